@@ -1,0 +1,33 @@
+# The two commands of the README, plus a few conveniences.
+PRESET ?= default
+BUILD  := build/$(PRESET)
+
+.PHONY: run test deps configure build bench package screenshots clean
+
+run: build
+	./$(BUILD)/app/drev-keyboard
+
+test: deps configure
+	cmake --build --preset $(PRESET)
+	ctest --preset $(PRESET)
+
+deps:
+	./scripts/install-deps.sh
+
+configure: deps
+	cmake --preset $(PRESET)
+
+build: configure
+	cmake --build --preset $(PRESET)
+
+bench: build
+	./scripts/run-benchmarks.sh $(BUILD)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+screenshots: build
+	./tools/screenshots.sh $(BUILD)
+
+clean:
+	rm -rf build

@@ -1,0 +1,101 @@
+// The chord engine: scan, capture, interpretation, modes and Braille entry.
+// All of its state lives in one object, with the names the layout and the
+// status line are described by, so that every test and tool starts afresh.
+#pragma once
+
+#include "chord_tables.h"
+#include "interfaces.h"
+
+namespace drev {
+
+struct EngineWorld {
+    Port& port;
+    KeyTyper& typer;
+    StatusStrips& strips;
+    Beeper& beeper;
+};
+
+class ChordEngine {
+public:
+    explicit ChordEngine(EngineWorld world);
+
+    // Start-up: the start values first, the tables last, both before the
+    // first tick.
+    void SetEngineStartState();
+    void BuildChordTables();
+
+    // One 30 ms poll tick.
+    void PollTick();
+    void ScanKeys();
+
+    // Interpretation (Braille mode off) and its column choice.
+    void ChooseLayoutColumn();
+    void InterpretChord();
+
+    // Mode chords, the one-shot latches and the status line.
+    void HandleModeChord();
+    void ReleaseOneShotLatches();
+    void FinishChord();
+    void PrintStatusLine();
+
+    // Braille entry.
+    void InterpretBrailleChord();
+
+    // The mode indicator window's own steps: after it is shown on load, and
+    // when the user closes it.
+    void IndicatorLoadSteps();
+    void IndicatorCloseSteps();
+    Cp1252String IndicatorLine() const;  // " " + tag + items, no SymbolsText
+
+    const ChordTables& Tables() const { return tables_; }
+
+    // Capture.
+    std::array<Int16, KeyCount> KeyDown{};  // KeyDown[k - 1] for key k
+    Int16 AnyKeyDown = 0;
+    Int16 ScanChord = 0;
+    Int16 HeldChord = 0;
+    Int16 HoldTicks = 0;
+    Int16 RepeatChord = 0;
+
+    // Interpretation.
+    Int16 LayoutColumn = 0;
+
+    // Mode states and latches.
+    Int16 ShiftLatch = 0;
+    Int16 ShiftState = 0;
+    Int16 SymbolsState = 0;
+    Int16 NumbersState = 0;
+    Int16 FunctionKeyMode = 0;
+    Int16 CtrlLatch = 0;
+    Int16 AltLatch = 0;
+    Int16 BrailleMode = 0;
+    Int16 BrailleColumn = 0;
+
+    // Shared with the windows.
+    Int16 IndicatorShown = 0;
+    Int16 TypingTestOn = 0;
+    Int16 TypedCount = 0;
+
+    // Status texts (Windows-1252).
+    Cp1252String ModeTag;
+    Cp1252String ShiftText;
+    Cp1252String CapsText;
+    Cp1252String SymbolsText;
+    Cp1252String CtrlText;
+    Cp1252String AltText;
+    Cp1252String BrailleModeText;
+
+private:
+    void TypeWrapped(Cp1252String keyString, bool wrapForCtrl = true);
+    void PrintOnStatusStrip(const Cp1252String& line);
+    void ShiftChord();
+    void SymbolsChord();
+    void AllSixChord();
+    void CtrlChord();
+    void AltChord();
+
+    EngineWorld world_;
+    ChordTables tables_;
+};
+
+}  // namespace drev

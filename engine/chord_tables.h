@@ -1,0 +1,58 @@
+// The fixed data of the chord engine: key weights, the row of each chord,
+// the five-column layout and the three-column Braille table.
+#pragma once
+
+#include "interfaces.h"
+
+#include <array>
+#include <string_view>
+
+namespace drev {
+
+inline constexpr int KeyCount = 6;
+inline constexpr int RowCount = 63;
+inline constexpr int LayoutColumnCount = 5;
+inline constexpr int BrailleColumnCount = 3;
+
+// Columns of the layout.
+inline constexpr Int16 LettersColumn = 1;
+inline constexpr Int16 CapitalsColumn = 2;
+inline constexpr Int16 NumbersColumn = 3;
+inline constexpr Int16 SymbolsColumn = 4;   // symbols and game controls
+inline constexpr Int16 FunctionColumn = 5;
+
+// Rows of the five mode chords.
+inline constexpr Int16 ShiftChordRow = 59;    // BE
+inline constexpr Int16 SymbolsChordRow = 60;  // ACDF
+inline constexpr Int16 AllSixChordRow = 61;   // ABCDEF
+inline constexpr Int16 CtrlChordRow = 62;     // ABCDF
+inline constexpr Int16 AltChordRow = 63;      // ABCEF
+
+// The tables as the engine holds them once BuildChordTables has filled them.
+// Indexes follow the names: KeyWeight[1..6], ChordRow[0..63],
+// LayoutText[1..63][1..5], BrailleText[0..63][1..3]; index 0 of a row or
+// column is unused.
+struct ChordTables {
+    std::array<Int16, KeyCount + 1> KeyWeight{};
+    std::array<Int16, 64> ChordRow{};
+    std::array<std::array<Cp1252String, LayoutColumnCount + 1>, RowCount + 1> LayoutText{};
+    std::array<std::array<Cp1252String, BrailleColumnCount + 1>, 64> BrailleText{};
+};
+
+// Fills every table with the layout's values.
+void FillChordTables(ChordTables& tables);
+
+// Read-only views of the constant source data, for code that draws or
+// documents the layout (the charts, the tests). Same indexes as above.
+Int16 ConstKeyWeight(int key);
+Int16 ConstChordRow(int code);
+std::string_view ConstLayoutText(int row, int column);
+std::string_view ConstBrailleText(int code, int column);
+
+// The chord code of a row (inverse of ChordRow), 0 for a row outside 1..63.
+Int16 ChordOfRow(int row);
+
+// "ADE" for 25: the keys of a chord, A to F.
+std::string ChordKeys(int code);
+
+}  // namespace drev

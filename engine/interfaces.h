@@ -1,0 +1,55 @@
+// The four narrow doors through which the chord engine reaches the world.
+// The platform implements them; tests and command-line tools implement them
+// too, so the engine runs the same everywhere.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace drev {
+
+using Int16 = std::int16_t;
+
+// Text inside the engine: Windows-1252 bytes, one byte per character.
+using Cp1252String = std::string;
+
+// I/O addresses of the first parallel port.
+inline constexpr Int16 DataRegister = 888;     // 0x378
+inline constexpr Int16 StatusRegister = 889;   // 0x379
+inline constexpr Int16 ControlRegister = 890;  // 0x37A
+
+// The port-access kit: one byte out, one byte in, as 16-bit integers.
+class Port {
+public:
+    virtual ~Port() = default;
+    virtual void vbOut(Int16 port, Int16 value) = 0;
+    virtual Int16 vbInp(Int16 port) = 0;
+};
+
+// Types one key-string into the window that has the keyboard focus.
+// Queues the keys and returns; never waits for the target.
+class KeyTyper {
+public:
+    virtual ~KeyTyper() = default;
+    virtual void TypeKeyString(const Cp1252String& keyString) = 0;
+};
+
+// The two one-line status strips: the indicator window's Picture1 and the
+// main window's Picture2. A strip that no longer exists ignores the calls.
+enum class Strip { Indicator, Main };
+
+class StatusStrips {
+public:
+    virtual ~StatusStrips() = default;
+    virtual void Clear(Strip strip) = 0;
+    virtual void PrintLine(Strip strip, const Cp1252String& line) = 0;
+};
+
+// The system's short alert sound.
+class Beeper {
+public:
+    virtual ~Beeper() = default;
+    virtual void Beep() = 0;
+};
+
+}  // namespace drev

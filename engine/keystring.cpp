@@ -1,0 +1,2 @@
+// Placeholder until the key-string reader lands.
+#include "keystring.h"

@@ -1,0 +1,79 @@
+// The key-string notation: "+" Shift, "^" Ctrl, "%" Alt, "(...)" groups,
+// "{NAME}" named keys and "{c}" braced characters. The reader turns a
+// key-string into the key actions a typing backend performs.
+#pragma once
+
+#include "interfaces.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace drev {
+
+enum class Modifier { Shift, Ctrl, Alt };
+
+enum class NamedKey {
+    BS, TAB, ENTER, ESC, INSERT, DEL, HOME, END, PGUP, PGDN,
+    LEFT, UP, RIGHT, DOWN,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, F13, F14, F15, F16,
+    HELP, NUMLOCK, SCROLLLOCK, PRTSC, CLEAR,
+};
+
+struct KeyAction {
+    enum class Kind {
+        ModifierDown,  // modifier goes down
+        ModifierUp,    // modifier comes up
+        PressKey,      // named key pressed and released
+        TypeChar,      // one character typed (any Shift it needs is the backend's)
+    };
+    Kind kind;
+    Modifier modifier = Modifier::Shift;  // ModifierDown, ModifierUp
+    NamedKey key = NamedKey::BS;          // PressKey
+    unsigned char character = 0;          // TypeChar: a Windows-1252 byte
+
+    friend bool operator==(const KeyAction&, const KeyAction&) = default;
+};
+
+using KeyActions = std::vector<KeyAction>;
+
+// Why a key-string was refused: the 1-based character position and a reason
+// in plain words.
+struct KeyStringError {
+    std::size_t position;
+    std::string reason;
+};
+
+struct ReadResult {
+    KeyActions actions;                 // empty when refused
+    std::optional<KeyStringError> error;
+    bool ok() const { return !error.has_value(); }
+};
+
+ReadResult ReadKeyString(std::string_view keyString);
+
+// "BS", "F10", "SCROLLLOCK"...: the name as written between the braces.
+std::string_view NamedKeyName(NamedKey key);
+std::string_view ModifierName(Modifier modifier);  // "Shift", "Ctrl", "Alt"
+
+// A typing backend: performs already-read actions. A KeyStringTyper reads
+// the key-string and hands the actions over; a refused key-string types
+// nothing.
+class KeyActionSink {
+public:
+    virtual ~KeyActionSink() = default;
+    virtual void Perform(const KeyActions& actions) = 0;
+};
+
+class KeyStringTyper : public KeyTyper {
+public:
+    explicit KeyStringTyper(KeyActionSink& sink) : sink_(sink) {}
+    void TypeKeyString(const Cp1252String& keyString) override;
+
+private:
+    KeyActionSink& sink_;
+};
+
+}  // namespace drev

@@ -1,0 +1,37 @@
+// A chord keyboard in software, wired as the real one: six switches, each
+// joining one data line (key k on line k-1) through a diode to the status
+// input of bit 3. The scan drives one line low at a time; the status bit
+// reads low exactly when a closed switch sits on a low line.
+#pragma once
+
+#include "interfaces.h"
+
+#include <array>
+
+namespace drev {
+
+class SimulatedKeyboardPort : public Port {
+public:
+    static constexpr Int16 IdleStatus = 0x7F;
+    static constexpr Int16 KeySenseBit = 8;
+    static constexpr Int16 IdleControl = 0xCC;  // what an idle control register reads
+
+    void vbOut(Int16 port, Int16 value) override;
+    Int16 vbInp(Int16 port) override;
+
+    // key is 1 (A) to 6 (F).
+    void SetSwitch(int key, bool closed);
+    bool SwitchClosed(int key) const;
+    void OpenAllSwitches();
+
+    // A bouncing contact: the switch is closed until the end of the next
+    // complete scan pass (the status read after line F is driven), then opens.
+    void CloseForOnePass(int key);
+
+private:
+    Int16 data_ = 255;
+    std::array<bool, 6> closed_{};
+    std::array<bool, 6> bouncing_{};
+};
+
+}  // namespace drev
