@@ -1,0 +1,24 @@
+// Runs the chord engine over a trace through the simulated keyboard wiring,
+// starting it as the program starts.
+#pragma once
+
+#include "chord_engine.h"
+#include "json_lines.h"
+#include "simulated_port.h"
+#include "trace.h"
+
+namespace drev::replay {
+
+struct ReplayOptions {
+    bool indicatorClosed = false;  // the user closed the indicator at start
+    bool typingTest = false;       // the typing test's minute runs from the start
+};
+
+// Sets the switches of the simulated keyboard for one tick of the trace.
+void SetContacts(SimulatedKeyboardPort& port, const TraceLine& line);
+
+// Start-up (reported as tick 0), then one PollTick per tick, then the end
+// object. Returns the number of ticks run.
+long long Replay(const Trace& trace, const ReplayOptions& options, std::ostream& out);
+
+}  // namespace drev::replay
