@@ -1,0 +1,61 @@
+// Braille entry: the chord is a six-dot cell.
+#include "chord_engine.h"
+#include "status_texts.h"
+
+namespace drev {
+namespace {
+
+constexpr Int16 CapitalSign = 32;  // dot 6
+constexpr Int16 NumberSign = 60;   // dots 3 4 5 6
+constexpr Int16 LetterSign = 48;   // dots 5 6
+constexpr Int16 SpaceCell = 56;    // dots 4 5 6
+constexpr Int16 EnterCell = 28;    // dots 3 4 5
+constexpr Int16 AllSixDots = 63;
+
+constexpr Int16 Letters = 1, Capitals = 2, Numbers = 3;
+
+}  // namespace
+
+void ChordEngine::InterpretBrailleChord() {
+    const Int16 code = HeldChord;
+
+    if (code == AllSixDots && BrailleColumn == Numbers) {  // leave Braille mode
+        BrailleMode = 0;
+        BrailleModeText = blanks::Eleven;
+        world_.beeper.Beep();
+        NumbersState = 0;
+        ModeTag = "abc";
+        ReleaseOneShotLatches();
+        return;
+    }
+
+    if (code == CapitalSign) {
+        BrailleColumn = Capitals;
+        ModeTag = "Capitals";
+    } else if (code == NumberSign) {
+        BrailleColumn = Numbers;
+        ModeTag = "Numbers";
+        world_.typer.TypeKeyString("#");
+    } else if (code == LetterSign) {
+        BrailleColumn = Letters;
+        ModeTag = "Letters";
+    } else {
+        if (code == SpaceCell || code == EnterCell) {
+            if (BrailleColumn == Numbers) BrailleColumn = Letters;
+            ModeTag = "Letters";
+        }
+        world_.typer.TypeKeyString(tables_.BrailleText[code][BrailleColumn]);
+        if (BrailleColumn == Capitals) {
+            BrailleColumn = Letters;
+            ModeTag = "Letters";
+        }
+    }
+
+    // The Braille status line has no SymbolsText: the same items as the
+    // indicator's own line.
+    PrintOnStatusStrip(IndicatorLine());
+    ScanChord = 0;
+    HeldChord = 0;
+}
+
+}  // namespace drev
