@@ -1,0 +1,76 @@
+#include "port_choice.h"
+
+#include "direct_port.h"
+
+#include <array>
+
+namespace drev {
+
+namespace {
+
+constexpr std::string_view PpdevPrefix = "ppdev:";
+
+struct NamedKind {
+    std::string_view name;
+    PortKind kind;
+};
+
+constexpr std::array NamedKinds{
+    NamedKind{"auto", PortKind::Auto},
+    NamedKind{"simulated", PortKind::Simulated},
+    NamedKind{"ppdev", PortKind::Ppdev},
+    NamedKind{"direct", PortKind::Direct},
+};
+
+OpenedPort Simulated() {
+    OpenedPort opened;
+    auto port = std::make_unique<SimulatedKeyboardPort>();
+    opened.simulated = port.get();
+    opened.port = std::move(port);
+    opened.description = "simulated keyboard";
+    return opened;
+}
+
+OpenedPort Ppdev(const std::string& device, PortSyscalls& syscalls) {
+    OpenedPort opened;
+    opened.port = PpdevPort::Open(device, syscalls, opened.error);
+    if (opened.port) opened.description = "ppdev " + device;
+    return opened;
+}
+
+OpenedPort Direct(PortSyscalls& syscalls) {
+    OpenedPort opened;
+    opened.port = DirectPort::Open(syscalls, opened.error);
+    if (opened.port) opened.description = std::string("direct I/O ports ") + DirectPortRange;
+    return opened;
+}
+
+}  // namespace
+
+std::optional<PortChoice> ParsePortChoice(std::string_view value) {
+    for (const NamedKind& named : NamedKinds)
+        if (value == named.name) return PortChoice{named.kind, DefaultParportDevice};
+    if (value.starts_with(PpdevPrefix) && value.size() > PpdevPrefix.size())
+        return PortChoice{PortKind::Ppdev, std::string(value.substr(PpdevPrefix.size()))};
+    return std::nullopt;
+}
+
+OpenedPort OpenChosenPort(const PortChoice& choice, PortSyscalls& syscalls) {
+    switch (choice.kind) {
+    case PortKind::Simulated:
+        return Simulated();
+    case PortKind::Ppdev:
+        return Ppdev(choice.device, syscalls);
+    case PortKind::Direct:
+        return Direct(syscalls);
+    case PortKind::Auto:
+        break;
+    }
+    OpenedPort opened = Ppdev(DefaultParportDevice, syscalls);
+    if (opened.port) return opened;
+    OpenedPort fallback = Simulated();
+    fallback.notice = std::move(opened.error);
+    return fallback;
+}
+
+}  // namespace drev

@@ -1,0 +1,44 @@
+// The parallel port through Linux's ppdev driver (/dev/parportN): a member
+// of the device's group (lp on Debian) needs no root. The port is claimed
+// for as long as the object lives.
+#pragma once
+
+#include "interfaces.h"
+#include "port_syscalls.h"
+
+#include <memory>
+#include <string>
+
+namespace drev {
+
+inline constexpr const char* DefaultParportDevice = "/dev/parport0";
+
+class PpdevPort final : public Port {
+public:
+    // Opens and claims the device. On failure returns null and sets error to
+    // one line naming the device, the system's reason and the fix.
+    static std::unique_ptr<PpdevPort> Open(const std::string& device,
+                                           PortSyscalls& syscalls,
+                                           std::string& error);
+    ~PpdevPort() override;  // releases the port and closes the device
+
+    PpdevPort(const PpdevPort&) = delete;
+    PpdevPort& operator=(const PpdevPort&) = delete;
+
+    // Data (888) and control (890) can be written; data, status (889) and
+    // control read. The port calls report nothing: a failed read gives 0xFF,
+    // what an open line reads, so no key is ever seen down by mistake.
+    void vbOut(Int16 port, Int16 value) override;
+    Int16 vbInp(Int16 port) override;
+
+    const std::string& Device() const { return device_; }
+
+private:
+    PpdevPort(std::string device, int fd, PortSyscalls& syscalls);
+
+    std::string device_;
+    int fd_;
+    PortSyscalls& syscalls_;
+};
+
+}  // namespace drev
