@@ -1,0 +1,293 @@
+#include "xtest_typer.h"
+
+#include "cp1252.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <array>
+#include <thread>
+
+namespace drev {
+namespace {
+
+// Keysyms of the named keys, in the order of NamedKey.
+constexpr std::array<KeySym, 35> kNamedKeysyms = {
+    XK_BackSpace, XK_Tab, XK_Return, XK_Escape, XK_Insert, XK_Delete,
+    XK_Home, XK_End, XK_Prior, XK_Next,
+    XK_Left, XK_Up, XK_Right, XK_Down,
+    XK_F1, XK_F2, XK_F3, XK_F4, XK_F5, XK_F6, XK_F7, XK_F8,
+    XK_F9, XK_F10, XK_F11, XK_F12, XK_F13, XK_F14, XK_F15, XK_F16,
+    XK_Help, XK_Num_Lock, XK_Scroll_Lock, XK_Print, XK_Clear,
+};
+static_assert(kNamedKeysyms.size() == static_cast<std::size_t>(NamedKey::CLEAR) + 1);
+
+struct ModifierKeys {
+    KeySym preferred[3];  // tried in order in the keymap
+    int mapIndex;         // else any key of this modifier
+};
+constexpr ModifierKeys kModifierKeys[3] = {
+    {{XK_Shift_L, XK_Shift_R, NoSymbol}, ShiftMapIndex},
+    {{XK_Control_L, XK_Control_R, NoSymbol}, ControlMapIndex},
+    {{XK_Alt_L, XK_Alt_R, XK_Meta_L}, Mod1MapIndex},
+};
+
+// Control characters a key-string may hold as plain bytes.
+KeySym ControlKeysym(char32_t c) {
+    switch (c) {
+        case U'\b': return XK_BackSpace;
+        case U'\t': return XK_Tab;
+        case U'\n':
+        case U'\r': return XK_Return;
+        case 0x1B: return XK_Escape;
+        case 0x7F: return XK_Delete;
+        default: return NoSymbol;
+    }
+}
+
+// The keysym a spare keycode gets for a character: Latin-1 keeps its own
+// code, anything else is the Unicode keysym, which every client that
+// reads keysyms as text understands.
+KeySym BindingKeysym(char32_t c) { return c <= 0xFF ? c : 0x1000000 + c; }
+
+int IndexOf(Modifier m) { return static_cast<int>(m); }
+
+}  // namespace
+
+std::unique_ptr<XTestTyper> XTestTyper::Open(const char* displayName, std::string& error) {
+    return Open(displayName, error, Options{});
+}
+
+std::unique_ptr<XTestTyper> XTestTyper::Open(const char* displayName, std::string& error,
+                                             Options options) {
+    std::string shown = displayName ? displayName : (getenv("DISPLAY") ? getenv("DISPLAY") : "");
+    Display* display = XOpenDisplay(displayName);
+    if (!display) {
+        error = shown.empty()
+            ? "no X display: the xtest backend needs an X11 session (DISPLAY is not set); use --backend uinput otherwise"
+            : "cannot open X display \"" + shown +
+                  "\": the xtest backend needs a running X11 session; check DISPLAY or use --backend uinput";
+        return nullptr;
+    }
+    std::unique_ptr<XTestTyper> typer(new XTestTyper(display, options));
+    if (!typer->Init(error)) return nullptr;
+    return typer;
+}
+
+XTestTyper::XTestTyper(Display* display, Options options) : display_(display), options_(options) {}
+
+bool XTestTyper::Init(std::string& error) {
+    int event, errorBase, major, minor;
+    if (!XTestQueryExtension(display_, &event, &errorBase, &major, &minor)) {
+        error = std::string("X display \"") + DisplayString(display_) +
+                "\" lacks the XTEST extension that the xtest backend needs; use --backend uinput";
+        return false;
+    }
+    if (!keymap_.Load(display_)) {
+        error = "cannot read the keyboard mapping of the X display";
+        return false;
+    }
+    original_ = keymap_;
+    pool_ = SpareKeycodePool(keymap_.EmptyKeycodes(display_));
+    FindModifierKeys();
+    return true;
+}
+
+XTestTyper::~XTestTyper() {
+    ReleaseHeldKeys();
+    if (pool_.AnyBound()) {
+        std::this_thread::sleep_until(lastBindingUse_ + options_.bindingHold);
+        RestoreBindings();
+    }
+    XSync(display_, False);
+    XCloseDisplay(display_);
+}
+
+void XTestTyper::FindModifierKeys() {
+    XModifierKeymap* modmap = XGetModifierMapping(display_);
+    for (int m = 0; m < 3; ++m) {
+        modifierKeys_[m] = 0;
+        for (KeySym sym : kModifierKeys[m].preferred) {
+            if (auto place = keymap_.Find(sym, 0)) {
+                modifierKeys_[m] = place->keycode;
+                break;
+            }
+        }
+        if (modifierKeys_[m] == 0 && modmap) {
+            for (int i = 0; i < modmap->max_keypermod && !modifierKeys_[m]; ++i)
+                modifierKeys_[m] = modmap->modifiermap[kModifierKeys[m].mapIndex * modmap->max_keypermod + i];
+        }
+    }
+    if (modmap) XFreeModifiermap(modmap);
+}
+
+void XTestTyper::Perform(const KeyActions& actions) {
+    try {
+        ReadPendingEvents();
+        RestoreIdleBindings();
+        ReadLockAndGroup();
+        for (const KeyAction& action : actions) {
+            switch (action.kind) {
+                case KeyAction::Kind::ModifierDown: PressModifier(action.modifier); break;
+                case KeyAction::Kind::ModifierUp: ReleaseModifier(action.modifier); break;
+                case KeyAction::Kind::PressKey:
+                    TypeKeysym(kNamedKeysyms[static_cast<std::size_t>(action.key)], false);
+                    break;
+                case KeyAction::Kind::TypeChar: TypeCharacter(action.character); break;
+            }
+        }
+    } catch (...) {
+        ReleaseHeldKeys();
+        throw;
+    }
+    ReleaseHeldKeys();  // leaves nothing down whatever the actions held; flushes
+    lastTyping_ = Clock::now();
+}
+
+void XTestTyper::RestoreIdleBindings() {
+    if (pool_.AnyBound() && Clock::now() - lastTyping_ >= options_.bindingHold) {
+        RestoreBindings();
+        XFlush(display_);
+    }
+}
+
+void XTestTyper::ReleaseHeldKeys() {
+    while (!held_.empty()) {
+        XTestFakeKeyEvent(display_, held_.back(), False, CurrentTime);
+        held_.pop_back();
+    }
+    std::fill(std::begin(modifierDepth_), std::end(modifierDepth_), 0);
+    XFlush(display_);
+}
+
+// Keeps the keymap copy in step with changes made by others (a layout
+// switch); the notices of our own single-key bindings are skipped.
+void XTestTyper::ReadPendingEvents() {
+    bool foreignChange = false;
+    while (XPending(display_)) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type != MappingNotify) continue;
+        XRefreshKeyboardMapping(&event.xmapping);
+        if (event.xmapping.request == MappingModifier) {
+            FindModifierKeys();
+        } else if (event.xmapping.request == MappingKeyboard &&
+                   !(event.xmapping.count == 1 && pool_.Contains(event.xmapping.first_keycode))) {
+            foreignChange = true;
+        }
+    }
+    if (!foreignChange) return;
+    // Someone else changed the keyboard: put back what we lent, then take
+    // the new mapping as the one to give back at the end.
+    RestoreBindings();
+    keymap_.Load(display_);
+    original_ = keymap_;
+    pool_ = SpareKeycodePool(keymap_.EmptyKeycodes(display_));
+    FindModifierKeys();
+}
+
+void XTestTyper::ReadLockAndGroup() {
+    XkbStateRec state;
+    if (XkbGetState(display_, XkbUseCoreKbd, &state) == Success) {
+        capsLock_ = (state.locked_mods & LockMask) != 0;
+        group_ = state.group;
+        return;
+    }
+    Window root, child;
+    int x, y, wx, wy;
+    unsigned int mask = 0;
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &wx, &wy, &mask);
+    capsLock_ = (mask & LockMask) != 0;
+    group_ = 0;
+}
+
+void XTestTyper::Press(KeyCode keycode) {
+    XTestFakeKeyEvent(display_, keycode, True, CurrentTime);
+    held_.push_back(keycode);
+}
+
+void XTestTyper::Release(KeyCode keycode) {
+    XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+    auto it = std::find(held_.rbegin(), held_.rend(), keycode);
+    if (it != held_.rend()) held_.erase(std::next(it).base());
+}
+
+// Nested groups of one modifier ("+(+(a))") hold its key once.
+void XTestTyper::PressModifier(Modifier modifier) {
+    int m = IndexOf(modifier);
+    if (modifierDepth_[m]++ == 0 && modifierKeys_[m]) Press(modifierKeys_[m]);
+}
+
+void XTestTyper::ReleaseModifier(Modifier modifier) {
+    int m = IndexOf(modifier);
+    if (modifierDepth_[m] == 0) return;
+    if (--modifierDepth_[m] == 0 && modifierKeys_[m]) Release(modifierKeys_[m]);
+}
+
+void XTestTyper::TypeCharacter(unsigned char cp1252) {
+    std::optional<char32_t> c = Cp1252ToUnicode(cp1252);
+    if (!c) return;
+    if (KeySym control = ControlKeysym(*c)) {
+        TypeKeysym(control, false);
+        return;
+    }
+    if (*c < 0x20) return;
+    // A layout may carry the character under its legacy keysym (EuroSign)
+    // or under its Unicode keysym; either key will do.
+    KeySym legacy = xkb_utf32_to_keysym(*c);
+    KeySym unicode = 0x1000000 + *c;
+    if (legacy != NoSymbol && legacy != BindingKeysym(*c) && keymap_.Find(legacy, group_))
+        TypeKeysym(legacy, true);
+    else if (keymap_.Find(unicode, group_))
+        TypeKeysym(unicode, true);
+    else
+        TypeKeysym(BindingKeysym(*c), true);
+}
+
+void XTestTyper::TypeKeysym(KeySym keysym, bool caseMatters) {
+    std::optional<KeyPlace> place = keymap_.Find(keysym, group_);
+    if (!place || pool_.Contains(place->keycode)) place = BindToSpare(keysym);
+    if (!place) return;  // no spare keycode on this server: the key is lost
+
+    bool shift = place->level == 1;
+    if (caseMatters && capsLock_ && keymap_.IsCasePair(place->keycode, group_)) shift = !shift;
+    // Shift held by the key-string ("+a") is the key-string's business.
+    bool addShift = shift && modifierDepth_[IndexOf(Modifier::Shift)] == 0 && modifierKeys_[0];
+    if (addShift) Press(modifierKeys_[0]);
+    Press(place->keycode);
+    Release(place->keycode);
+    if (addShift) Release(modifierKeys_[0]);
+}
+
+// Both levels are written, lower and upper case: a lone keysym would be
+// case-folded by the core protocol (Å would arrive as å). The second group
+// repeats the first so a second layout gives the same.
+std::optional<KeyPlace> XTestTyper::BindToSpare(KeySym keysym) {
+    KeySym lower = NoSymbol, upper = NoSymbol;
+    XConvertCase(keysym, &lower, &upper);
+    std::optional<SpareKeycodePool::Lease> lease = pool_.Lend(lower);
+    if (!lease) return std::nullopt;
+    lastBindingUse_ = Clock::now();
+    if (lease->needsBinding) {
+        std::vector<KeySym> row(static_cast<std::size_t>(keymap_.Width()), NoSymbol);
+        for (std::size_t column = 0; column < std::min<std::size_t>(4, row.size()); ++column)
+            row[column] = column % 2 == 0 ? lower : upper;
+        XChangeKeyboardMapping(display_, lease->keycode, keymap_.Width(), row.data(), 1);
+        keymap_.SetRow(lease->keycode, row);
+    }
+    return KeyPlace{static_cast<KeyCode>(lease->keycode), keysym == lower ? 0 : 1};
+}
+
+void XTestTyper::RestoreBindings() {
+    for (int keycode : pool_.TakeBackAll()) {
+        std::vector<KeySym> row = original_.RowCopy(keycode);
+        XChangeKeyboardMapping(display_, keycode, original_.Width(), row.data(), 1);
+        keymap_.SetRow(keycode, row);
+    }
+}
+
+}  // namespace drev
