@@ -1,0 +1,92 @@
+#include "practice_keyboard.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+
+#include <array>
+
+namespace drev {
+
+namespace {
+
+struct PracticeKey {
+    int chordKey;       // 1 (A) to 6 (F)
+    quint32 evdevCode;  // Linux input event code: the key's position
+    int qtKey;          // the un-shifted letter, where there is no scan code
+};
+
+constexpr std::array PracticeKeys{
+    PracticeKey{1, 33, Qt::Key_F},  // KEY_F
+    PracticeKey{2, 32, Qt::Key_D},  // KEY_D
+    PracticeKey{3, 31, Qt::Key_S},  // KEY_S
+    PracticeKey{4, 36, Qt::Key_J},  // KEY_J
+    PracticeKey{5, 37, Qt::Key_K},  // KEY_K
+    PracticeKey{6, 38, Qt::Key_L},  // KEY_L
+};
+
+constexpr quint32 XkbKeycodeOffset = 8;
+
+}  // namespace
+
+ScanCodes ScanCodesOfPlatform(QStringView platformName) {
+    if (platformName == u"xcb" || platformName.startsWith(u"wayland")) return ScanCodes::XkbKeycodes;
+    if (platformName == u"eglfs" || platformName == u"linuxfb") return ScanCodes::EvdevCodes;
+    return ScanCodes::Unknown;
+}
+
+int ChordKeyForPcKey(ScanCodes scanCodes, quint32 nativeScanCode, int qtKey) {
+    if (nativeScanCode != 0 && scanCodes != ScanCodes::Unknown) {
+        const quint32 offset = scanCodes == ScanCodes::XkbKeycodes ? XkbKeycodeOffset : 0;
+        for (const PracticeKey& key : PracticeKeys)
+            if (key.evdevCode + offset == nativeScanCode) return key.chordKey;
+        return 0;
+    }
+    for (const PracticeKey& key : PracticeKeys)
+        if (key.qtKey == qtKey) return key.chordKey;
+    return 0;
+}
+
+PracticeKeyboard::PracticeKeyboard(SimulatedKeyboardPort& port, QObject* parent)
+    : PracticeKeyboard(port, ScanCodesOfPlatform(QGuiApplication::platformName()), parent) {}
+
+PracticeKeyboard::PracticeKeyboard(SimulatedKeyboardPort& port, ScanCodes scanCodes,
+                                   QObject* parent)
+    : QObject(parent), port_(port), scanCodes_(scanCodes) {}
+
+PracticeKeyboard::~PracticeKeyboard() { port_.OpenAllSwitches(); }
+
+bool PracticeKeyboard::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+        return TakeKeyEvent(static_cast<QKeyEvent&>(*event));
+    case QEvent::WindowDeactivate:
+        port_.OpenAllSwitches();  // its key releases may go elsewhere
+        break;
+    case QEvent::ApplicationStateChange:
+        if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() !=
+            Qt::ApplicationActive)
+            port_.OpenAllSwitches();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool PracticeKeyboard::TakeKeyEvent(QKeyEvent& event) {
+    if (!event.spontaneous()) return false;
+    const int chordKey = ChordKeyForPcKey(scanCodes_, event.nativeScanCode(), event.key());
+    if (chordKey == 0) return false;
+    // Accepting the shortcut check keeps the key from firing a shortcut;
+    // the press that follows closes the switch.
+    if (event.type() == QEvent::ShortcutOverride) {
+        event.accept();
+        return true;
+    }
+    if (!event.isAutoRepeat()) port_.SetSwitch(chordKey, event.type() == QEvent::KeyPress);
+    return true;
+}
+
+}  // namespace drev

@@ -1,0 +1,57 @@
+// The practice keyboard: while the simulated keyboard is in use, the PC keys
+// F D S close its switches A B C and J K L close D E F, from key press to
+// key release. Installed as an event filter on the QApplication.
+//
+// Keys are taken by physical position, from QKeyEvent::nativeScanCode(), so
+// that they sit in the same place on any layout. Platforms that give no
+// scan code (offscreen, minimal, and Qt Test's synthesized keys, where it
+// is 0) fall back to the Qt::Key of the un-shifted letter.
+//
+// Only spontaneous events are taken (the window system's, and Qt Test's key
+// clicks): the keys this program posts itself while typing a chord into its
+// own window are not spontaneous and pass through, so nothing the engine
+// types is read back as chord keys. The PC keyboard's auto-repeat is
+// ignored: the engine's scan decides about repeating.
+#pragma once
+
+#include "practice_keys.h"
+#include "simulated_port.h"
+
+#include <QObject>
+#include <QStringView>
+
+class QKeyEvent;
+
+namespace drev {
+
+// How a platform's native scan codes relate to Linux's evdev key codes.
+enum class ScanCodes {
+    XkbKeycodes,  // evdev code + 8: xcb and wayland
+    EvdevCodes,   // the evdev code itself: eglfs, linuxfb
+    Unknown,      // no scan codes to trust: use the Qt::Key
+};
+
+ScanCodes ScanCodesOfPlatform(QStringView platformName);
+
+// The chord key 1 (A) to 6 (F) a PC key stands for, or 0 for any other key.
+// A nonzero scan code decides when the platform's codes are known; a zero
+// one (or an unknown platform) falls back to qtKey.
+int ChordKeyForPcKey(ScanCodes scanCodes, quint32 nativeScanCode, int qtKey);
+
+class PracticeKeyboard : public QObject {
+public:
+    // scanCodes: by default those of the running platform.
+    explicit PracticeKeyboard(SimulatedKeyboardPort& port, QObject* parent = nullptr);
+    PracticeKeyboard(SimulatedKeyboardPort& port, ScanCodes scanCodes, QObject* parent = nullptr);
+    ~PracticeKeyboard() override;  // opens every switch: none stays closed
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool TakeKeyEvent(QKeyEvent& event);
+
+    SimulatedKeyboardPort& port_;
+    ScanCodes scanCodes_;
+};
+
+}  // namespace drev

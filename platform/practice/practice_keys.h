@@ -1,0 +1,11 @@
+// The six PC keys that stand in for the chord keys while the simulated
+// keyboard is in use: the usual six-key Braille entry positions.
+#pragma once
+
+#include <string_view>
+
+namespace drev {
+
+inline constexpr std::string_view PracticeKeysText = "F D S = A B C, J K L = D E F";
+
+}  // namespace drev
