@@ -1,6 +1,26 @@
 // The key-string notation: "+" Shift, "^" Ctrl, "%" Alt, "(...)" groups,
 // "{NAME}" named keys and "{c}" braced characters. The reader turns a
 // key-string into the key actions a typing backend performs.
+//
+// Reading rules beyond the plain notation:
+//  - Key names are matched without regard to case: "{enter}" and "{Enter}"
+//    are "{ENTER}". Any single character between braces is that character
+//    ("{a}" types a, "{}}" a closing brace).
+//  - Prefixes in a row all hold over the next item: "+^{F10}" presses Shift,
+//    then Ctrl, presses F10, releases Ctrl, then Shift.
+//  - A prefix with nothing to act on taps its modifier alone: at the end of
+//    the key-string ("^"), before an empty group ("^()"), and directly before
+//    the ")" of a group ("^(a+)" types Ctrl+a, then taps Shift with Ctrl
+//    still down, then releases Ctrl).
+//  - A modifier that is already held is not pressed again: "+(+a)" is
+//    "+a", and the inner prefix does not release it early.
+//  - Modifiers go down in the order written and come up in reverse; after
+//    every key-string no modifier is down.
+//  - Refused, with the 1-based character position and a reason: a byte that
+//    Windows-1252 leaves undefined (0x81 0x8D 0x8F 0x90 0x9D), "{" with no
+//    "}" after it, an unknown key name, "(" not after a prefix, ")" that
+//    closes no group, a bare "}" "[" "]" or "~", and a group never closed
+//    (at its "("). A refused key-string yields no actions at all.
 #pragma once
 
 #include "interfaces.h"
