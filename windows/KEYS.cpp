@@ -1,0 +1,176 @@
+#include "KEYS.h"
+
+#include "form_layout.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+
+#include <array>
+
+namespace drev {
+
+namespace {
+
+constexpr int PollPeriodMs = 30;
+constexpr int TestWaitMs = 5000;
+constexpr int TestMinuteMs = 60000;
+
+// The three port-monitor buttons: each reads one register of the port.
+struct PortMonitorButton {
+    const char* name;
+    const char* caption;
+    TwipsRect geometry;
+    Int16 address;
+    const char* label;
+};
+
+constexpr std::array<PortMonitorButton, 3> PortMonitorButtons{{
+    {"Command1", "Data Lines", {600, 5400, 1455, 375}, DataRegister, "378h: "},
+    {"Command2", "Control Lines", {3000, 5400, 1455, 375}, ControlRegister, "37Ah: "},
+    {"Command3", "Status Lines", {5280, 5400, 1455, 375}, StatusRegister, "379h: "},
+}};
+
+QPushButton* PlaceButton(QWidget* parent, const char* name, const char* caption, TwipsRect geometry)
+{
+    auto* button = PlaceControl<QPushButton>(parent, name, geometry);
+    button->setText(QString::fromLatin1(caption));
+    return button;
+}
+
+QTimer* PreciseTimer(QObject* parent, const char* name)
+{
+    auto* timer = new QTimer(parent);
+    timer->setObjectName(QString::fromLatin1(name));
+    timer->setTimerType(Qt::PreciseTimer);
+    return timer;
+}
+
+}  // namespace
+
+Form1::Form1(ProgramWindows& windows) : windows_(windows), engine_(windows.engine)
+{
+    SetUpWindow(this,
+                "Form1",
+                QStringLiteral("The DREV Back Panel Keyboard in Use   (for other applications as well)     v.5.4"),
+                {45, 2460, 10425, 4005});
+    setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
+    SetBackgroundColour(this, QColor(192, 192, 192));
+    // Text printed on the window's own surface; the picture areas keep
+    // their own colours.
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, QColor(255, 192, 192));
+    setPalette(colours);
+
+    Timer1 = PreciseTimer(this, "Timer1");
+    Timer1->setInterval(1000);  // until start-up sets the poll period
+    Timer2 = PreciseTimer(this, "Timer2");
+    Timer2->setSingleShot(true);
+    Timer3 = PreciseTimer(this, "Timer3");
+    Timer3->setSingleShot(true);
+
+    auto* Command6 = PlaceButton(this, "Command6", "Timer: 1 min", {10440, 2880, 1215, 855});
+
+    Text1 = PlaceControl<QPlainTextEdit>(this, "Text1", {2710, 780, 5120, 2535});
+    QFont typingFont(QStringLiteral("MS Sans Serif"), 12);
+    typingFont.setStyleHint(QFont::SansSerif);  // the platform's sans-serif where it is absent
+    Text1->setFont(typingFont);
+    QPalette white = Text1->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    Text1->setPalette(white);
+
+    std::array<QPushButton*, 3> monitor{};
+    for (std::size_t i = 0; i < PortMonitorButtons.size(); ++i) {
+        const PortMonitorButton& row = PortMonitorButtons[i];
+        monitor[i] = PlaceButton(this, row.name, row.caption, row.geometry);
+        connect(monitor[i], &QPushButton::clicked, this,
+                [this, row] { ShowPortRegister(row.address, QString::fromLatin1(row.label)); });
+    }
+
+    Picture1 = PlaceControl<PictureArea>(this, "Picture1", {0, 0, 10455, 5745});
+    Picture1->SetPicture(QPixmap(QStringLiteral(":/assets/device_front.png")));
+    Picture2 = PlaceControl<PictureArea>(Picture1, "Picture2", {2640, 4080, 5175, 255});
+    Picture2->SetTextColour(QColor(192, 64, 0));
+    auto* Command5 = PlaceButton(Picture1, "Command5", "HW", {0, 0, 375, 375});
+    auto* Command4 = PlaceButton(Picture1, "Command4", "hlp", {0, 3600, 375, 375});
+
+    StackFrontToBack({Command6, Text1, monitor[2], monitor[1], monitor[0], Picture1});
+    StackFrontToBack({Picture2, Command5, Command4});
+    SetTabOrderByIndex({{0, monitor[0]}, {1, Text1}, {2, monitor[1]}, {3, monitor[2]}, {4, Picture1},
+                        {5, Command4}, {6, Command5}, {7, Picture2}, {8, Command6}});
+
+    windows_.strips.Attach(Strip::Main, Picture2);
+
+    connect(Timer1, &QTimer::timeout, this, [this] { engine_.PollTick(); });
+    connect(Timer3, &QTimer::timeout, this, &Form1::StartTypingTest);
+    connect(Timer2, &QTimer::timeout, this, &Form1::EndTypingTest);
+    connect(Command6, &QPushButton::clicked, this, &Form1::ArmTypingTest);
+    connect(Command4, &QPushButton::clicked, this, [this] { windows_.Open(FormId::Form2); });
+    connect(Command5, &QPushButton::clicked, this, [this] { windows_.Open(FormId::Form3); });
+}
+
+void Form1::Load()
+{
+    engine_.SetEngineStartState();
+    windows_.Open(FormId::Form5);
+    // Shown before the focus is given: only a visible window takes it.
+    show();
+    activateWindow();
+    Text1->setFocus();
+    // The first tick comes from the event loop, after the tables are built.
+    Timer1->start(PollPeriodMs);
+    engine_.BuildChordTables();
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    // The engine is polled only while the main window exists.
+    Timer1->stop();
+    Timer2->stop();
+    Timer3->stop();
+    event->accept();
+}
+
+void Form1::ShowPortRegister(Int16 address, const QString& label)
+{
+    const Int16 value = windows_.port.vbInp(address);
+    Picture1->PrintLine(label + QString::number(value & 0xFF, 16).toUpper() + QLatin1Char('h'));
+}
+
+void Form1::PrintMessage(const QString& message)
+{
+    Picture1->Clear();
+    Picture1->PrintLine(message);
+}
+
+void Form1::ArmTypingTest()
+{
+    Timer3->start(TestWaitMs);
+    PrintMessage(QStringLiteral(" Click screen and then wait...."));
+}
+
+void Form1::StartTypingTest()
+{
+    engine_.TypingTestOn = 1;
+    engine_.TypedCount = 0;
+    Timer2->start(TestMinuteMs);
+    PrintMessage(QStringLiteral(" Timer on. Start typing!"));
+    Timer3->stop();
+}
+
+void Form1::EndTypingTest()
+{
+    // The count in a sign place: one blank before the digits, one after.
+    PrintMessage(QStringLiteral("**** Time is up **** ") + QLatin1Char(' ') + QString::number(engine_.TypedCount) +
+                 QLatin1Char(' ') + QStringLiteral("char/min"));
+    Timer2->stop();
+    engine_.TypingTestOn = 0;
+}
+
+Form1* OpenForm1(ProgramWindows& windows)
+{
+    auto* form = new Form1(windows);
+    form->Load();
+    return form;
+}
+
+}  // namespace drev

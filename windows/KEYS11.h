@@ -1,0 +1,10 @@
+// Form11: the keyboard on the back panel of the device.
+#pragma once
+
+#include "picture_window.h"
+
+namespace drev {
+
+extern const PictureWindowSpec Form11Picture;
+
+}  // namespace drev

@@ -1,0 +1,13 @@
+#include "KEYS3.h"
+
+namespace drev {
+
+const PictureWindowSpec Form3Picture{
+    "Form3",
+    "DREV Evaluation Keyboard Schematic Diagram  -  " DREV_MAKER_URL,
+    {4545, 1140, 7365, 2130},
+    ":/assets/schematic.png",
+    {0, 0},
+};
+
+}  // namespace drev

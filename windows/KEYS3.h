@@ -1,0 +1,10 @@
+// Form3: the wiring schematic of the keyboard, as the window's own background.
+#pragma once
+
+#include "picture_window.h"
+
+namespace drev {
+
+extern const PictureWindowSpec Form3Picture;
+
+}  // namespace drev

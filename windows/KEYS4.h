@@ -1,0 +1,10 @@
+// Form4: the chart of the Symbols and 123 modes.
+#pragma once
+
+#include "picture_window.h"
+
+namespace drev {
+
+extern const PictureWindowSpec Form4Picture;
+
+}  // namespace drev

@@ -1,0 +1,55 @@
+#include "KEYS5.h"
+
+#include "form_layout.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QPushButton>
+
+namespace drev {
+
+Form5::Form5(ProgramWindows& windows) : windows_(windows)
+{
+    const TwipsRect clientArea{5160, 6540, 4170, 255};
+    SetUpWindow(this, "Form5", QStringLiteral("DREV Mode indictor"), clientArea);
+    // The client area shows exactly the strip and the button.
+    setFixedSize(clientArea.pixels().size());
+    setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
+    SetBackgroundColour(this, QColor(224, 224, 224));
+
+    auto* Command1 = PlaceControl<QPushButton>(this, "Command1", {3360, 0, 855, 255});
+    Command1->setText(QStringLiteral("Symbols"));
+    auto* Picture1 = PlaceControl<PictureArea>(this, "Picture1", {0, 0, 3375, 255});
+
+    StackFrontToBack({Command1, Picture1});
+    SetTabOrderByIndex({{0, Picture1}, {1, Command1}});
+
+    windows_.strips.Attach(Strip::Indicator, Picture1);
+    connect(Command1, &QPushButton::clicked, this, [this] { windows_.Open(FormId::Form4); });
+}
+
+void Form5::LoadSteps()
+{
+    ChordEngine& engine = windows_.engine;
+    engine.IndicatorShown = 1;
+    // Shown before anything is printed, so the line lands on a visible window.
+    show();
+    engine.IndicatorLoadSteps();
+}
+
+void Form5::closeEvent(QCloseEvent* event)
+{
+    // Sets IndicatorShown to 0 and prints the line into the main window's
+    // strip, which ignores it when the main window is already gone.
+    windows_.engine.IndicatorCloseSteps();
+    event->accept();
+}
+
+Form5* OpenForm5(ProgramWindows& windows)
+{
+    auto* form = new Form5(windows);
+    form->LoadSteps();
+    return form;
+}
+
+}  // namespace drev

@@ -1,0 +1,13 @@
+#include "KEYS7.h"
+
+namespace drev {
+
+const PictureWindowSpec Form7Picture{
+    "Form7",
+    "DREV Controls in all Modes",
+    {5835, 360, 6075, 3600},
+    ":/assets/controls.png",
+    {6135, 3615},
+};
+
+}  // namespace drev

@@ -1,0 +1,10 @@
+// Form7: the control-chord chart.
+#pragma once
+
+#include "picture_window.h"
+
+namespace drev {
+
+extern const PictureWindowSpec Form7Picture;
+
+}  // namespace drev

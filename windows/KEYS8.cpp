@@ -1,0 +1,13 @@
+#include "KEYS8.h"
+
+namespace drev {
+
+const PictureWindowSpec Form8Picture{
+    "Form8",
+    "DREV Navigating in all Modes",
+    {5955, 390, 5955, 3435},
+    ":/assets/navigation.png",
+    {6015, 3495},
+};
+
+}  // namespace drev

@@ -1,0 +1,10 @@
+// Form8: the navigation chart.
+#pragma once
+
+#include "picture_window.h"
+
+namespace drev {
+
+extern const PictureWindowSpec Form8Picture;
+
+}  // namespace drev

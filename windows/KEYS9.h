@@ -1,0 +1,10 @@
+// Form9: the accent-mark chart.
+#pragma once
+
+#include "picture_window.h"
+
+namespace drev {
+
+extern const PictureWindowSpec Form9Picture;
+
+}  // namespace drev

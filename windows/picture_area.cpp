@@ -1,0 +1,54 @@
+#include "picture_area.h"
+
+#include <QPainter>
+
+namespace drev {
+
+PictureArea::PictureArea(QWidget* parent) : QWidget(parent)
+{
+    // The background is the parent's; the text colour is the area's own
+    // black, whatever colour the window itself prints in.
+    setAutoFillBackground(true);
+    SetTextColour(Qt::black);
+}
+
+void PictureArea::SetPicture(const QPixmap& picture)
+{
+    picture_ = picture;
+    update();
+}
+
+void PictureArea::SetTextColour(const QColor& colour)
+{
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, colour);
+    setPalette(colours);
+}
+
+void PictureArea::PrintLine(const QString& line)
+{
+    lines_.append(line);
+    update();
+}
+
+void PictureArea::Clear()
+{
+    lines_.clear();
+    update();
+}
+
+void PictureArea::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (!picture_.isNull())
+        painter.drawPixmap(0, 0, picture_);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QFontMetrics metrics(font());
+    int baseline = metrics.ascent();
+    for (const QString& line : lines_) {
+        painter.drawText(0, baseline, line);
+        baseline += metrics.lineSpacing();
+    }
+}
+
+}  // namespace drev

@@ -1,0 +1,36 @@
+// A picture area: shows a picture at its top-left corner, holds child
+// controls, and takes printed lines of text, each below the previous one.
+// Printed text is kept, so it survives every repaint; Clear removes the
+// text, keeps the picture and starts printing at the top-left corner again.
+#pragma once
+
+#include <QPixmap>
+#include <QStringList>
+#include <QWidget>
+
+namespace drev {
+
+class PictureArea : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureArea(QWidget* parent = nullptr);
+
+    void SetPicture(const QPixmap& picture);
+    const QPixmap& Picture() const { return picture_; }
+
+    void PrintLine(const QString& line);
+    void Clear();
+    const QStringList& PrintedLines() const { return lines_; }
+
+    // The text colour of printed lines (the area's own, not its parent's).
+    void SetTextColour(const QColor& colour);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap picture_;
+    QStringList lines_;
+};
+
+}  // namespace drev

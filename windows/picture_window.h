@@ -1,0 +1,36 @@
+// A window that shows one fixed picture and nothing else: the schematic,
+// the layout charts and the back-panel picture. Each of those windows is one
+// row of PictureWindowSpec in its own unit.
+#pragma once
+
+#include "picture_area.h"
+#include "twips.h"
+
+#include <QWidget>
+
+namespace drev {
+
+struct PictureWindowSpec {
+    const char* formName;
+    const char* caption;
+    TwipsRect clientArea;  // on the screen
+    const char* picture;   // resource path
+    // The picture area Picture1 at the top-left corner that holds the
+    // picture; an empty size means the picture is the window's own
+    // background.
+    TwipsSize holder;
+};
+
+class PictureWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureWindow(const PictureWindowSpec& spec);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap background_;  // null when Picture1 holds the picture
+};
+
+}  // namespace drev

@@ -1,0 +1,78 @@
+#include "program_windows.h"
+
+#include "KEYS.h"
+#include "KEYS10.h"
+#include "KEYS11.h"
+#include "KEYS2.h"
+#include "KEYS3.h"
+#include "KEYS4.h"
+#include "KEYS5.h"
+#include "KEYS6.h"
+#include "KEYS7.h"
+#include "KEYS8.h"
+#include "KEYS9.h"
+#include "picture_window.h"
+
+namespace drev {
+
+namespace {
+
+using Opener = QWidget* (*)(ProgramWindows&);
+
+QWidget* OpenPicture(const PictureWindowSpec& spec)
+{
+    auto* window = new PictureWindow(spec);
+    window->show();
+    return window;
+}
+
+// How each window is created and shown, by form number.
+const std::array<Opener, 12> Openers = {
+    nullptr,
+    [](ProgramWindows& w) -> QWidget* { return OpenForm1(w); },
+    [](ProgramWindows& w) -> QWidget* { return OpenForm2(w); },
+    [](ProgramWindows&) { return OpenPicture(Form3Picture); },
+    [](ProgramWindows&) { return OpenPicture(Form4Picture); },
+    [](ProgramWindows& w) -> QWidget* { return OpenForm5(w); },
+    [](ProgramWindows&) { return OpenPicture(Form6Picture); },
+    [](ProgramWindows&) { return OpenPicture(Form7Picture); },
+    [](ProgramWindows&) { return OpenPicture(Form8Picture); },
+    [](ProgramWindows&) { return OpenPicture(Form9Picture); },
+    [](ProgramWindows& w) -> QWidget* { return OpenForm10(w); },
+    [](ProgramWindows&) { return OpenPicture(Form11Picture); },
+};
+
+}  // namespace
+
+ProgramWindows::ProgramWindows(ChordEngine& engine, Port& port, WindowStatusStrips& strips)
+    : engine(engine), port(port), strips(strips)
+{
+}
+
+QWidget* ProgramWindows::Find(FormId form) const
+{
+    return open_[static_cast<int>(form)].data();
+}
+
+QWidget* ProgramWindows::Open(FormId form)
+{
+    const int number = static_cast<int>(form);
+    // A closed window lingers until its deferred deletion; it counts as closed.
+    if (QWidget* window = open_[number]; window && window->isVisible()) {
+        BringToFront(window);
+        return window;
+    }
+    QWidget* window = Openers[number](*this);
+    open_[number] = window;
+    return window;
+}
+
+void BringToFront(QWidget* window)
+{
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace drev
