@@ -1,0 +1,63 @@
+#include "print_typer.h"
+
+#include "cp1252.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace drev {
+namespace {
+constexpr const char* WriteFailure = "cannot write the key actions to the output";
+}  // namespace
+
+std::string ActionLine(const KeyAction& action) {
+    switch (action.kind) {
+    case KeyAction::Kind::ModifierDown: return "down " + std::string(ModifierName(action.modifier));
+    case KeyAction::Kind::ModifierUp: return "up " + std::string(ModifierName(action.modifier));
+    case KeyAction::Kind::PressKey: return "key " + std::string(NamedKeyName(action.key));
+    case KeyAction::Kind::TypeChar: {
+        // The reader refuses the undefined bytes, so every byte has a code point.
+        const char32_t codePoint = Cp1252ToUnicode(action.character).value_or(0xFFFD);
+        char text[16];
+        std::snprintf(text, sizeof text, "char U+%04X", static_cast<unsigned>(codePoint));
+        return text;
+    }
+    }
+    return {};
+}
+
+PrintTyper::PrintTyper(std::ostream& out) : out_(out) {}
+
+PrintTyper::~PrintTyper() { ReleaseHeldKeys(); }
+
+void PrintTyper::Perform(const KeyActions& actions) {
+    PerformGuarded(*this, actions, [this](const KeyAction& action) { Write(action); });
+    out_.flush();
+    if (!out_) throw std::runtime_error(WriteFailure);
+}
+
+void PrintTyper::Write(const KeyAction& action) {
+    out_ << ActionLine(action) << '\n';
+    if (action.kind == KeyAction::Kind::ModifierDown) held_.push_back(action.modifier);
+    if (action.kind == KeyAction::Kind::ModifierUp) {
+        const auto it = std::find(held_.begin(), held_.end(), action.modifier);
+        if (it != held_.end()) held_.erase(it);
+    }
+    if (!out_) throw std::runtime_error(WriteFailure);
+}
+
+void PrintTyper::ReleaseHeldKeys() noexcept {
+    try {
+        while (!held_.empty()) {
+            out_ << ActionLine({.kind = KeyAction::Kind::ModifierUp, .modifier = held_.back()})
+                 << '\n';
+            held_.pop_back();
+        }
+        out_.flush();
+    } catch (...) {
+        held_.clear();  // a stream that throws cannot take the lines anyway
+    }
+}
+
+}  // namespace drev
