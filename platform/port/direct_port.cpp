@@ -13,6 +13,9 @@ bool IsPortRegister(Int16 port) {
     return port >= DataRegister && port <= ControlRegister;
 }
 
+// The status register only reads: its lines are inputs.
+bool IsWritable(Int16 port) { return port == DataRegister || port == ControlRegister; }
+
 }  // namespace
 
 std::unique_ptr<DirectPort> DirectPort::Open(PortSyscalls& syscalls, std::string& error) {
@@ -26,7 +29,7 @@ std::unique_ptr<DirectPort> DirectPort::Open(PortSyscalls& syscalls, std::string
 DirectPort::~DirectPort() { syscalls_.Ioperm(FirstAddress, AddressCount, 0); }
 
 void DirectPort::vbOut(Int16 port, Int16 value) {
-    if (!IsPortRegister(port)) return;
+    if (!IsWritable(port)) return;
     syscalls_.Outb(static_cast<unsigned char>(value & 0xFF), static_cast<unsigned short>(port));
 }
 

@@ -23,7 +23,8 @@ public:
     DirectPort(const DirectPort&) = delete;
     DirectPort& operator=(const DirectPort&) = delete;
 
-    // Only the three registers are touched; other addresses read 0xFF.
+    // Data (888) and control (890) can be written, all three registers
+    // read; nothing else is touched, and other addresses read 0xFF.
     void vbOut(Int16 port, Int16 value) override;
     Int16 vbInp(Int16 port) override;
 
