@@ -19,7 +19,9 @@ deb=$(ls "$DREV_DEB_DIR"/*.deb 2>/dev/null | head -n 1)
 
 export DEBIAN_FRONTEND=noninteractive
 remove() { apt-get remove -y -qq drev-keyboard >/dev/null 2>&1 || fail "apt-get remove drev-keyboard failed"; }
-if ! apt-get install -y -qq --no-install-recommends "$deb"; then
+log=$DREV_DEB_DIR/apt-install.log
+if ! apt-get install -y -qq --no-install-recommends "$deb" >"$log" 2>&1; then
+  cat "$log" >&2
   fail "apt-get install $deb failed"
   finish
 fi
