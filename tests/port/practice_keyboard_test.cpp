@@ -1,0 +1,254 @@
+// The practice keyboard: which PC keys close which switches, that only the
+// user's own key presses count, and that a chord held on the PC keys types
+// exactly what drev-replay types for the same ticks.
+#include "practice_keyboard.h"
+#include "replay.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QtTest/QtTest>
+#include <QtTest/qtestspontaneevent.h>
+
+#include <sstream>
+
+using drev::ChordKeyForPcKey;
+using drev::PracticeKeyboard;
+using drev::ScanCodes;
+using drev::SimulatedKeyboardPort;
+
+Q_DECLARE_METATYPE(drev::ScanCodes)
+
+namespace {
+
+// A key event as the window system delivers it: spontaneous, with a scan code.
+void Deliver(QObject* receiver, QEvent::Type type, int qtKey, quint32 scanCode,
+             bool autoRepeat = false, const QString& text = {}) {
+    QKeyEvent event(type, qtKey, Qt::NoModifier, scanCode, 0, 0, text, autoRepeat);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(receiver, &event);
+}
+
+std::vector<int> ClosedSwitches(const SimulatedKeyboardPort& port) {
+    std::vector<int> closed;
+    for (int key = 1; key <= 6; ++key)
+        if (port.SwitchClosed(key)) closed.push_back(key);
+    return closed;
+}
+
+// The PC key that stands for each chord key, when there is no scan code.
+constexpr Qt::Key PcKeyOf[] = {Qt::Key_F, Qt::Key_D, Qt::Key_S, Qt::Key_J, Qt::Key_K, Qt::Key_L};
+
+}  // namespace
+
+class PracticeKeyboardTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void mapsPcKeysToChordKeys_data();
+    void mapsPcKeysToChordKeys();
+    void readsScanCodesAsThePlatformGivesThem();
+    void closesSwitchFromPressToReleaseAndSwallowsTheKey();
+    void ignoresTheKeyboardsAutoRepeat();
+    void letsProgramsOwnKeysAndOtherKeysThrough();
+    void opensAllSwitchesWhenFocusLeaves();
+    void chordOnPcKeysTypesWhatReplayTypes_data();
+    void chordOnPcKeysTypesWhatReplayTypes();
+
+private:
+    SimulatedKeyboardPort* port_ = nullptr;
+    PracticeKeyboard* practice_ = nullptr;
+    QLineEdit* edit_ = nullptr;
+};
+
+void PracticeKeyboardTest::init() {
+    port_ = new SimulatedKeyboardPort;
+    practice_ = new PracticeKeyboard(*port_, ScanCodes::XkbKeycodes);
+    qApp->installEventFilter(practice_);
+    edit_ = new QLineEdit;
+    edit_->show();
+    edit_->activateWindow();
+    edit_->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(edit_));
+}
+
+void PracticeKeyboardTest::cleanup() {
+    delete edit_;
+    delete practice_;
+    delete port_;
+}
+
+void PracticeKeyboardTest::mapsPcKeysToChordKeys_data() {
+    QTest::addColumn<ScanCodes>("scanCodes");
+    QTest::addColumn<quint32>("scanCode");
+    QTest::addColumn<int>("qtKey");
+    QTest::addColumn<int>("chordKey");
+
+    // X11 and Wayland keycodes: F D S = A B C, J K L = D E F on any layout.
+    const struct { const char* name; quint32 code; int chordKey; } xkb[] = {
+        {"F", 41, 1}, {"D", 40, 2}, {"S", 39, 3}, {"J", 44, 4}, {"K", 45, 5}, {"L", 46, 6},
+        {"A", 38, 0}, {"G", 42, 0}, {";", 47, 0}, {"Return", 36, 0},
+    };
+    for (const auto& key : xkb)
+        QTest::addRow("xkb %s", key.name)
+            << ScanCodes::XkbKeycodes << key.code << int(Qt::Key_Any) << key.chordKey;
+
+    // The position decides, not the letter the layout puts there (Dvorak:
+    // the F position types U; the J position types H).
+    QTest::newRow("dvorak F position") << ScanCodes::XkbKeycodes << 41u << int(Qt::Key_U) << 1;
+    QTest::newRow("dvorak J position") << ScanCodes::XkbKeycodes << 44u << int(Qt::Key_H) << 4;
+    QTest::newRow("letter F elsewhere") << ScanCodes::XkbKeycodes << 33u << int(Qt::Key_F) << 0;
+
+    // Raw evdev codes (eglfs, linuxfb): the same keys eight lower.
+    QTest::newRow("evdev F") << ScanCodes::EvdevCodes << 33u << int(Qt::Key_Any) << 1;
+    QTest::newRow("evdev L") << ScanCodes::EvdevCodes << 38u << int(Qt::Key_Any) << 6;
+    QTest::newRow("evdev xkb-F") << ScanCodes::EvdevCodes << 41u << int(Qt::Key_Any) << 0;
+
+    // No scan code (offscreen, Qt Test): the un-shifted letter.
+    QTest::newRow("no code, F") << ScanCodes::XkbKeycodes << 0u << int(Qt::Key_F) << 1;
+    QTest::newRow("no code, K") << ScanCodes::EvdevCodes << 0u << int(Qt::Key_K) << 5;
+    QTest::newRow("no code, A") << ScanCodes::XkbKeycodes << 0u << int(Qt::Key_A) << 0;
+    QTest::newRow("unknown platform, S") << ScanCodes::Unknown << 57u << int(Qt::Key_S) << 3;
+    QTest::newRow("unknown platform, G") << ScanCodes::Unknown << 41u << int(Qt::Key_G) << 0;
+}
+
+void PracticeKeyboardTest::mapsPcKeysToChordKeys() {
+    QFETCH(ScanCodes, scanCodes);
+    QFETCH(quint32, scanCode);
+    QFETCH(int, qtKey);
+    QFETCH(int, chordKey);
+    QCOMPARE(ChordKeyForPcKey(scanCodes, scanCode, qtKey), chordKey);
+}
+
+void PracticeKeyboardTest::readsScanCodesAsThePlatformGivesThem() {
+    QCOMPARE(drev::ScanCodesOfPlatform(u"xcb"), ScanCodes::XkbKeycodes);
+    QCOMPARE(drev::ScanCodesOfPlatform(u"wayland"), ScanCodes::XkbKeycodes);
+    QCOMPARE(drev::ScanCodesOfPlatform(u"wayland-egl"), ScanCodes::XkbKeycodes);
+    QCOMPARE(drev::ScanCodesOfPlatform(u"eglfs"), ScanCodes::EvdevCodes);
+    QCOMPARE(drev::ScanCodesOfPlatform(u"linuxfb"), ScanCodes::EvdevCodes);
+    QCOMPARE(drev::ScanCodesOfPlatform(u"offscreen"), ScanCodes::Unknown);
+    QCOMPARE(drev::ScanCodesOfPlatform(u"minimal"), ScanCodes::Unknown);
+}
+
+void PracticeKeyboardTest::closesSwitchFromPressToReleaseAndSwallowsTheKey() {
+    Deliver(edit_, QEvent::KeyPress, Qt::Key_F, 41, false, "f");
+    Deliver(edit_, QEvent::KeyPress, Qt::Key_L, 46, false, "l");
+    QCOMPARE(ClosedSwitches(*port_), (std::vector<int>{1, 6}));
+    Deliver(edit_, QEvent::KeyRelease, Qt::Key_F, 41, false, "f");
+    QCOMPARE(ClosedSwitches(*port_), (std::vector<int>{6}));
+    Deliver(edit_, QEvent::KeyRelease, Qt::Key_L, 46, false, "l");
+    QCOMPARE(ClosedSwitches(*port_), std::vector<int>{});
+    QCOMPARE(edit_->text(), QString());
+
+    // The check for a shortcut is answered too, so no shortcut fires.
+    QKeyEvent shortcutCheck(QEvent::ShortcutOverride, Qt::Key_F, Qt::NoModifier, 41, 0, 0, "f");
+    QSpontaneKeyEvent::setSpontaneous(&shortcutCheck);
+    shortcutCheck.ignore();
+    QApplication::instance()->notify(edit_, &shortcutCheck);
+    QVERIFY(shortcutCheck.isAccepted());
+    QCOMPARE(ClosedSwitches(*port_), std::vector<int>{});
+}
+
+void PracticeKeyboardTest::ignoresTheKeyboardsAutoRepeat() {
+    // X11 repeats a held key as release-press pairs marked as auto-repeat.
+    Deliver(edit_, QEvent::KeyPress, Qt::Key_J, 44);
+    for (int i = 0; i < 3; ++i) {
+        Deliver(edit_, QEvent::KeyRelease, Qt::Key_J, 44, true);
+        QCOMPARE(ClosedSwitches(*port_), std::vector<int>{4});
+        Deliver(edit_, QEvent::KeyPress, Qt::Key_J, 44, true);
+    }
+    Deliver(edit_, QEvent::KeyRelease, Qt::Key_J, 44);
+    QCOMPARE(ClosedSwitches(*port_), std::vector<int>{});
+
+    // A stray repeated press after the release closes nothing.
+    Deliver(edit_, QEvent::KeyPress, Qt::Key_J, 44, true, "j");
+    QCOMPARE(ClosedSwitches(*port_), std::vector<int>{});
+    QCOMPARE(edit_->text(), QString());
+}
+
+void PracticeKeyboardTest::letsProgramsOwnKeysAndOtherKeysThrough() {
+    // What the program types into its own window (the engine's output)...
+    QKeyEvent posted(QEvent::KeyPress, Qt::Key_F, Qt::NoModifier, "f");
+    QApplication::sendEvent(edit_, &posted);
+    // ...and every other key of the PC keyboard.
+    QTest::keyClick(edit_, Qt::Key_G, Qt::NoModifier);
+    Deliver(edit_, QEvent::KeyPress, Qt::Key_A, 38, false, "a");
+
+    QCOMPARE(edit_->text(), QString("fga"));
+    QCOMPARE(ClosedSwitches(*port_), std::vector<int>{});
+}
+
+void PracticeKeyboardTest::opensAllSwitchesWhenFocusLeaves() {
+    QTest::keyPress(edit_, Qt::Key_S);
+    QTest::keyPress(edit_, Qt::Key_K);
+    QCOMPARE(ClosedSwitches(*port_), (std::vector<int>{3, 5}));
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(edit_, &deactivate);
+    QCOMPARE(ClosedSwitches(*port_), std::vector<int>{});
+
+    QTest::keyPress(edit_, Qt::Key_D);
+    QApplicationStateChangeEvent inactive(Qt::ApplicationInactive);
+    QApplication::sendEvent(qApp, &inactive);
+    QCOMPARE(ClosedSwitches(*port_), std::vector<int>{});
+
+    QTest::keyPress(edit_, Qt::Key_F);
+    delete practice_;  // the program leaves the practice keyboard
+    practice_ = nullptr;
+    QCOMPARE(ClosedSwitches(*port_), std::vector<int>{});
+}
+
+void PracticeKeyboardTest::chordOnPcKeysTypesWhatReplayTypes_data() {
+    QTest::addColumn<QString>("trace");
+    QTest::newRow("A alone") << "A*3\n-\n";
+    QTest::newRow("AD is up") << "A\nAD*2\nD\n-\n";
+    QTest::newRow("largest single tick: AB then AC") << "AB*2\nA\nAC*2\n-*2\n";
+    QTest::newRow("auto-repeat, then a key let go") << "BE*20\nE*5\n-*3\n";
+    QTest::newRow("every key, shift chord, letters") << "ABCDEF*2\n-\nA\n-\nCDF*4\n-*2\n";
+}
+
+void PracticeKeyboardTest::chordOnPcKeysTypesWhatReplayTypes() {
+    QFETCH(QString, trace);
+    const auto parsed = drev::replay::ParseTrace(trace.toStdString());
+    QVERIFY(parsed.ok());
+
+    std::ostringstream replayed;
+    drev::replay::Replay(parsed.trace, {}, replayed);
+
+    // The same start-up and ticks, with the keys pressed on the PC keyboard.
+    std::ostringstream practised;
+    drev::replay::JsonLinesRecorder recorder(practised);
+    drev::ChordEngine engine({*port_, recorder, recorder, recorder});
+    engine.SetEngineStartState();
+    engine.IndicatorLoadSteps();
+    engine.BuildChordTables();
+    std::array<bool, 6> held{};
+    long long tick = 0;
+    for (const auto& line : parsed.trace.lines) {
+        for (int key = 0; key < 6; ++key) {
+            const bool wanted = line.keys[key] == drev::replay::Contact::Closed;
+            if (wanted && !held[key]) QTest::keyPress(edit_, PcKeyOf[key]);
+            if (!wanted && held[key]) QTest::keyRelease(edit_, PcKeyOf[key]);
+            held[key] = wanted;
+        }
+        for (long n = 0; n < line.repeat; ++n) {
+            recorder.SetTick(++tick);
+            engine.PollTick();
+        }
+    }
+    drev::replay::WriteEndObject(practised, tick, engine);
+
+    QCOMPARE(QString::fromStdString(practised.str()), QString::fromStdString(replayed.str()));
+    QVERIFY(practised.str().find("\"type\":") != std::string::npos);
+    QCOMPARE(edit_->text(), QString());  // the chord keys themselves typed nothing
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    PracticeKeyboardTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "practice_keyboard_test.moc"
