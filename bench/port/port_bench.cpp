@@ -1,0 +1,90 @@
+// The cost of the ppdev backend in one poll tick, with its system calls
+// replaced by calls that do nothing: what the backend adds to the 24 calls
+// (12 writes of the data register, 12 reads of the status register).
+#include "chord_engine.h"
+#include "ppdev_port.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace drev;
+
+class NoSyscalls final : public PortSyscalls {
+public:
+    int Open(const char*, int) override { return 3; }
+    int Ioctl(int, unsigned long, void* argument) override {
+        benchmark::DoNotOptimize(argument);
+        return 0;
+    }
+    int Close(int) override { return 0; }
+    int Ioperm(unsigned long, unsigned long, int) override { return 0; }
+    void Outb(unsigned char, unsigned short) override {}
+    unsigned char Inb(unsigned short) override { return 0xFF; }
+};
+
+class NoPort final : public Port {
+public:
+    void vbOut(Int16, Int16 value) override { benchmark::DoNotOptimize(value); }
+    Int16 vbInp(Int16) override { return 0xFF; }
+};
+
+struct NoWorld : KeyTyper, StatusStrips, Beeper {
+    void TypeKeyString(const Cp1252String&) override {}
+    void Clear(Strip) override {}
+    void PrintLine(Strip, const Cp1252String&) override {}
+    void Beep() override {}
+};
+
+std::unique_ptr<PpdevPort> OpenPpdev(NoSyscalls& syscalls) {
+    std::string error;
+    return PpdevPort::Open(DefaultParportDevice, syscalls, error);
+}
+
+void RunPollTicks(benchmark::State& state, Port& port) {
+    NoWorld world;
+    ChordEngine engine({port, world, world, world});
+    engine.SetEngineStartState();
+    engine.BuildChordTables();
+    for (auto _ : state) {
+        engine.PollTick();
+        benchmark::ClobberMemory();
+    }
+}
+
+// The 24 port calls of a tick, made straight on the backend.
+void BM_PpdevScanCalls(benchmark::State& state) {
+    NoSyscalls syscalls;
+    auto port = OpenPpdev(syscalls);
+    constexpr Int16 Patterns[] = {254, 253, 251, 247, 239, 223};
+    for (auto _ : state) {
+        for (int pass = 0; pass < 2; ++pass)
+            for (Int16 pattern : Patterns) {
+                port->vbOut(DataRegister, pattern);
+                benchmark::DoNotOptimize(port->vbInp(StatusRegister));
+            }
+    }
+}
+BENCHMARK(BM_PpdevScanCalls);
+
+// A whole poll tick of the engine through the ppdev backend...
+void BM_PpdevPollTick(benchmark::State& state) {
+    NoSyscalls syscalls;
+    auto port = OpenPpdev(syscalls);
+    RunPollTicks(state, *port);
+}
+BENCHMARK(BM_PpdevPollTick);
+
+// ...and through a port that does nothing, for the engine's own share.
+void BM_NoPortPollTick(benchmark::State& state) {
+    NoPort port;
+    RunPollTicks(state, port);
+}
+BENCHMARK(BM_NoPortPollTick);
+
+}  // namespace
+
+BENCHMARK_MAIN();
