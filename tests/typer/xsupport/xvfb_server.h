@@ -1,0 +1,26 @@
+// A private X server for tests: Xvfb on a display number nobody uses.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+namespace drev::test {
+
+class XvfbServer {
+public:
+    // Starts Xvfb and waits until it accepts connections; nullptr and a
+    // message when it cannot.
+    static std::unique_ptr<XvfbServer> Start(std::string& error);
+    ~XvfbServer();
+
+    const std::string& DisplayName() const { return displayName_; }
+
+private:
+    XvfbServer(pid_t pid, std::string displayName) : pid_(pid), displayName_(std::move(displayName)) {}
+    pid_t pid_;
+    std::string displayName_;
+};
+
+}  // namespace drev::test
