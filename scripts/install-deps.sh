@@ -12,7 +12,7 @@ packages=(
   # tests: a private X server, a window manager, real X clients
   xvfb openbox xterm xdotool x11-utils x11-xserver-utils fonts-dejavu-core
   # packaging checks
-  dpkg-dev file desktop-file-utils appstream groff-base man-db
+  dpkg-dev file desktop-file-utils appstream groff-base man-db lintian
 )
 
 missing=()

@@ -33,8 +33,9 @@ check_type() { # PATH PATTERN
 }
 check_type "usr/share/icons/hicolor/32x32/apps/$id.png" "PNG image data, 32 x 32,*"
 check_type "usr/share/icons/hicolor/scalable/apps/$id.svg" "SVG Scalable Vector Graphics image*"
-for p in $DREV_PROGRAMS; do
-  check_type "usr/share/man/man1/$p.1.gz" "gzip compressed data*"
+for gz in $DREV_PROGRAMS changelog; do
+  [[ $gz == changelog ]] && path=usr/share/doc/drev-keyboard/changelog.gz || path=usr/share/man/man1/$gz.1.gz
+  check_type "$path" "gzip compressed data, max compression*"
 done
 
 # The rule gives /dev/uinput to the user at the seat, and never to everyone.
