@@ -98,12 +98,15 @@ bool XTestTyper::Init(std::string& error) {
 }
 
 XTestTyper::~XTestTyper() {
-    ReleaseHeldKeys();
-    if (pool_.AnyBound()) {
-        std::this_thread::sleep_until(lastBindingUse_ + options_.bindingHold);
-        RestoreBindings();
+    {
+        DeferTermination finishFirst;
+        ReleaseKeys();
+        if (pool_.AnyBound()) {
+            std::this_thread::sleep_until(lastBindingUse_ + options_.bindingHold);
+            RestoreBindings();
+        }
+        XSync(display_, False);
     }
-    XSync(display_, False);
     XCloseDisplay(display_);
 }
 
@@ -126,26 +129,23 @@ void XTestTyper::FindModifierKeys() {
 }
 
 void XTestTyper::Perform(const KeyActions& actions) {
-    try {
-        ReadPendingEvents();
-        RestoreIdleBindings();
-        ReadLockAndGroup();
-        for (const KeyAction& action : actions) {
-            switch (action.kind) {
-                case KeyAction::Kind::ModifierDown: PressModifier(action.modifier); break;
-                case KeyAction::Kind::ModifierUp: ReleaseModifier(action.modifier); break;
-                case KeyAction::Kind::PressKey:
-                    TypeKeysym(kNamedKeysyms[static_cast<std::size_t>(action.key)], false);
-                    break;
-                case KeyAction::Kind::TypeChar: TypeCharacter(action.character); break;
-            }
-        }
-    } catch (...) {
-        ReleaseHeldKeys();
-        throw;
-    }
-    ReleaseHeldKeys();  // leaves nothing down whatever the actions held; flushes
+    ReadPendingEvents();
+    RestoreIdleBindings();
+    ReadLockAndGroup();
+    PerformGuarded(*this, actions, [this](const KeyAction& action) { PerformOne(action); });
+    ReleaseKeys();  // leaves nothing down whatever the actions held; flushes
     lastTyping_ = Clock::now();
+}
+
+void XTestTyper::PerformOne(const KeyAction& action) {
+    switch (action.kind) {
+        case KeyAction::Kind::ModifierDown: PressModifier(action.modifier); break;
+        case KeyAction::Kind::ModifierUp: ReleaseModifier(action.modifier); break;
+        case KeyAction::Kind::PressKey:
+            TypeKeysym(kNamedKeysyms[static_cast<std::size_t>(action.key)], false);
+            break;
+        case KeyAction::Kind::TypeChar: TypeCharacter(action.character); break;
+    }
 }
 
 void XTestTyper::RestoreIdleBindings() {
@@ -155,7 +155,13 @@ void XTestTyper::RestoreIdleBindings() {
     }
 }
 
-void XTestTyper::ReleaseHeldKeys() {
+void XTestTyper::ReleaseHeldKeys() noexcept {
+    ReleaseKeys();
+    RestoreBindings();
+    XSync(display_, False);
+}
+
+void XTestTyper::ReleaseKeys() {
     while (!held_.empty()) {
         XTestFakeKeyEvent(display_, held_.back(), False, CurrentTime);
         held_.pop_back();
@@ -272,6 +278,7 @@ std::optional<KeyPlace> XTestTyper::BindToSpare(KeySym keysym) {
     std::optional<SpareKeycodePool::Lease> lease = pool_.Lend(lower);
     if (!lease) return std::nullopt;
     lastBindingUse_ = Clock::now();
+    if (!keymapLent_) keymapLent_ = std::make_unique<DeferTermination>();
     if (lease->needsBinding) {
         std::vector<KeySym> row(static_cast<std::size_t>(keymap_.Width()), NoSymbol);
         for (std::size_t column = 0; column < std::min<std::size_t>(4, row.size()); ++column)
@@ -288,6 +295,11 @@ void XTestTyper::RestoreBindings() {
         XChangeKeyboardMapping(display_, keycode, original_.Width(), row.data(), 1);
         keymap_.SetRow(keycode, row);
     }
+    // Moved out first: ending the deferral may run a pending termination,
+    // which comes back here.
+    std::unique_ptr<DeferTermination> done = std::move(keymapLent_);
+    if (done) XFlush(display_);
+    done.reset();
 }
 
 }  // namespace drev

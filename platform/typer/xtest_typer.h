@@ -4,6 +4,7 @@
 // spare keycodes, which are given back once typing has paused.
 #pragma once
 
+#include "key_release_guard.h"
 #include "keystring.h"
 #include "xtest_keymap.h"
 
@@ -16,7 +17,7 @@
 
 namespace drev {
 
-class XTestTyper final : public KeyActionSink {
+class XTestTyper final : public KeyActionSink, public KeyHolder {
 public:
     using Clock = std::chrono::steady_clock;
 
@@ -45,14 +46,17 @@ public:
     // time. Cheap; the owner may call it from a timer.
     void RestoreIdleBindings();
 
-    // Releases every key this typer holds down, and flushes.
-    void ReleaseHeldKeys();
+    // Releases every key this typer holds down and gives the spare
+    // keycodes back at once; for errors and termination signals.
+    void ReleaseHeldKeys() noexcept override;
 
 private:
     XTestTyper(Display* display, Options options);
     bool Init(std::string& error);
 
     void FindModifierKeys();
+    void PerformOne(const KeyAction& action);
+    void ReleaseKeys();
     void ReadPendingEvents();
     void ReadLockAndGroup();
     void Press(KeyCode keycode);
@@ -76,6 +80,10 @@ private:
     int group_ = 0;
     Clock::time_point lastTyping_{};
     Clock::time_point lastBindingUse_{};
+    // While a binding is lent, a termination signal waits for the keymap
+    // to be given back.
+    std::unique_ptr<DeferTermination> keymapLent_;
+    HeldKeysRegistration registration_{*this};
 };
 
 }  // namespace drev
