@@ -10,6 +10,9 @@ PictureArea::PictureArea(QWidget* parent) : QWidget(parent)
     // black, whatever colour the window itself prints in.
     setAutoFillBackground(true);
     SetTextColour(Qt::black);
+    // In the Tab order like any control, but a click leaves the focus where
+    // it was (in the typing area).
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void PictureArea::SetPicture(const QPixmap& picture)

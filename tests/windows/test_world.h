@@ -1,0 +1,74 @@
+// Everything the windows need, wired as the program wires it, with a
+// simulated keyboard on the port and a typer that records the key-strings.
+#pragma once
+
+#include "chord_engine.h"
+#include "keystring.h"
+#include "program_windows.h"
+#include "simulated_port.h"
+#include "window_status_strips.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace drev::test {
+
+class RecordingTyper : public KeyTyper {
+public:
+    void TypeKeyString(const Cp1252String& keyString) override { typed.push_back(keyString); }
+    std::vector<Cp1252String> typed;
+};
+
+class CountingBeeper : public Beeper {
+public:
+    void Beep() override { ++beeps; }
+    int beeps = 0;
+};
+
+struct TestWorld {
+    explicit TestWorld(Port* otherPort = nullptr) : port(otherPort ? *otherPort : keyboard) {}
+
+    // Start-up as the program does it: opens the main window.
+    QWidget* Start() { return windows.Open(FormId::Form1); }
+
+    // Keys 1 (A) to 6 (F) held for one tick, then all let go: one chord.
+    void PressChord(std::initializer_list<int> keys)
+    {
+        for (int key : keys)
+            keyboard.SetSwitch(key, true);
+        engine.PollTick();
+        keyboard.OpenAllSwitches();
+        engine.PollTick();
+    }
+
+    SimulatedKeyboardPort keyboard;
+    Port& port;
+    RecordingTyper typer;
+    WindowStatusStrips strips;
+    CountingBeeper beeper;
+    ChordEngine engine{{port, typer, strips, beeper}};
+    ProgramWindows windows{engine, port, strips};
+};
+
+// Deletes every window, so that each test starts without any.
+inline void CloseAllWindows()
+{
+    const auto windows = QApplication::topLevelWidgets();
+    qDeleteAll(windows);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The open top-level windows of one form.
+inline int OpenCopies(const QString& formName)
+{
+    int copies = 0;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        copies += window->objectName() == formName && window->isVisible();
+    return copies;
+}
+
+}  // namespace drev::test
