@@ -1,0 +1,76 @@
+#include "uinput_device.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace drev {
+namespace {
+
+class KernelUinputDevice final : public UinputDevice {
+public:
+    explicit KernelUinputDevice(int fd) : fd_(fd) {}
+    ~KernelUinputDevice() override { close(fd_); }
+
+    int SetEventBit(int type) override { return Call(ioctl(fd_, UI_SET_EVBIT, type)); }
+    int SetKeyBit(int code) override { return Call(ioctl(fd_, UI_SET_KEYBIT, code)); }
+    int Setup(const uinput_setup& setup) override { return Call(ioctl(fd_, UI_DEV_SETUP, &setup)); }
+    int Create() override { return Call(ioctl(fd_, UI_DEV_CREATE)); }
+    int Destroy() override { return Call(ioctl(fd_, UI_DEV_DESTROY)); }
+    int Write(const input_event* events, std::size_t count) override {
+        return WriteEvents(fd_, events, count);
+    }
+
+private:
+    static int Call(int result) { return result < 0 ? errno : 0; }
+    int fd_;
+};
+
+}  // namespace
+
+int WriteEvents(int fd, const input_event* events, std::size_t count) {
+    const char* bytes = reinterpret_cast<const char*>(events);
+    std::size_t left = count * sizeof(input_event);
+    while (left > 0) {
+        const ssize_t written = write(fd, bytes, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+std::unique_ptr<UinputDevice> OpenUinputDevice(const char* path, std::string& error) {
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = UinputOpenError(path, errno);
+        return nullptr;
+    }
+    return std::make_unique<KernelUinputDevice>(fd);
+}
+
+std::string UinputOpenError(const char* path, int errorNumber) {
+    std::string message = "cannot open " + std::string(path) + ": " + std::strerror(errorNumber) + "; ";
+    switch (errorNumber) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return message + "load the virtual keyboard module with 'sudo modprobe uinput'";
+    case EACCES:
+    case EPERM:
+        return message +
+               "give your login access with the udev rule 70-drev-keyboard-uinput.rules (tag "
+               "uaccess) in /etc/udev/rules.d or /usr/lib/udev/rules.d, then run 'sudo udevadm "
+               "control --reload && sudo udevadm trigger' (or 'sudo modprobe uinput') and log in again";
+    default:
+        return message + "check that the uinput module is loaded ('sudo modprobe uinput') and "
+                         "that you may write to the device";
+    }
+}
+
+}  // namespace drev

@@ -1,0 +1,114 @@
+#include "arguments.h"
+
+#include <array>
+#include <utility>
+
+namespace drev::type {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, Backend>, 3> BackendNames = {{
+    {"print", Backend::Print}, {"xtest", Backend::XTest}, {"uinput", Backend::Uinput},
+}};
+
+std::optional<Backend> FindBackend(std::string_view name) {
+    for (const auto& [known, backend] : BackendNames)
+        if (name == known) return backend;
+    return std::nullopt;
+}
+
+Arguments Mistake(std::string what) {
+    Arguments arguments;
+    arguments.action = Arguments::Action::Mistake;
+    arguments.mistake = std::move(what);
+    return arguments;
+}
+
+// "-" alone is a key-string (it types a hyphen), as is everything after "--".
+bool LooksLikeOption(std::string_view argument) {
+    return argument.size() > 1 && argument.front() == '-';
+}
+
+}  // namespace
+
+Arguments ParseArguments(const std::vector<std::string_view>& arguments) {
+    Arguments parsed;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (optionsEnded || !LooksLikeOption(argument)) {
+            parsed.keyStrings.emplace_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help") {
+            parsed.action = Arguments::Action::Help;
+            return parsed;
+        } else if (argument == "--version") {
+            parsed.action = Arguments::Action::Version;
+            return parsed;
+        } else if (argument == "--backend" || argument.starts_with("--backend=")) {
+            std::string_view name;
+            if (argument == "--backend") {
+                if (i + 1 == arguments.size()) return Mistake("option '--backend' needs a backend name");
+                name = arguments[++i];
+            } else {
+                name = argument.substr(std::string_view("--backend=").size());
+            }
+            const auto backend = FindBackend(name);
+            if (!backend)
+                return Mistake("unknown backend '" + std::string(name) +
+                               "' (choose print, xtest or uinput)");
+            parsed.backend = backend;
+        } else {
+            return Mistake("unknown option '" + std::string(argument) +
+                           "' (write -- before a key-string that begins with '-')");
+        }
+    }
+    if (parsed.keyStrings.empty()) return Mistake("no KEYSTRING given");
+    return parsed;
+}
+
+Backend DefaultBackend(const char* display) {
+    return display != nullptr && *display != '\0' ? Backend::XTest : Backend::Uinput;
+}
+
+std::string_view BackendName(Backend backend) {
+    for (const auto& [name, known] : BackendNames)
+        if (known == backend) return name;
+    return {};
+}
+
+std::string UsageText() {
+    return
+        "Usage: drev-type [--backend print|xtest|uinput] [--] KEYSTRING...\n"
+        "Type each KEYSTRING into the window that has the keyboard focus, one after\n"
+        "the other, as the DREV chord keyboard types it. Every KEYSTRING is checked\n"
+        "before anything is typed; if one is refused, nothing is typed at all.\n"
+        "\n"
+        "Options:\n"
+        "  --backend NAME  how the keys are typed:\n"
+        "                    xtest   X11 key events into the focused window\n"
+        "                    uinput  a virtual keyboard on /dev/uinput (Wayland, console);\n"
+        "                            the layout is XKB_DEFAULT_LAYOUT (default us)\n"
+        "                    print   type nothing; print the key actions, one per line\n"
+        "                  default: xtest when DISPLAY is set, otherwise uinput\n"
+        "  --              the arguments that follow are key-strings, even if they\n"
+        "                  begin with '-'\n"
+        "  --help          show this help and exit\n"
+        "  --version       show the version and exit\n"
+        "\n"
+        "Key-strings: a character types itself; + Shift, ^ Ctrl and % Alt hold over\n"
+        "the next item or over a group in parentheses, as in ^(ac); named keys go in\n"
+        "braces: {BS} {TAB} {ENTER} {ESC} {INSERT} {DEL} {HOME} {END} {PGUP} {PGDN}\n"
+        "{LEFT} {UP} {RIGHT} {DOWN} {F1}..{F16} {HELP} {NUMLOCK} {SCROLLLOCK} {PRTSC}\n"
+        "{CLEAR}; one character in braces types it: {+} {^} {%} {(} {)} {{} {}} {[} {]} {~}.\n"
+        "\n"
+        "Example: show what Ctrl+Alt+A and then a closing brace would type:\n"
+        "  drev-type --backend print '%(^(a))' '{}}'\n"
+        "\n"
+        "Exit status: 0 when everything was typed, 1 when the backend cannot start\n"
+        "or fails, 2 when a key-string is refused or the command line is wrong.\n";
+}
+
+}  // namespace drev::type

@@ -1,0 +1,30 @@
+// The command line of drev-type: options and key-string arguments.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace drev::type {
+
+enum class Backend { Print, XTest, Uinput };
+
+struct Arguments {
+    enum class Action { Type, Help, Version, Mistake };
+    Action action = Action::Type;
+    std::optional<Backend> backend;  // none given: the default
+    std::vector<std::string> keyStrings;  // UTF-8, as given
+    std::string mistake;                  // Action::Mistake: what is wrong
+};
+
+Arguments ParseArguments(const std::vector<std::string_view>& arguments);
+
+// xtest when DISPLAY names an X server, uinput otherwise.
+Backend DefaultBackend(const char* display);
+
+std::string_view BackendName(Backend backend);
+
+std::string UsageText();
+
+}  // namespace drev::type

@@ -1,0 +1,37 @@
+#include "backends.h"
+
+#include "print_typer.h"
+#if DREV_TYPE_HAVE_XTEST
+#include "xtest_typer.h"
+#endif
+#if DREV_TYPE_HAVE_UINPUT
+#include "uinput_typer.h"
+#endif
+
+#include <iostream>
+
+namespace drev::type {
+
+std::unique_ptr<KeyActionSink> OpenBackend(Backend backend, std::string& error) {
+    switch (backend) {
+    case Backend::Print:
+        return std::make_unique<PrintTyper>(std::cout);
+    case Backend::XTest:
+#if DREV_TYPE_HAVE_XTEST
+        return XTestTyper::Open(nullptr, error);
+#else
+        error = "this drev-type was built without the xtest backend; use --backend uinput";
+        return nullptr;
+#endif
+    case Backend::Uinput:
+#if DREV_TYPE_HAVE_UINPUT
+        return UinputTyper::Open(error);
+#else
+        error = "this drev-type was built without the uinput backend; use --backend xtest";
+        return nullptr;
+#endif
+    }
+    return nullptr;
+}
+
+}  // namespace drev::type
