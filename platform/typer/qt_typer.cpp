@@ -1,0 +1,128 @@
+#include "qt_typer.h"
+
+#include "cp1252.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <array>
+#include <utility>
+
+namespace drev {
+namespace {
+
+// Hands each posted key event to whichever widget has the focus when the
+// event loop gets to it.
+class FocusRelay final : public QObject {
+public:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return QObject::event(event);
+        if (QWidget* target = QApplication::focusWidget()) QCoreApplication::sendEvent(target, event);
+        return true;
+    }
+};
+
+struct QtKey {
+    int key;
+    QString text;
+    Qt::KeyboardModifiers extra = Qt::NoModifier;
+};
+
+QtKey NamedQtKey(NamedKey key) {
+    static const std::array<std::pair<NamedKey, QtKey>, 35> Keys = {{
+        {NamedKey::BS, {Qt::Key_Backspace, "\b"}},   {NamedKey::TAB, {Qt::Key_Tab, "\t"}},
+        {NamedKey::ENTER, {Qt::Key_Return, "\r"}},   {NamedKey::ESC, {Qt::Key_Escape, "\x1b"}},
+        {NamedKey::INSERT, {Qt::Key_Insert, {}}},    {NamedKey::DEL, {Qt::Key_Delete, "\x7f"}},
+        {NamedKey::HOME, {Qt::Key_Home, {}}},        {NamedKey::END, {Qt::Key_End, {}}},
+        {NamedKey::PGUP, {Qt::Key_PageUp, {}}},      {NamedKey::PGDN, {Qt::Key_PageDown, {}}},
+        {NamedKey::LEFT, {Qt::Key_Left, {}}},        {NamedKey::UP, {Qt::Key_Up, {}}},
+        {NamedKey::RIGHT, {Qt::Key_Right, {}}},      {NamedKey::DOWN, {Qt::Key_Down, {}}},
+        {NamedKey::F1, {Qt::Key_F1, {}}},            {NamedKey::F2, {Qt::Key_F2, {}}},
+        {NamedKey::F3, {Qt::Key_F3, {}}},            {NamedKey::F4, {Qt::Key_F4, {}}},
+        {NamedKey::F5, {Qt::Key_F5, {}}},            {NamedKey::F6, {Qt::Key_F6, {}}},
+        {NamedKey::F7, {Qt::Key_F7, {}}},            {NamedKey::F8, {Qt::Key_F8, {}}},
+        {NamedKey::F9, {Qt::Key_F9, {}}},            {NamedKey::F10, {Qt::Key_F10, {}}},
+        {NamedKey::F11, {Qt::Key_F11, {}}},          {NamedKey::F12, {Qt::Key_F12, {}}},
+        {NamedKey::F13, {Qt::Key_F13, {}}},          {NamedKey::F14, {Qt::Key_F14, {}}},
+        {NamedKey::F15, {Qt::Key_F15, {}}},          {NamedKey::F16, {Qt::Key_F16, {}}},
+        {NamedKey::HELP, {Qt::Key_Help, {}}},        {NamedKey::NUMLOCK, {Qt::Key_NumLock, {}}},
+        {NamedKey::SCROLLLOCK, {Qt::Key_ScrollLock, {}}}, {NamedKey::PRTSC, {Qt::Key_Print, {}}},
+        {NamedKey::CLEAR, {Qt::Key_Clear, {}, Qt::KeypadModifier}},
+    }};
+    for (const auto& [named, qtKey] : Keys)
+        if (named == key) return qtKey;
+    return {Qt::Key_unknown, {}};
+}
+
+// A character as a keyboard sends it: the key is the character's upper-case
+// code (Qt::Key_A for "a" and "A", Qt::Key_Udiaeresis for "ü"), a capital
+// comes with Shift, and control characters are their keys.
+QtKey CharacterQtKey(char32_t codePoint, Qt::KeyboardModifiers held) {
+    const QChar character(static_cast<char16_t>(codePoint));
+    switch (codePoint) {
+    case U'\b': return {Qt::Key_Backspace, "\b"};
+    case U'\t': return {Qt::Key_Tab, "\t"};
+    case U'\n':
+    case U'\r': return {Qt::Key_Return, "\r"};
+    case 0x1B: return {Qt::Key_Escape, "\x1b"};
+    case 0x7F: return {Qt::Key_Delete, "\x7f"};
+    default: break;
+    }
+    if (codePoint < 0x20) return {Qt::Key_unknown, QString(character)};
+    QtKey qtKey{character.toUpper().unicode(), QString(character)};
+    if (character.isUpper()) qtKey.extra = Qt::ShiftModifier;
+    // Ctrl with a letter gives its control character, as on a real keyboard.
+    const char16_t upper = character.toUpper().unicode();
+    if ((held & Qt::ControlModifier) && upper >= u'A' && upper <= u'Z')
+        qtKey.text = QString(QChar(static_cast<char16_t>(upper - u'A' + 1)));
+    return qtKey;
+}
+
+constexpr std::array<std::pair<int, Qt::KeyboardModifier>, 3> ModifierKeys = {{
+    {Qt::Key_Shift, Qt::ShiftModifier},
+    {Qt::Key_Control, Qt::ControlModifier},
+    {Qt::Key_Alt, Qt::AltModifier},
+}};
+
+}  // namespace
+
+QtTyper::QtTyper() : relay_(std::make_unique<FocusRelay>()) {}
+
+QtTyper::~QtTyper() = default;
+
+void QtTyper::Perform(const KeyActions& actions) {
+    for (const KeyAction& action : actions) {
+        const auto& [modifierKey, modifierFlag] = ModifierKeys[static_cast<std::size_t>(action.modifier)];
+        switch (action.kind) {
+        case KeyAction::Kind::ModifierDown:
+            held_ |= modifierFlag;
+            Post(QEvent::KeyPress, modifierKey, held_, {});
+            break;
+        case KeyAction::Kind::ModifierUp:
+            held_ &= ~Qt::KeyboardModifiers(modifierFlag);
+            Post(QEvent::KeyRelease, modifierKey, held_, {});
+            break;
+        case KeyAction::Kind::PressKey: {
+            const QtKey qtKey = NamedQtKey(action.key);
+            Post(QEvent::KeyPress, qtKey.key, held_ | qtKey.extra, qtKey.text);
+            Post(QEvent::KeyRelease, qtKey.key, held_ | qtKey.extra, qtKey.text);
+            break;
+        }
+        case KeyAction::Kind::TypeChar: {
+            const QtKey qtKey =
+                CharacterQtKey(Cp1252ToUnicode(action.character).value_or(0xFFFD), held_);
+            Post(QEvent::KeyPress, qtKey.key, held_ | qtKey.extra, qtKey.text);
+            Post(QEvent::KeyRelease, qtKey.key, held_ | qtKey.extra, qtKey.text);
+            break;
+        }
+        }
+    }
+}
+
+void QtTyper::Post(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                   const QString& text) {
+    QCoreApplication::postEvent(relay_.get(), new QKeyEvent(type, key, modifiers, text));
+}
+
+}  // namespace drev

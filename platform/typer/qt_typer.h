@@ -1,0 +1,41 @@
+// The "qt" backend: the key actions become QKeyEvents for the program's own
+// windows, as the practice keyboard needs, so that what the engine types
+// never passes through the system's keyboard and is never read back as
+// chord keys.
+//
+// Each event is posted (queued, so TypeKeyString returns at once) and, when
+// the event loop delivers it, handed to the widget that has the focus at
+// that moment, as a real key would be: after "{TAB}" the next keys go to
+// the next field. The events are not spontaneous(), which tells them apart
+// from the user's keys. Keys with no focused widget are lost.
+//
+// Nothing is ever held outside the program, so this backend needs no
+// release on a signal.
+#pragma once
+
+#include "keystring.h"
+
+#include <QKeyEvent>
+#include <QObject>
+
+#include <memory>
+
+namespace drev {
+
+class QtTyper final : public KeyActionSink {
+public:
+    QtTyper();
+    ~QtTyper() override;
+    QtTyper(const QtTyper&) = delete;
+    QtTyper& operator=(const QtTyper&) = delete;
+
+    void Perform(const KeyActions& actions) override;
+
+private:
+    void Post(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString& text);
+
+    std::unique_ptr<QObject> relay_;
+    Qt::KeyboardModifiers held_;
+};
+
+}  // namespace drev
