@@ -63,8 +63,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Fonts work without a display on the offscreen platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The generator never shows a window: the offscreen platform gives it
+    // fonts without a display, whatever QT_QPA_PLATFORM says.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
     const QFont labels(drev::assets::LabelFamily);
