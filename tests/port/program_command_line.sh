@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# drev-keyboard's answers that come before any window: a port that cannot
+# be had, a wrong option, --help and --version. None needs a display.
+set -uo pipefail
+program=$1
+failures=0
+checks=0
+
+# expect STATUS PATTERN ARGS...: the exit status and a line of the output.
+expect() {
+  local status=$1 pattern=$2
+  shift 2
+  checks=$((checks + 1))
+  local output got
+  output=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" "$@" 2>&1)
+  got=$?
+  if [[ $got -ne $status ]] || ! grep -qE -- "$pattern" <<<"$output"; then
+    echo "FAIL: drev-keyboard $* gave status $got (wanted $status) and said:"
+    echo "$output" | sed 's/^/    /'
+    echo "    (wanted a line matching: $pattern)"
+    failures=$((failures + 1))
+  fi
+}
+
+expect 1 '^drev-keyboard: cannot open the parallel port /nonexistent/parport9: No such file or directory; load the ppdev module: sudo modprobe ppdev, or there is no parallel port; or use --port simulated$' \
+  --port ppdev:/nonexistent/parport9
+expect 2 '^drev-keyboard: unknown port .lpt1.; valid values: auto, simulated, ppdev, ppdev:DEVICE, direct$' --port lpt1
+expect 2 "^drev-keyboard: option '--typer' needs a value" --typer
+expect 2 "^drev-keyboard: unknown option '--bogus'" --bogus
+expect 0 '^drev-keyboard 5\.4\.0$' --version
+expect 0 '^Usage: drev-keyboard' --help
+
+echo "$((checks - failures)) passed, $failures failed"
+[[ $failures -eq 0 ]]
