@@ -116,6 +116,12 @@ TEST(Braille, StepsOutsideBrailleEntryPrintTheOrdinaryLine) {
     EXPECT_EQ(rig.Typed(), std::vector<std::string>{"b"});
 }
 
+TEST(Braille, OneTickGapsNeverAddUpToARepeat) {
+    BrailleRig rig;
+    rig.Run("A*10 - B*10 - AB*15 -");
+    EXPECT_EQ(rig.Typed(), (std::vector<std::string>{"a", ",", "b"}));
+}
+
 TEST(Braille, ClosedIndicatorSendsTheBrailleLineToTheMainStrip) {
     BrailleRig rig(/*indicatorShown=*/false);
     rig.Chords("AB");
