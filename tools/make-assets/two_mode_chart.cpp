@@ -27,7 +27,8 @@ QImage DrawTwoModeChart(const TwoModeChart& chart) {
     const qreal diagramTop = chart.diagramTop;
     const qreal diagramHeight = DiagramSize(style).height();
     const QFont characters = LabelFont(chart.characterSize, true);
-    const CaptionStyle captions{characters, characters, 6};
+    // Clear of the dotted lines, underscores included.
+    const CaptionStyle captions{characters, characters, chart.characterSize / 3};
 
     const qreal captionWidth = 84;
     painter.setPen(Qt::black);
