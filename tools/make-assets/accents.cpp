@@ -40,7 +40,7 @@ QImage DrawAccents() {
         .panelEdge = QColor(140, 150, 140),
         .cell = 12,
         .diagramTop = 56,
-        .characterSize = 18,
+        .characterSize = 22,
         .heading = "Intonation marks above letters",
         .headingColour = AccentGreen,
         .aboveCaption = "Symbols",
