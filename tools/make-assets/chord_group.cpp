@@ -47,6 +47,36 @@ void DrawCellText(QPainter& painter, const QRectF& cell, const QString& text, co
     painter.restore();
 }
 
+// Neighbouring base keys are shaded as one run, with the base text inside
+// when it fits; keys apart get a dot each. Text that is not inside the run
+// heads the group.
+void DrawBase(QPainter& painter, QPointF topLeft, QPointF grid, const std::vector<int>& baseKeys,
+              const QString& baseText, const GroupStyle& style) {
+    const QFont font = LabelFont(style.baseFontSize, true);
+    const QRectF run = KeyCellRect(grid, style.cell, baseKeys.front())
+                           .united(KeyCellRect(grid, style.cell, baseKeys.back()));
+    const bool oneRun = IsOneRun(baseKeys);
+    if (oneRun) {
+        painter.setPen(QPen(style.outline, 1));
+        painter.setBrush(style.baseFill);
+        painter.drawRect(run);
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(style.headingText);
+        for (int key : baseKeys)
+            painter.drawEllipse(KeyCellRect(grid, style.cell, key).center(), style.cell / 5, style.cell / 5);
+    }
+    painter.setFont(font);
+    if (oneRun && QFontMetricsF(font).horizontalAdvance(baseText) <= run.width() - 2) {
+        painter.setPen(style.baseText);
+        DrawGlyphCentred(painter, run.center(), baseText);
+    } else {
+        painter.setPen(style.headingText);
+        const QRectF heading(topLeft, QSizeF(2 * style.cell + 1, style.headingHeight));
+        DrawGlyphCentred(painter, heading.center(), baseText);
+    }
+}
+
 }  // namespace
 
 QSizeF GroupSize(const GroupStyle& style) {
@@ -63,33 +93,7 @@ void DrawChordGroup(QPainter& painter, QPointF topLeft, int baseCode, const QStr
     painter.setBrush(style.cellFill);
     for (int key = 1; key <= 6; ++key) painter.drawRect(KeyCellRect(grid, style.cell, key));
 
-    const QFont baseFont = LabelFont(style.baseFontSize, true);
-    if (!baseKeys.empty()) {
-        QRectF run = KeyCellRect(grid, style.cell, baseKeys.front())
-                         .united(KeyCellRect(grid, style.cell, baseKeys.back()));
-        const bool textFitsRun = QFontMetricsF(baseFont).horizontalAdvance(baseText) <= run.width() - 2;
-        if (IsOneRun(baseKeys)) {
-            painter.setBrush(style.baseFill);
-            painter.drawRect(run);
-        }
-        if (IsOneRun(baseKeys) && textFitsRun) {
-            painter.setPen(style.baseText);
-            painter.setFont(baseFont);
-            DrawGlyphCentred(painter, run.center(), baseText);
-        } else {
-            if (!IsOneRun(baseKeys)) {
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(style.headingText);
-                for (int key : baseKeys)
-                    painter.drawEllipse(KeyCellRect(grid, style.cell, key).center(), style.cell / 5,
-                                        style.cell / 5);
-            }
-            painter.setPen(style.headingText);
-            painter.setFont(baseFont);
-            const QRectF heading(topLeft, QSizeF(2 * style.cell + 1, style.headingHeight));
-            DrawGlyphCentred(painter, heading.center(), baseText);
-        }
-    }
+    if (!baseKeys.empty()) DrawBase(painter, topLeft, grid, baseKeys, baseText, style);
 
     for (int key = 1; key <= 6; ++key) {
         const QRectF cell = KeyCellRect(grid, style.cell, key);
