@@ -21,9 +21,11 @@ volatile std::sig_atomic_t pendingSignal = 0;
 volatile std::sig_atomic_t deferDepth = 0;
 volatile std::sig_atomic_t notifierWriteFd = -1;
 
+// Never destroyed: the atexit hook still needs it after static destruction
+// has begun.
 std::vector<KeyHolder*>& Holders() {
-    static std::vector<KeyHolder*> holders;
-    return holders;
+    static auto* holders = new std::vector<KeyHolder*>;
+    return *holders;
 }
 
 std::terminate_handler previousTerminate = nullptr;
