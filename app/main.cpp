@@ -1,14 +1,13 @@
 // drev-keyboard: the six-key chord keyboard on the parallel port, typing
 // into whichever window has the keyboard focus.
 #include "KEYS.h"
+#include "backend_choice.h"
+#include "command_line.h"
+#include "practice_keyboard.h"
 #include "program_windows.h"
 #include "qt_beeper.h"
-#include "simulated_port.h"
 #include "window_status_strips.h"
 
-#ifdef DREV_HAVE_QT_TYPER
-#include "qt_typer.h"
-#endif
 #include "keystring.h"
 
 #include <QApplication>
@@ -21,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -67,18 +67,31 @@ void ReportTicks(QTimer* pollTimer)
     });
 }
 
-#ifndef DREV_HAVE_QT_TYPER
-// Types nothing: used only while the build has no in-process typer.
-class SilentSink : public drev::KeyActionSink {
-public:
-    void Perform(const drev::KeyActions&) override {}
-};
-#endif
+// The choice's lines on standard error, each once.
+void PrintMessages(drev::BackendChoice& choice)
+{
+    for (const std::string& line : choice.messages)
+        std::fprintf(stderr, "%s\n", line.c_str());
+    choice.messages.clear();
+}
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    const drev::CommandLineOutcome command = drev::ParseCommandLine(argc, argv);
+    if (command.action == drev::CommandLineOutcome::Action::Exit) {
+        std::fputs(command.output.c_str(), stdout);
+        if (!command.error.empty())
+            std::fprintf(stderr, "%s\n", command.error.c_str());
+        return command.exitStatus;
+    }
+    // The port first: one that cannot be had is reported even without a desktop.
+    drev::BackendChoice choice = drev::ChoosePort(command.options, drev::RealPortSyscalls());
+    PrintMessages(choice);
+    if (choice.exitStatus != 0)
+        return choice.exitStatus;
+
     if (const char* missing = MissingDesktop()) {
         std::fprintf(stderr, "drev-keyboard: needs a desktop session (X11 or Wayland): %s\n", missing);
         return 1;
@@ -89,13 +102,21 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(DREV_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
 
-    drev::SimulatedKeyboardPort port;
-#ifdef DREV_HAVE_QT_TYPER
-    drev::QtTyper sink;
-#else
-    SilentSink sink;
-#endif
-    drev::KeyStringTyper typer(sink);
+    drev::ChooseTyper(choice, command.options, drev::DefaultTyperOpeners(), drev::SessionFromEnvironment());
+    PrintMessages(choice);
+    if (choice.exitStatus != 0)
+        return choice.exitStatus;
+    drev::Port& port = *choice.backends.port;
+    const std::unique_ptr<drev::KeyActionSink> sink = std::move(choice.backends.typer);  // destroyed before app
+
+    // Without a parallel port, six PC keys are the chord keys.
+    std::unique_ptr<drev::PracticeKeyboard> practice;
+    if (choice.backends.simulated != nullptr) {
+        practice = std::make_unique<drev::PracticeKeyboard>(*choice.backends.simulated);
+        app.installEventFilter(practice.get());
+    }
+
+    drev::KeyStringTyper typer(*sink);
     drev::WindowStatusStrips strips;
     drev::QtBeeper beeper;
     drev::ChordEngine engine({port, typer, strips, beeper});
