@@ -153,7 +153,6 @@ TEST(Scan, KeysFoundDownInEitherPassMakeTheScanChord) {
     };
     for (const Case& c : cases) {
         EngineRig rig;
-        replay::TraceLine line;
         const auto parsed = replay::ParseTrace(c.keys);
         ASSERT_TRUE(parsed.ok());
         replay::SetContacts(rig.port, parsed.trace.lines[0]);
