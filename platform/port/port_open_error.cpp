@@ -21,7 +21,8 @@ constexpr std::array Fixes{
     Fix{false, ENOENT, LoadPpdev},
     Fix{false, ENODEV, LoadPpdev},
     Fix{false, ENXIO, LoadPpdev},
-    Fix{false, EBUSY, "the port is held by another driver; unload lp: sudo rmmod lp"},
+    Fix{false, EBUSY, "another program or driver holds the port: close the program, or "
+                      "unload lp: sudo rmmod lp"},
     Fix{false, EACCES, "join the group lp: sudo adduser $USER lp, then log in again"},
     Fix{false, EPERM, "join the group lp: sudo adduser $USER lp, then log in again"},
     Fix{true, EPERM, "the direct port needs root or the capability CAP_SYS_RAWIO; "
