@@ -1,0 +1,233 @@
+// drev-type as a user runs it: arguments in, lines and an exit status out.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+    std::string out;
+    std::string err;
+    int status = -1;  // exit status, or 128 + signal
+};
+
+// Starts drev-type with the arguments and an environment of its own.
+pid_t Start(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+            int outFd, int errFd) {
+    std::vector<char*> argv{const_cast<char*>(DREV_TYPE)};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, outFd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&files, errFd, STDERR_FILENO);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, DREV_TYPE, &files, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&files);
+    return pid;
+}
+
+int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Reads both pipes to their end.
+void Drain(int outFd, int errFd, Outcome& run) {
+    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    std::string* texts[2] = {&run.out, &run.err};
+    int open = 2;
+    while (open > 0 && poll(fds, 2, 10000) > 0) {
+        for (int k = 0; k < 2; ++k) {
+            if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+            char buffer[4096];
+            const ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
+            if (n > 0) texts[k]->append(buffer, static_cast<std::size_t>(n));
+            else { close(fds[k].fd); fds[k].fd = -1; --open; }
+        }
+    }
+}
+
+const std::vector<std::string> NoDisplay = {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
+
+Outcome DrevType(const std::vector<std::string>& arguments,
+             const std::vector<std::string>& environment = NoDisplay) {
+    int out[2], err[2];
+    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
+    const pid_t pid = Start(arguments, environment, out[1], err[1]);
+    close(out[1]);
+    close(err[1]);
+    Outcome run;
+    Drain(out[0], err[0], run);
+    run.status = Wait(pid);
+    return run;
+}
+
+struct PrintCase {
+    std::vector<std::string> arguments;
+    const char* lines;
+};
+
+class PrintBackend : public testing::TestWithParam<PrintCase> {};
+
+TEST_P(PrintBackend, WritesTheActionsOfEveryArgument) {
+    std::vector<std::string> arguments{"--backend", "print"};
+    arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    const Outcome run = DrevType(arguments);
+    EXPECT_EQ(run.out, GetParam().lines);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contract, PrintBackend, testing::Values(
+    PrintCase{{"%(^(a))", "{}}"},
+              "down Alt\ndown Ctrl\nchar U+0061\nup Ctrl\nup Alt\nchar U+007D\n"},
+    PrintCase{{"", "A", ""}, "char U+0041\n"},
+    PrintCase{{"+(^({LEFT}))"}, "down Shift\ndown Ctrl\nkey LEFT\nup Ctrl\nup Shift\n"},
+    PrintCase{{"%(^())", "^"}, "down Alt\ndown Ctrl\nup Ctrl\nup Alt\ndown Ctrl\nup Ctrl\n"},
+    // UTF-8 on the command line, Windows-1252 inside.
+    PrintCase{{"ü½€"}, "char U+00FC\nchar U+00BD\nchar U+20AC\n"},
+    // "-" alone is a hyphen; after "--" even "-x" and "--help" are key-strings.
+    PrintCase{{"-"}, "char U+002D\n"},
+    PrintCase{{"--", "-x", "--help"},
+              "char U+002D\nchar U+0078\nchar U+002D\nchar U+002D\nchar U+0068\nchar U+0065\n"
+              "char U+006C\nchar U+0070\n"}));
+
+TEST(DrevType, BackendOptionMayFollowTheKeyStringsOrUseEquals) {
+    EXPECT_EQ(DrevType({"a", "--backend", "print"}).out, "char U+0061\n");
+    EXPECT_EQ(DrevType({"--backend=print", "{TAB}"}).out, "key TAB\n");
+}
+
+struct RefusedCase {
+    std::vector<std::string> keyStrings;
+    const char* message;
+};
+
+class RefusedKeyString : public testing::TestWithParam<RefusedCase> {};
+
+// Nothing at all is typed, not even the arguments before the refused one.
+TEST_P(RefusedKeyString, TypesNothingAndSaysWhereOnOneLine) {
+    std::vector<std::string> arguments{"--backend", "print"};
+    arguments.insert(arguments.end(), GetParam().keyStrings.begin(), GetParam().keyStrings.end());
+    const Outcome run = DrevType(arguments);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, GetParam().message);
+    EXPECT_EQ(run.status, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contract, RefusedKeyString, testing::Values(
+    RefusedCase{{"a", "ab{FOO}", "c"},
+                "drev-type: ab{FOO}: unknown key name \"{FOO}\" (at character 3)\n"},
+    RefusedCase{{"^(a"},
+                "drev-type: ^(a: the group opened by \"(\" is never closed by \")\" (at character 2)\n"},
+    RefusedCase{{"x~"}, "drev-type: x~: a bare \"~\" must be written {~} (at character 2)\n"},
+    // Positions count characters, not bytes.
+    RefusedCase{{"üü{"},
+                "drev-type: üü{: \"{\" has no \"}\" after it; write {{} for the character (at character 3)\n"},
+    RefusedCase{{"aŝ"},
+                "drev-type: aŝ: \"ŝ\" (U+015D) is not a Windows-1252 character (at character 2)\n"},
+    RefusedCase{{"a\xFF"}, "drev-type: a\xFF: the text is not valid UTF-8 (at character 2)\n"}));
+
+// Only the first line of stderr matters here; its form is checked per case.
+struct MistakeCase {
+    std::vector<std::string> arguments;
+    const char* mentions;
+};
+
+class CommandLineMistake : public testing::TestWithParam<MistakeCase> {};
+
+TEST_P(CommandLineMistake, GetsOneLineAndStatusTwo) {
+    const Outcome run = DrevType(GetParam().arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    ASSERT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_EQ(run.err.rfind("drev-type: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(GetParam().mentions), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, CommandLineMistake, testing::Values(
+    MistakeCase{{"-x", "a"}, "'-x'"},
+    MistakeCase{{"--backend"}, "'--backend'"},
+    MistakeCase{{"--backend", "wayland", "a"}, "'wayland'"},
+    MistakeCase{{"--backend", "print"}, "KEYSTRING"},
+    MistakeCase{{}, "KEYSTRING"}));
+
+TEST(DrevType, HelpAndVersion) {
+    const Outcome version = DrevType({"--version"});
+    EXPECT_EQ(version.out, "drev-type " DREV_VERSION "\n");
+    EXPECT_EQ(version.status, 0);
+    const Outcome help = DrevType({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: drev-type [--backend print|xtest|uinput] [--] KEYSTRING...\n", 0), 0u);
+    EXPECT_NE(help.out.find("drev-type --backend print '%(^(a))' '{}}'"), std::string::npos);
+}
+
+// A key-string is checked before the backend is even started.
+TEST(DrevType, RefusalComesBeforeABackendThatCannotStart) {
+    const Outcome run = DrevType({"--backend", "xtest", "{"}, {"DISPLAY=:65000"});
+    EXPECT_EQ(run.status, 2);
+}
+
+TEST(DrevType, BackendThatCannotStartGetsOneLineAndStatusOne) {
+    const Outcome run = DrevType({"--backend", "xtest", "a"}, {"DISPLAY=/nonexistent/drev-type-test:0"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    ASSERT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+}
+
+// Only where the machine has no virtual keyboard device: elsewhere this
+// would type into the desktop.
+TEST(DrevType, MissingUinputDeviceIsNamedWithTheFix) {
+    if (access("/dev/uinput", F_OK) == 0) GTEST_SKIP() << "/dev/uinput exists here";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--backend", "uinput", "a"}, std::vector<std::string>{"a"}}) {
+        const Outcome run = DrevType(arguments, NoDisplay);  // no DISPLAY: uinput is the default
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        EXPECT_NE(run.err.find("/dev/uinput"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("modprobe uinput"), std::string::npos) << run.err;
+    }
+}
+
+// Killed in the middle of a long key-string (its output blocked on a full
+// pipe): the Shift it holds still comes up, and it dies by the signal.
+TEST(DrevType, TerminatedWhileTypingReleasesItsKeys) {
+    const std::string longString = "+(" + std::string(100000, 'a') + ")";
+    int out[2], err[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    const pid_t pid = Start({"--backend", "print", longString}, NoDisplay, out[1], err[1]);
+    close(out[1]);
+    close(err[1]);
+    std::string firstLine;
+    char c = 0;
+    while (read(out[0], &c, 1) == 1 && c != '\n') firstLine += c;
+    ASSERT_EQ(firstLine, "down Shift");
+    kill(pid, SIGTERM);
+    Outcome run;
+    Drain(out[0], err[0], run);
+    run.status = Wait(pid);
+    EXPECT_EQ(run.status, 128 + SIGTERM);
+    ASSERT_GE(run.out.size(), 9u);
+    EXPECT_EQ(run.out.substr(run.out.size() - 9), "up Shift\n");
+    EXPECT_LT(run.out.size(), 100000u * 12) << "it typed the whole key-string";
+    EXPECT_EQ(run.out.find("up Shift"), run.out.size() - 9) << "Shift let go twice";
+}
+
+}  // namespace
