@@ -30,15 +30,13 @@ constexpr quint32 XkbKeycodeOffset = 8;
 
 ScanCodes ScanCodesOfPlatform(QStringView platformName) {
     if (platformName == u"xcb" || platformName.startsWith(u"wayland")) return ScanCodes::XkbKeycodes;
-    if (platformName == u"eglfs" || platformName == u"linuxfb") return ScanCodes::EvdevCodes;
     return ScanCodes::Unknown;
 }
 
 int ChordKeyForPcKey(ScanCodes scanCodes, quint32 nativeScanCode, int qtKey) {
-    if (nativeScanCode != 0 && scanCodes != ScanCodes::Unknown) {
-        const quint32 offset = scanCodes == ScanCodes::XkbKeycodes ? XkbKeycodeOffset : 0;
+    if (nativeScanCode != 0 && scanCodes == ScanCodes::XkbKeycodes) {
         for (const PracticeKey& key : PracticeKeys)
-            if (key.evdevCode + offset == nativeScanCode) return key.chordKey;
+            if (key.evdevCode + XkbKeycodeOffset == nativeScanCode) return key.chordKey;
         return 0;
     }
     for (const PracticeKey& key : PracticeKeys)

@@ -3,9 +3,10 @@
 // key release. Installed as an event filter on the QApplication.
 //
 // Keys are taken by physical position, from QKeyEvent::nativeScanCode(), so
-// that they sit in the same place on any layout. Platforms that give no
-// scan code (offscreen, minimal, and Qt Test's synthesized keys, where it
-// is 0) fall back to the Qt::Key of the un-shifted letter.
+// that they sit in the same place on any layout (xcb and wayland: the XKB
+// keycode, evdev code + 8: S=39, D=40, F=41, J=44, K=45, L=46). Where there
+// is no scan code (offscreen, minimal, Qt Test's synthesized keys: it is 0)
+// or its meaning is not known, the Qt::Key of the un-shifted letter decides.
 //
 // Only spontaneous events are taken (the window system's, and Qt Test's key
 // clicks): the keys this program posts itself while typing a chord into its
@@ -25,9 +26,11 @@ class QKeyEvent;
 namespace drev {
 
 // How a platform's native scan codes relate to Linux's evdev key codes.
+// Only xcb and wayland are known to give XKB keycodes; elsewhere (eglfs and
+// linuxfb give evdev or XKB codes depending on their input plugin) a wrong
+// guess would move the keys, so the Qt::Key decides there.
 enum class ScanCodes {
     XkbKeycodes,  // evdev code + 8: xcb and wayland
-    EvdevCodes,   // the evdev code itself: eglfs, linuxfb
     Unknown,      // no scan codes to trust: use the Qt::Key
 };
 

@@ -101,14 +101,9 @@ void PracticeKeyboardTest::mapsPcKeysToChordKeys_data() {
     QTest::newRow("dvorak J position") << ScanCodes::XkbKeycodes << 44u << int(Qt::Key_H) << 4;
     QTest::newRow("letter F elsewhere") << ScanCodes::XkbKeycodes << 33u << int(Qt::Key_F) << 0;
 
-    // Raw evdev codes (eglfs, linuxfb): the same keys eight lower.
-    QTest::newRow("evdev F") << ScanCodes::EvdevCodes << 33u << int(Qt::Key_Any) << 1;
-    QTest::newRow("evdev L") << ScanCodes::EvdevCodes << 38u << int(Qt::Key_Any) << 6;
-    QTest::newRow("evdev xkb-F") << ScanCodes::EvdevCodes << 41u << int(Qt::Key_Any) << 0;
-
     // No scan code (offscreen, Qt Test): the un-shifted letter.
     QTest::newRow("no code, F") << ScanCodes::XkbKeycodes << 0u << int(Qt::Key_F) << 1;
-    QTest::newRow("no code, K") << ScanCodes::EvdevCodes << 0u << int(Qt::Key_K) << 5;
+    QTest::newRow("no code, K") << ScanCodes::XkbKeycodes << 0u << int(Qt::Key_K) << 5;
     QTest::newRow("no code, A") << ScanCodes::XkbKeycodes << 0u << int(Qt::Key_A) << 0;
     QTest::newRow("unknown platform, S") << ScanCodes::Unknown << 57u << int(Qt::Key_S) << 3;
     QTest::newRow("unknown platform, G") << ScanCodes::Unknown << 41u << int(Qt::Key_G) << 0;
@@ -126,8 +121,8 @@ void PracticeKeyboardTest::readsScanCodesAsThePlatformGivesThem() {
     QCOMPARE(drev::ScanCodesOfPlatform(u"xcb"), ScanCodes::XkbKeycodes);
     QCOMPARE(drev::ScanCodesOfPlatform(u"wayland"), ScanCodes::XkbKeycodes);
     QCOMPARE(drev::ScanCodesOfPlatform(u"wayland-egl"), ScanCodes::XkbKeycodes);
-    QCOMPARE(drev::ScanCodesOfPlatform(u"eglfs"), ScanCodes::EvdevCodes);
-    QCOMPARE(drev::ScanCodesOfPlatform(u"linuxfb"), ScanCodes::EvdevCodes);
+    QCOMPARE(drev::ScanCodesOfPlatform(u"eglfs"), ScanCodes::Unknown);
+    QCOMPARE(drev::ScanCodesOfPlatform(u"linuxfb"), ScanCodes::Unknown);
     QCOMPARE(drev::ScanCodesOfPlatform(u"offscreen"), ScanCodes::Unknown);
     QCOMPARE(drev::ScanCodesOfPlatform(u"minimal"), ScanCodes::Unknown);
 }
