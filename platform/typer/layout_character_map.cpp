@@ -2,6 +2,7 @@
 
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -19,6 +20,28 @@ struct Candidate {
     KeyStroke stroke;
     int cost;
 };
+
+// X clients (under XWayland too) cannot receive keycodes above 255.
+constexpr xkb_keycode_t MaxX11Keycode = 255;
+
+bool GivesLevelThree(xkb_keymap* keymap, xkb_keycode_t key) {
+    const xkb_keysym_t* syms = nullptr;
+    return key != XKB_KEYCODE_INVALID &&
+           xkb_keymap_key_get_syms_by_level(keymap, key, 0, 0, &syms) == 1 &&
+           syms[0] == XKB_KEY_ISO_Level3_Shift;
+}
+
+// The right Alt key when it is AltGr, as on most keyboards; else any key
+// that gives AltGr; 0 if none does.
+int LevelThreeKey(xkb_keymap* keymap) {
+    if (const xkb_keycode_t rightAlt = xkb_keymap_key_by_name(keymap, "RALT");
+        GivesLevelThree(keymap, rightAlt))
+        return static_cast<int>(rightAlt) - EvdevOffset;
+    const xkb_keycode_t last = std::min(xkb_keymap_max_keycode(keymap), MaxX11Keycode);
+    for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap); key <= last; ++key)
+        if (key >= EvdevOffset && GivesLevelThree(keymap, key)) return static_cast<int>(key) - EvdevOffset;
+    return 0;
+}
 
 xkb_keysym_t KeysymOf(char32_t codePoint) {
     // A line feed is the Enter key when typed, not the rare Linefeed keysym.
@@ -56,12 +79,14 @@ std::optional<LayoutCharacterMap> LayoutCharacterMap::Load(const std::string& la
 
     std::unordered_map<unsigned, Candidate> best;
     const xkb_keycode_t last = xkb_keymap_max_keycode(keymap.get());
-    for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap.get()); key <= last; ++key) {
+    for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap.get()); key <= std::min(last, MaxX11Keycode); ++key) {
         if (key < EvdevOffset || xkb_keymap_num_layouts_for_key(keymap.get(), key) == 0) continue;
         const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap.get(), key, 0);
         for (xkb_level_index_t level = 0; level < levels; ++level) {
             const xkb_keysym_t* syms = nullptr;
             if (xkb_keymap_key_get_syms_by_level(keymap.get(), key, 0, level, &syms) != 1) continue;
+            // Characters only: no power button, no media keys.
+            if (xkb_keysym_to_utf32(syms[0]) == 0) continue;
             xkb_mod_mask_t masks[8];
             const std::size_t count =
                 xkb_keymap_key_get_mods_for_level(keymap.get(), key, 0, level, masks, 8);
@@ -81,8 +106,7 @@ std::optional<LayoutCharacterMap> LayoutCharacterMap::Load(const std::string& la
 
     LayoutCharacterMap map;
     for (const auto& [keysym, candidate] : best) map.strokes_[keysym] = candidate.stroke;
-    if (const auto altGr = best.find(XKB_KEY_ISO_Level3_Shift); altGr != best.end())
-        map.levelThreeKey_ = altGr->second.stroke.evdevCode;
+    map.levelThreeKey_ = LevelThreeKey(keymap.get());
     return map;
 }
 
