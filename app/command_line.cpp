@@ -47,27 +47,31 @@ CommandLineOutcome Mistake(std::string what) {
                            " --help'");
 }
 
-// The options that take a value, each with the words for its mistakes.
-struct ValueOption {
-    std::string_view name;
-    std::string_view noun;
-    std::string_view validValues;
-};
+bool ApplyPort(std::string_view value, ProgramOptions& options) {
+    const auto port = ParsePortChoice(value);
+    if (port) options.port = *port;
+    return port.has_value();
+}
 
-constexpr ValueOption PortOption{"--port", "port", PortValues};
-constexpr ValueOption TyperOption{"--typer", "typer", TyperValues};
-
-// Applies one option's value; false when the value is not one of its own.
-bool Apply(const ValueOption& option, std::string_view value, ProgramOptions& options) {
-    if (option.name == PortOption.name) {
-        const auto port = ParsePortChoice(value);
-        if (port) options.port = *port;
-        return port.has_value();
-    }
+bool ApplyTyper(std::string_view value, ProgramOptions& options) {
     const auto typer = ParseTyperKind(value);
     if (typer) options.typer = *typer;
     return typer.has_value();
 }
+
+// The options that take a value: how each is applied, and the words for
+// its mistakes.
+struct ValueOption {
+    std::string_view name;
+    std::string_view noun;
+    std::string_view validValues;
+    bool (*apply)(std::string_view value, ProgramOptions& options);  // false: not a valid value
+};
+
+constexpr std::array ValueOptions{
+    ValueOption{"--port", "port", PortValues, ApplyPort},
+    ValueOption{"--typer", "typer", TyperValues, ApplyTyper},
+};
 
 }  // namespace
 
@@ -80,13 +84,13 @@ CommandLineOutcome ParseCommandLine(const std::vector<std::string_view>& argumen
 
         const ValueOption* option = nullptr;
         std::optional<std::string_view> value;
-        for (const ValueOption* candidate : {&PortOption, &TyperOption}) {
-            if (argument == candidate->name) {
-                option = candidate;
-            } else if (argument.starts_with(candidate->name) &&
-                       argument.substr(candidate->name.size()).starts_with('=')) {
-                option = candidate;
-                value = argument.substr(candidate->name.size() + 1);
+        for (const ValueOption& candidate : ValueOptions) {
+            if (argument == candidate.name) {
+                option = &candidate;
+            } else if (argument.starts_with(candidate.name) &&
+                       argument.substr(candidate.name.size()).starts_with('=')) {
+                option = &candidate;
+                value = argument.substr(candidate.name.size() + 1);
             }
         }
         if (option == nullptr) {
@@ -100,7 +104,7 @@ CommandLineOutcome ParseCommandLine(const std::vector<std::string_view>& argumen
                                std::string(option->validValues));
             value = arguments[++i];
         }
-        if (!Apply(*option, *value, outcome.options))
+        if (!option->apply(*value, outcome.options))
             return Exit(2, {}, std::string(Program) + ": unknown " + std::string(option->noun) +
                                    " '" + std::string(*value) + "'; valid values: " +
                                    std::string(option->validValues));
