@@ -95,13 +95,15 @@ void QtTyper::Perform(const KeyActions& actions) {
     for (const KeyAction& action : actions) {
         const auto& [modifierKey, modifierFlag] = ModifierKeys[static_cast<std::size_t>(action.modifier)];
         switch (action.kind) {
+        // A modifier key's event is made with the state before it, as the
+        // platforms do; QKeyEvent::modifiers() then tells the state after.
         case KeyAction::Kind::ModifierDown:
-            held_ |= modifierFlag;
             Post(QEvent::KeyPress, modifierKey, held_, {});
+            held_ |= modifierFlag;
             break;
         case KeyAction::Kind::ModifierUp:
-            held_ &= ~Qt::KeyboardModifiers(modifierFlag);
             Post(QEvent::KeyRelease, modifierKey, held_, {});
+            held_ &= ~Qt::KeyboardModifiers(modifierFlag);
             break;
         case KeyAction::Kind::PressKey: {
             const QtKey qtKey = NamedQtKey(action.key);
