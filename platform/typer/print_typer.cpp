@@ -33,7 +33,7 @@ PrintTyper::~PrintTyper() { ReleaseHeldKeys(); }
 
 void PrintTyper::Perform(const KeyActions& actions) {
     PerformGuarded(*this, actions, [this](const KeyAction& action) { Write(action); });
-    out_.flush();
+    ReleaseHeldKeys();  // a list that is not a whole key-string leaves nothing down either
     if (!out_) throw std::runtime_error(WriteFailure);
 }
 

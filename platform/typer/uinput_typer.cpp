@@ -108,6 +108,7 @@ UinputTyper::~UinputTyper() {
 void UinputTyper::Perform(const KeyActions& actions) {
     typed_ = true;
     PerformGuarded(*this, actions, [this](const KeyAction& action) { Do(action); });
+    ReleaseHeldKeys();  // a list that is not a whole key-string leaves nothing down either
 }
 
 void UinputTyper::Do(const KeyAction& action) {

@@ -186,6 +186,13 @@ TEST_F(UinputTyperTest, DeviceFailureMidStringReleasesWhatIsHeldAndReportsIt) {
     EXPECT_EQ(Events(), (std::vector<Key>{{KEY_LEFTSHIFT, 1}, {KEY_LEFTSHIFT, 0}}));
 }
 
+// Whoever hands over actions that leave a modifier down, nothing stays down.
+TEST_F(UinputTyperTest, ActionsLeavingAModifierDownAreClosedAtTheEnd) {
+    Open().Perform({{.kind = KeyAction::Kind::ModifierDown, .modifier = Modifier::Ctrl},
+                    {.kind = KeyAction::Kind::PressKey, .key = NamedKey::LEFT}});
+    EXPECT_EQ(Events(), Around(KEY_LEFTCTRL, Tap(KEY_LEFT)));
+}
+
 TEST_F(UinputTyperTest, SetupFailureIsReportedOnOneLine) {
     device_->failSetupWith = ENOTTY;
     std::string error;
