@@ -11,6 +11,10 @@ bool CoreKeymap::Load(Display* display) {
     int count = maxKeycode_ - minKeycode_ + 1;
     KeySym* syms = XGetKeyboardMapping(display, static_cast<KeyCode>(minKeycode_), count, &width_);
     if (!syms) return false;
+    if (width_ < 2) {  // no server does this; the code below needs two levels
+        XFree(syms);
+        return false;
+    }
     syms_.assign(syms, syms + static_cast<std::size_t>(count) * width_);
     XFree(syms);
     return true;

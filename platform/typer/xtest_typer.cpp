@@ -87,6 +87,15 @@ bool XTestTyper::Init(std::string& error) {
                 "\" lacks the XTEST extension that the xtest backend needs; use --backend uinput";
         return false;
     }
+    int opcode, xkbError, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
+    if (!XkbQueryExtension(display_, &opcode, &xkbEventBase_, &xkbError, &xkbMajor, &xkbMinor)) {
+        error = std::string("X display \"") + DisplayString(display_) +
+                "\" lacks the XKEYBOARD extension that the xtest backend needs; use --backend uinput";
+        return false;
+    }
+    // Layout changes by others arrive as these notices.
+    constexpr unsigned kNotices = XkbMapNotifyMask | XkbNewKeyboardNotifyMask;
+    XkbSelectEvents(display_, XkbUseCoreKbd, kNotices, kNotices);
     if (!keymap_.Load(display_)) {
         error = "cannot read the keyboard mapping of the X display";
         return false;
@@ -177,20 +186,31 @@ void XTestTyper::ReadPendingEvents() {
     while (XPending(display_)) {
         XEvent event;
         XNextEvent(display_, &event);
-        if (event.type != MappingNotify) continue;
-        XRefreshKeyboardMapping(&event.xmapping);
-        if (event.xmapping.request == MappingModifier) {
-            FindModifierKeys();
-        } else if (event.xmapping.request == MappingKeyboard &&
-                   !(event.xmapping.count == 1 && pool_.Contains(event.xmapping.first_keycode))) {
+        if (event.type != xkbEventBase_) continue;
+        const XkbEvent& xkb = reinterpret_cast<const XkbEvent&>(event);
+        if (xkb.any.xkb_type == XkbNewKeyboardNotify) {
             foreignChange = true;
+        } else if (xkb.any.xkb_type == XkbMapNotify) {
+            if (xkb.map.changed & XkbModifierMapMask) FindModifierKeys();
+            bool ownBinding = xkb.map.num_key_syms == 1 && pool_.Contains(xkb.map.first_key_sym);
+            if ((xkb.map.changed & XkbKeySymsMask) && !ownBinding) foreignChange = true;
         }
     }
     if (!foreignChange) return;
-    // Someone else changed the keyboard: put back what we lent, then take
-    // the new mapping as the one to give back at the end.
-    RestoreBindings();
-    keymap_.Load(display_);
+    // Someone else changed the keyboard. Where our bindings survived, put
+    // back what was there; then the new mapping is the one to give back.
+    CoreKeymap ours = keymap_;
+    std::vector<int> lent = pool_.TakeBackAll();
+    if (!keymap_.Load(display_)) return;
+    for (int keycode : lent) {
+        if (keycode > keymap_.MaxKeycode() || !std::equal(ours.Row(keycode), ours.Row(keycode) + 2, keymap_.Row(keycode)))
+            continue;
+        std::vector<KeySym> row = original_.RowCopy(keycode);
+        row.resize(static_cast<std::size_t>(keymap_.Width()), NoSymbol);
+        XChangeKeyboardMapping(display_, keycode, keymap_.Width(), row.data(), 1);
+        keymap_.SetRow(keycode, row);
+    }
+    keymapLent_.reset();
     original_ = keymap_;
     pool_ = SpareKeycodePool(keymap_.EmptyKeycodes(display_));
     FindModifierKeys();
@@ -198,17 +218,9 @@ void XTestTyper::ReadPendingEvents() {
 
 void XTestTyper::ReadLockAndGroup() {
     XkbStateRec state;
-    if (XkbGetState(display_, XkbUseCoreKbd, &state) == Success) {
-        capsLock_ = (state.locked_mods & LockMask) != 0;
-        group_ = state.group;
-        return;
-    }
-    Window root, child;
-    int x, y, wx, wy;
-    unsigned int mask = 0;
-    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &wx, &wy, &mask);
-    capsLock_ = (mask & LockMask) != 0;
-    group_ = 0;
+    if (XkbGetState(display_, XkbUseCoreKbd, &state) != Success) return;
+    capsLock_ = (state.locked_mods & LockMask) != 0;
+    group_ = state.group;
 }
 
 void XTestTyper::Press(KeyCode keycode) {

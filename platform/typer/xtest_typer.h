@@ -78,6 +78,7 @@ private:
     std::vector<KeyCode> held_;             // in the order pressed
     bool capsLock_ = false;
     int group_ = 0;
+    int xkbEventBase_ = 0;
     Clock::time_point lastTyping_{};
     Clock::time_point lastBindingUse_{};
     // While a binding is lent, a termination signal waits for the keymap

@@ -3,6 +3,7 @@
 // GoogleTest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
 
+#include "cp1252.h"
 #include "keystring.h"
 #include "xsupport/key_recorder.h"
 #include "xsupport/xvfb_server.h"
@@ -14,8 +15,13 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace drev {
 namespace {
@@ -152,7 +158,9 @@ protected:
         ASSERT_NE(recorder_, nullptr) << error;
         mappingBefore_ = KeyboardMapping(control_);
     }
-    void TearDown() override { SetCapsLock(false); }
+    void TearDown() override {
+        if (recorder_) SetCapsLock(false);
+    }
 
     std::unique_ptr<XTestTyper> OpenTyper(std::chrono::milliseconds hold = std::chrono::milliseconds(50)) {
         std::string error;
@@ -171,7 +179,9 @@ protected:
         return KeyRecorder::Tokens(recorder_->WaitForReleases(expectedPresses));
     }
 
-    static void SetCapsLock(bool on) {
+    // Taps Caps Lock from the test's own connection and waits until the
+    // recorder has seen it, so that it is not taken for typed keys.
+    void SetCapsLock(bool on) {
         XkbStateRec state;
         XkbGetState(control_, XkbUseCoreKbd, &state);
         if (((state.locked_mods & LockMask) != 0) == on) return;
@@ -179,6 +189,8 @@ protected:
         XTestFakeKeyEvent(control_, caps, True, CurrentTime);
         XTestFakeKeyEvent(control_, caps, False, CurrentTime);
         XSync(control_, False);
+        recorder_->WaitForReleases(1);
+        recorder_->Clear();
     }
 
     void ExpectKeyboardAsBefore() {
@@ -224,6 +236,124 @@ TEST_F(XTestTyperTest, CapsLockChangesNothingThatArrives) {
             EXPECT_EQ(AsTyped(KeyRecorder::Tokens(events)), expected) << "key-string " << c.keyString;
         }
     }
+    ExpectKeyboardAsBefore();
+}
+
+// Every Windows-1252 character from 0xA1 up that this keymap lacks, each
+// in a key-string of its own: far more than there are spare keycodes, so
+// bindings are taken back and reused on the way.
+TEST_F(XTestTyperTest, MoreMissingCharactersThanSpareKeycodesAllArriveAsGiven) {
+    {
+        auto typer = OpenTyper();
+        ASSERT_NE(typer, nullptr);
+        std::string wrong;
+        for (int byte = 0xA1; byte <= 0xFF; ++byte) {
+            std::string keyString(1, static_cast<char>(byte));
+            recorder_->Clear();
+            typer->Perform(ReadKeyString(keyString).actions);
+            auto events = recorder_->WaitUntil([](const KeyRecorder::Events& e) {
+                return KeyRecorder::AllReleased(e) &&
+                       std::any_of(e.begin(), e.end(), [](auto& k) { return !k.press && !k.text.empty(); });
+            });
+            std::string typed;
+            for (const auto& key : events)
+                if (key.press) typed += key.text;
+            if (typed != Cp1252ToUtf8(keyString)) wrong += Cp1252ToUtf8(keyString) + " came as '" + typed + "'; ";
+        }
+        EXPECT_EQ(wrong, "");
+    }
+    ExpectKeyboardAsBefore();
+}
+
+TEST_F(XTestTyperTest, BindingsStayWhileTypingGoesOnAndGoBackAfterAPause) {
+    auto typer = OpenTyper(std::chrono::milliseconds(200));
+    ASSERT_NE(typer, nullptr);
+    auto hasKeysym = [&](KeySym wanted) {
+        auto mapping = KeyboardMapping(control_);
+        return std::find(mapping.begin(), mapping.end(), wanted) != mapping.end();
+    };
+    EXPECT_EQ(Type(*typer, "\xBD", 1), Plain("½"));
+    typer->RestoreIdleBindings();
+    EXPECT_TRUE(hasKeysym(XK_onehalf)) << "given back before typing had paused";
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    typer->RestoreIdleBindings();
+    XSync(control_, False);
+    EXPECT_FALSE(hasKeysym(XK_onehalf));
+    EXPECT_EQ(KeyboardMapping(control_), mappingBefore_);
+    EXPECT_EQ(Type(*typer, "\xBD", 1), Plain("½")) << "bound again when needed again";
+}
+
+// A layout change made by someone else while the typer is open: typing
+// follows the new layout, and closing keeps it.
+TEST_F(XTestTyperTest, FollowsAKeymapChangedByAnotherClient) {
+    KeyCode aKey = XKeysymToKeycode(control_, XK_a);
+    int width = 0;
+    KeySym* old = XGetKeyboardMapping(control_, aKey, 1, &width);
+    std::vector<KeySym> oldRow(old, old + width);
+    XFree(old);
+    {
+        auto typer = OpenTyper();
+        ASSERT_NE(typer, nullptr);
+        std::vector<KeySym> umlaut(oldRow.size(), NoSymbol);
+        umlaut[0] = XK_udiaeresis;
+        umlaut[1] = XK_Udiaeresis;
+        XChangeKeyboardMapping(control_, aKey, width, umlaut.data(), 1);
+        XSync(control_, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the notice reaches the typer
+
+        recorder_->Clear();
+        typer->Perform(ReadKeyString("\xFC" "a").actions);
+        auto events = recorder_->WaitForReleases(2);
+        ASSERT_GE(events.size(), 4u);
+        EXPECT_EQ(KeyRecorder::Tokens(events), Join({Plain("ü"), Plain("a")}));
+    }
+    int min, max;
+    XDisplayKeycodes(control_, &min, &max);
+    auto changed = KeyboardMapping(control_);
+    EXPECT_EQ(changed[(aKey - min) * width], static_cast<KeySym>(XK_udiaeresis)) << "the other client's change was undone";
+    XChangeKeyboardMapping(control_, aKey, width, oldRow.data(), 1);
+    XSync(control_, False);
+    EXPECT_EQ(KeyboardMapping(control_), mappingBefore_);
+}
+
+TEST(XTestTyperOpenTest, NoDisplayGivesOneClearMessage) {
+    std::string error;
+    auto typer = XTestTyper::Open(":4093", error);
+    EXPECT_EQ(typer, nullptr);
+    EXPECT_NE(error.find("X11"), std::string::npos) << error;
+    EXPECT_NE(error.find("--backend uinput"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+// A typist killed while it has a binding lent gives the keymap back and
+// still dies by the signal.
+TEST_F(XTestTyperTest, ATerminationSignalGivesTheKeymapBack) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&files, out[0]);
+    std::string display = server_->DisplayName();
+    std::string keyString = "+(^({LEFT}))\u00E5";
+    char* argv[] = {const_cast<char*>(XTEST_HOLD_HELPER), display.data(), keyString.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, XTEST_HOLD_HELPER, &files, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&files);
+    close(out[1]);
+    char said[16] = {};
+    ASSERT_GT(read(out[0], said, sizeof said - 1), 0);
+    close(out[0]);
+    EXPECT_STREQ(said, "typed\n");
+    auto events = recorder_->WaitForReleases(4);
+    EXPECT_EQ(AsTyped(KeyRecorder::Tokens(events)), (Tokens{"S-C-Left", "å"}));
+    EXPECT_NE(KeyboardMapping(control_), mappingBefore_) << "the helper should still hold its binding";
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
     ExpectKeyboardAsBefore();
 }
 

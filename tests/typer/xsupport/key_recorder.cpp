@@ -1,6 +1,7 @@
 #include "key_recorder.h"
 
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
@@ -25,6 +26,9 @@ std::unique_ptr<KeyRecorder> KeyRecorder::Start(const std::string& displayName, 
     do XNextEvent(d, &event);
     while (event.type != MapNotify);
     XSetInputFocus(d, recorder->window_, RevertToParent, CurrentTime);
+    // Load the keymap now, as a client does at start: loaded lazily at the
+    // first key, it can miss a change made just before.
+    XKeysymToKeycode(d, XK_a);
     XSync(d, False);
     if (pipe(recorder->wakeFd_) != 0) {
         error = "recorder cannot make a pipe";
