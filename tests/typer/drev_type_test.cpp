@@ -138,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Contract, RefusedKeyString, testing::Values(
     // Positions count characters, not bytes.
     RefusedCase{{"üü{"},
                 "drev-type: üü{: \"{\" has no \"}\" after it; write {{} for the character (at character 3)\n"},
+    RefusedCase{{"{ÜBER}"}, "drev-type: {ÜBER}: unknown key name \"{ÜBER}\" (at character 1)\n"},
     RefusedCase{{"aŝ"},
                 "drev-type: aŝ: \"ŝ\" (U+015D) is not a Windows-1252 character (at character 2)\n"},
     RefusedCase{{"a\xFF"}, "drev-type: a\xFF: the text is not valid UTF-8 (at character 2)\n"}));

@@ -58,7 +58,9 @@ CheckedKeyString CheckKeyString(std::string_view utf8) {
     std::optional<std::string> cp1252 = Utf8ToCp1252(utf8, &errorIndex);
     if (!cp1252) return {std::nullopt, Unconvertible(utf8, errorIndex)};
     const ReadResult read = ReadKeyString(*cp1252);
-    if (!read.ok()) return {std::nullopt, read.error->reason + AtCharacter(read.error->position)};
+    // The reason quotes the key-string, so it is Windows-1252 text too.
+    if (!read.ok())
+        return {std::nullopt, Cp1252ToUtf8(read.error->reason) + AtCharacter(read.error->position)};
     return {std::move(cp1252), {}};
 }
 
