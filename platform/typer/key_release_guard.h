@@ -14,8 +14,10 @@
 //    same signal, so the parent still sees "killed by SIGTERM". A second
 //    signal while the first is waiting ends the process at once.
 //  - The same signals outside typing end the process at once (nothing is
-//    held then), unless the program watches TerminationNotifierFd() from
-//    its event loop and calls CheckForTermination() itself.
+//    held then), unless the program has called EnableTerminationNotifier()
+//    and watches that pipe from its event loop; it then ends in its own
+//    time and calls CheckForTermination() last. TerminationWatcher
+//    (termination_watcher.h) does this for a Qt program.
 //  - exit() and an uncaught exception (std::terminate) release too.
 //
 // ReleaseHeldKeys always runs in normal program context, never inside the
