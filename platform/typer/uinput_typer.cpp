@@ -150,11 +150,14 @@ int UinputTyper::KeyFor(char32_t character, int fallback) const {
 }
 
 void UinputTyper::TypeAsUnicodeInput(char32_t codePoint) {
-    Press(KEY_LEFTCTRL);
-    Press(KEY_LEFTSHIFT);
+    // Ctrl and Shift that the key-string holds already stay as they are.
+    const bool addCtrl = !keyStringModifiers_[1];
+    const bool addShift = !keyStringModifiers_[0];
+    if (addCtrl) Press(KEY_LEFTCTRL);
+    if (addShift) Press(KEY_LEFTSHIFT);
     Tap(KeyFor(U'u', KEY_U));
-    Release(KEY_LEFTSHIFT);
-    Release(KEY_LEFTCTRL);
+    if (addShift) Release(KEY_LEFTSHIFT);
+    if (addCtrl) Release(KEY_LEFTCTRL);
     char hex[16];
     std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(codePoint));
     for (const char* digit = hex; *digit != '\0'; ++digit)

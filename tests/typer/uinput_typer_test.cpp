@@ -174,6 +174,9 @@ INSTANTIATE_TEST_SUITE_P(KeyStrings, UinputStream, testing::Values(
     // Characters the US layout lacks: ü is U+00FC, the euro sign U+20AC.
     StreamCase{"\xFC", "us", UnicodeInput({KEY_F, KEY_C})},
     StreamCase{"\x80", "us", UnicodeInput({KEY_2, KEY_0, KEY_A, KEY_C})},
+    // Ctrl held by the key-string is not pressed twice, nor let go early.
+    StreamCase{"^\xA4", "us", Around(KEY_LEFTCTRL, Then(Around(KEY_LEFTSHIFT, Tap(KEY_U)),
+                                                         Then(Then(Tap(KEY_A), Tap(KEY_4)), Tap(KEY_SPACE))))},
     // The layout decides: German has z where US has y, ü of its own, @ on AltGr+Q.
     StreamCase{"z", "de", Tap(KEY_Y)},
     StreamCase{"\xFC", "de", Tap(KEY_LEFTBRACE)},
