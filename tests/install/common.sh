@@ -68,16 +68,20 @@ run_without_display() {
   return $status
 }
 
-# Checks that PROGRAM --version prints exactly "NAME VERSION".
+# Checks that PROGRAM --version prints exactly "NAME VERSION" and nothing
+# on standard error.
 check_version() {
-  local program=$1 name
+  local program=$1 name errors out
   name=$(basename "$program")
-  local out
-  out=$(run_without_display "$program" --version 2>&1)
+  errors=$(mktemp)
+  out=$(run_without_display "$program" --version 2>"$errors")
   local status=$?
   if ((status != 0)); then
-    fail "$program --version exited $status: $out"
+    fail "$program --version exited $status: $out $(cat "$errors")"
   elif [[ $out != "$name $DREV_VERSION" ]]; then
     fail "$program --version printed '$out', expected '$name $DREV_VERSION'"
+  elif [[ -s $errors ]]; then
+    fail "$program --version also wrote to standard error: $(cat "$errors")"
   fi
+  rm -f "$errors"
 }
