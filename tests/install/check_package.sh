@@ -15,7 +15,8 @@ expect_field Package drev-keyboard
 expect_field Version "$DREV_VERSION"
 expect_field Section utils
 expect_field Architecture "$(dpkg --print-architecture)"
-[[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer '$(field Maintainer)' is not 'Name <address>'"
+name_and_address='^[^<]+ <[^@>]+@[^>]+>$'
+[[ $(field Maintainer) =~ $name_and_address ]] || fail "Maintainer '$(field Maintainer)' is not 'Name <address>'"
 description=$(field Description)
 (($(wc -l <<<"$description") >= 2)) || fail "Description has no long text: '$description'"
 [[ $(basename "$deb") == "drev-keyboard_${DREV_VERSION}_$(dpkg --print-architecture).deb" ]] ||
