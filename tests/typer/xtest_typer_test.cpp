@@ -15,6 +15,10 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -354,6 +358,89 @@ TEST_F(XTestTyperTest, ATerminationSignalGivesTheKeymapBack) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    ExpectKeyboardAsBefore();
+}
+
+pid_t Spawn(std::vector<std::string> args, std::vector<std::string> env) {
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0 ? pid : -1;
+}
+
+Window FindWindowNamed(Display* display, const std::string& name) {
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        char* title = nullptr;
+        XWindowAttributes attributes;
+        if (XFetchName(display, children[i], &title) && title && name == title &&
+            XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+            found = children[i];
+        if (title) XFree(title);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::seconds timeout = std::chrono::seconds(10)) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A real application reads what is typed: xterm, in UTF-8, runs a shell
+// line that copies its raw input to a file.
+TEST_F(XTestTyperTest, XtermReceivesTheTextByteForByte) {
+    const std::string text = "Hello, World! 123 ½¥£¤§´¨üåäöÜÅÄÖ¡¿ x=y-1; \"q\" @#$&*";
+    std::optional<std::string> keyString = Utf8ToCp1252(text);
+    ASSERT_TRUE(keyString);
+
+    char folderTemplate[] = "/tmp/drev-xterm-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    std::filesystem::path folder = folderTemplate;
+    std::filesystem::path ready = folder / "ready", out = folder / "out";
+    std::string title = "drev-xterm-" + std::to_string(getpid());
+    std::string shellLine = "stty raw -echo; : > '" + ready.string() + "'; head -c " +
+                            std::to_string(text.size()) + " > '" + out.string() + "'";
+    pid_t xterm = Spawn({"xterm", "-u8", "-xrm", "XTerm*utf8: 1", "-title", title, "-geometry", "80x10+0+0",
+                         "-e", "sh", "-c", shellLine},
+                        {"DISPLAY=" + server_->DisplayName(), "LC_ALL=C.UTF-8"});
+    ASSERT_GT(xterm, 0);
+
+    Window window = 0;
+    bool started = WaitFor([&] { return (window = FindWindowNamed(control_, title)) != 0; }) &&
+                   WaitFor([&] { return std::filesystem::exists(ready); });
+    if (started) {
+        XSetInputFocus(control_, window, RevertToParent, CurrentTime);
+        XSync(control_, False);
+        auto typer = OpenTyper();
+        ASSERT_NE(typer, nullptr);
+        typer->Perform(ReadKeyString(*keyString).actions);
+        WaitFor([&] { return ReadFile(out).size() >= text.size(); });
+        EXPECT_EQ(ReadFile(out), text);
+    }
+    EXPECT_TRUE(started) << "xterm did not start";
+    int status = 0;
+    if (!WaitFor([&] { return waitpid(xterm, &status, WNOHANG) == xterm; }, std::chrono::seconds(2))) {
+        kill(xterm, SIGTERM);
+        waitpid(xterm, &status, 0);
+    }
+    std::filesystem::remove_all(folder);
     ExpectKeyboardAsBefore();
 }
 
