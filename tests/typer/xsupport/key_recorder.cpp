@@ -65,7 +65,8 @@ void KeyRecorder::Run() {
             char utf8[8] = {};
             if (keysym < 0xFF00 || keysym >= 0x1000000) xkb_keysym_to_utf8(keysym, utf8, sizeof utf8);
             std::lock_guard lock(mutex_);
-            events_.push_back({event.type == KeyPress, keysym, event.xkey.state, utf8});
+            events_.push_back({event.type == KeyPress, keysym, event.xkey.state, utf8,
+                               std::chrono::steady_clock::now()});
             arrived_.notify_all();
         }
         poll(fds, 2, -1);

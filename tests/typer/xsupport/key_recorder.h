@@ -21,6 +21,7 @@ struct RecordedKey {
     KeySym keysym;
     unsigned int state;  // the modifiers before the event
     std::string text;    // what the client would insert, UTF-8
+    std::chrono::steady_clock::time_point at;  // when the client read it
 };
 
 class KeyRecorder {

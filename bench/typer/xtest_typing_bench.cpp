@@ -1,0 +1,226 @@
+// Typing speed and correctness of the xtest backend against xdotool, in a
+// private Xvfb with a recording client that has the focus.
+//
+//   xtest_typing_bench [--drev-type PATH] [--runs N]
+//
+// (a) a 100-character text of letters, capitals, digits and punctuation:
+//     `drev-type --backend xtest TEXT` and `xdotool type --delay 0 TEXT`,
+//     each from process start until the client has seen every KeyRelease;
+//     median of N runs, and the ratio.
+// (b) a text full of Latin-1 symbols the US keymap lacks: how many
+//     characters each tool got right.
+// (c) latency of one key-string from TypeKeyString to the client's
+//     KeyRelease, median and 99th percentile: a layout character, a
+//     remapped one whose binding is in place, and one that needs a new
+//     binding each time.
+#include "cp1252.h"
+#include "keystring.h"
+#include "xsupport/key_recorder.h"
+#include "xsupport/xvfb_server.h"
+#include "xtest_typer.h"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using drev::test::KeyRecorder;
+using Events = KeyRecorder::Events;
+
+bool IsModifierKey(KeySym keysym) { return keysym >= XK_Shift_L && keysym <= XK_Hyper_R; }
+
+// The characters typed, one per press of a key that is no modifier.
+std::vector<std::string> TypedCharacters(const Events& events) {
+    std::vector<std::string> typed;
+    for (const auto& e : events)
+        if (e.press && !IsModifierKey(e.keysym)) typed.push_back(e.text);
+    return typed;
+}
+
+std::vector<std::string> Utf8Characters(const std::string& text) {
+    std::vector<std::string> characters;
+    for (char c : text) {
+        if ((c & 0xC0) != 0x80 || characters.empty()) characters.emplace_back();
+        characters.back() += c;
+    }
+    return characters;
+}
+
+// Runs a program to its end; false if it did not start or failed.
+bool Run(std::vector<std::string> args, const std::string& display) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    setenv("DISPLAY", display.c_str(), 1);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Outcome {
+    double milliseconds;
+    std::size_t right;  // characters that arrived as given, in place
+    bool complete;      // every character arrived, all keys released
+};
+
+// Types `text` with a command and waits until the client has one press per
+// character and a release for every press.
+Outcome TypeWith(KeyRecorder& recorder, const std::vector<std::string>& command, const std::string& text,
+                 const std::string& display) {
+    auto expected = Utf8Characters(text);
+    recorder.Clear();
+    auto start = Clock::now();
+    bool ran = Run(command, display);
+    Events events = recorder.WaitUntil(
+        [&](const Events& e) { return KeyRecorder::AllReleased(e) && TypedCharacters(e).size() >= expected.size(); },
+        std::chrono::seconds(3));
+    auto typed = TypedCharacters(events);
+    Clock::time_point last = events.empty() ? Clock::now() : events.back().at;
+    std::size_t right = 0;
+    for (std::size_t i = 0; i < std::min(typed.size(), expected.size()); ++i) right += typed[i] == expected[i];
+    bool complete = ran && KeyRecorder::AllReleased(events) && typed.size() == expected.size();
+    return {std::chrono::duration<double, std::milli>(last - start).count(), right, complete};
+}
+
+double Percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(p * (values.size() - 1))];
+}
+
+struct Latency {
+    std::vector<double> microseconds;  // of the key-strings that arrived right
+    int wrong = 0;
+};
+
+// Latency of TypeKeyString(keyString) until the client reads the last
+// release (the Shift key's, for a capital).
+Latency Latencies(drev::XTestTyper& typer, KeyRecorder& recorder, const std::vector<std::string>& keyStrings,
+                  int runs) {
+    drev::KeyStringTyper keyTyper(typer);
+    Latency latency;
+    for (int i = 0; i < runs; ++i) {
+        const std::string& keyString = keyStrings[static_cast<std::size_t>(i) % keyStrings.size()];
+        recorder.Clear();
+        auto start = Clock::now();
+        keyTyper.TypeKeyString(keyString);
+        Events events = recorder.WaitUntil(
+            [](const Events& e) { return KeyRecorder::AllReleased(e) && !TypedCharacters(e).empty(); },
+            std::chrono::seconds(2));
+        auto typed = TypedCharacters(events);
+        if (typed.size() != 1 || typed[0] != drev::Cp1252ToUtf8(keyString)) {
+            ++latency.wrong;
+            continue;
+        }
+        latency.microseconds.push_back(std::chrono::duration<double, std::micro>(events.back().at - start).count());
+    }
+    return latency;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string drevType = DREV_TYPE_PATH;
+    int runs = 15;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--drev-type") && i + 1 < argc) drevType = argv[++i];
+        else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+        else {
+            std::fprintf(stderr, "usage: xtest_typing_bench [--drev-type PATH] [--runs N]\n");
+            return 2;
+        }
+    }
+    std::string error;
+    auto server = drev::test::XvfbServer::Start(error);
+    if (!server) {
+        std::fprintf(stderr, "xtest_typing_bench: %s\n", error.c_str());
+        return 1;
+    }
+    const std::string display = server->DisplayName();
+    auto recorder = KeyRecorder::Start(display, error);
+    if (!recorder) {
+        std::fprintf(stderr, "xtest_typing_bench: %s\n", error.c_str());
+        return 1;
+    }
+
+    // (a) 100 characters, none of them reserved in the key-string notation.
+    const std::string text =
+        "The Quick Brown Fox, 1984: jumps over 27 lazy dogs! Is it \"true\"? "
+        "Yes; 3.14 = pi/1 & 5*6 = 30 <ok> @";
+    std::printf("(a) %zu-character text, process start to the last KeyRelease, median of %d runs\n",
+                Utf8Characters(text).size(), runs);
+    std::vector<double> ours, theirs;
+    bool allComplete = true;
+    for (int i = 0; i < runs; ++i) {
+        Outcome a = TypeWith(*recorder, {drevType, "--backend", "xtest", "--", text}, text, display);
+        Outcome b = TypeWith(*recorder, {"xdotool", "type", "--delay", "0", text}, text, display);
+        allComplete = allComplete && a.complete && b.complete && a.right == text.size() && b.right == text.size();
+        ours.push_back(a.milliseconds);
+        theirs.push_back(b.milliseconds);
+    }
+    double oursMedian = Percentile(ours, 0.5), theirsMedian = Percentile(theirs, 0.5);
+    std::printf("    drev-type --backend xtest: %7.2f ms\n", oursMedian);
+    std::printf("    xdotool type --delay 0:    %7.2f ms\n", theirsMedian);
+    std::printf("    ratio %.2f (goal <= 0.4); both complete and correct every run: %s\n",
+                oursMedian / theirsMedian, allComplete ? "yes" : "NO");
+
+    // (b) Latin-1 symbols that the US keymap lacks.
+    const std::string symbols = "½¥£¤§´¨üåäöÜÅÄÖ¡¿ ½¥£¤§´¨üåäöÜÅÄÖ¡¿";
+    std::size_t count = Utf8Characters(symbols).size();
+    std::printf("(b) %zu Latin-1 symbols the keymap lacks (%s): characters right, each of %d runs\n", count,
+                symbols.c_str(), std::min(runs, 5));
+    std::string oursRight, theirsRight;
+    for (int i = 0; i < std::min(runs, 5); ++i) {
+        oursRight += " " + std::to_string(TypeWith(*recorder, {drevType, "--backend", "xtest", "--", symbols},
+                                                   symbols, display).right);
+        theirsRight += " " + std::to_string(TypeWith(*recorder, {"xdotool", "type", "--delay", "0", symbols},
+                                                     symbols, display).right);
+    }
+    std::printf("    drev-type --backend xtest:%s of %zu\n", oursRight.c_str(), count);
+    std::printf("    xdotool type --delay 0:   %s of %zu\n", theirsRight.c_str(), count);
+
+    // (c) One key-string at a time, in process.
+    auto typer = drev::XTestTyper::Open(display.c_str(), error);
+    if (!typer) {
+        std::fprintf(stderr, "xtest_typing_bench: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<std::string> fresh;  // more missing characters than spare keycodes
+    for (int byte = 0xA1; byte <= 0xFF; ++byte)
+        if (byte != 0xD7 && byte != 0xF7) fresh.push_back(std::string(1, static_cast<char>(byte)));
+    struct Case {
+        const char* what;
+        std::vector<std::string> keyStrings;
+    } cases[] = {
+        {"layout character \"a\"", {"a"}},
+        {"remapped \"\xFC\" (binding in place)", {"\xFC"}},
+        {"remapped, a new binding every time", fresh},
+    };
+    const int latencyRuns = 2000;
+    std::printf("(c) TypeKeyString to the client's KeyRelease, %d key-strings each\n", latencyRuns);
+    for (const Case& c : cases) {
+        Latency latency = Latencies(*typer, *recorder, c.keyStrings, latencyRuns);
+        std::string what = drev::Cp1252ToUtf8(c.what);
+        if (latency.microseconds.empty()) {
+            std::printf("    %-40s no key arrived right\n", what.c_str());
+            continue;
+        }
+        std::printf("    %-40s median %6.1f us   99th percentile %7.1f us   (%d wrong)\n", what.c_str(),
+                    Percentile(latency.microseconds, 0.5), Percentile(latency.microseconds, 0.99), latency.wrong);
+    }
+    std::printf("    goals: median 200 us for a layout character, 1000 us for a remapped one\n");
+    return allComplete ? 0 : 1;
+}
