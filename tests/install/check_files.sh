@@ -33,8 +33,9 @@ check_type() { # PATH PATTERN
 }
 check_type "usr/share/icons/hicolor/32x32/apps/$id.png" "PNG image data, 32 x 32,*"
 check_type "usr/share/icons/hicolor/scalable/apps/$id.svg" "SVG Scalable Vector Graphics image*"
-for gz in $DREV_PROGRAMS changelog; do
-  [[ $gz == changelog ]] && path=usr/share/doc/drev-keyboard/changelog.gz || path=usr/share/man/man1/$gz.1.gz
+gzipped=(usr/share/doc/drev-keyboard/changelog.gz)
+for p in $DREV_PROGRAMS; do gzipped+=("usr/share/man/man1/$p.1.gz"); done
+for path in "${gzipped[@]}"; do
   check_type "$path" "gzip compressed data, max compression*"
 done
 

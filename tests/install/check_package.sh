@@ -42,8 +42,8 @@ if is_built drev-keyboard || is_built drev-type; then
   needs libxtst6 "the XTest typer"
 fi
 
-# Contents: the same files as the staged install, owned by root, with the
-# same modes, under /usr only.
+# Contents: exactly the files of a complete install, under /usr, owned by
+# root, programs executable and nothing else.
 listing=$(dpkg-deb -c "$deb")
 files=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sed 's|^\./||' | LC_ALL=C sort)
 id=$(grep -o 'usr/share/applications/[^/]*\.desktop$' <<<"$files" | head -n 1 | xargs -r basename -s .desktop)
