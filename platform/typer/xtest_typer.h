@@ -43,7 +43,9 @@ public:
     void Perform(const KeyActions& actions) override;
 
     // Gives the spare keycodes back once typing has been idle for the hold
-    // time. Cheap; the owner may call it from a timer.
+    // time. Cheap; a long-running owner calls it from a timer (Perform does
+    // it too). While a binding is lent a termination signal waits for the
+    // give-back, so the keymap is never left changed.
     void RestoreIdleBindings();
 
     // Releases every key this typer holds down and gives the spare

@@ -38,9 +38,11 @@ void Stop(pid_t pid) {
 }
 
 // Nothing the tests start may touch the session's runtime folder.
-void UsePrivateRuntimeDir() {
+std::string UsePrivateRuntimeDir() {
     char folder[] = "/tmp/drev-xtest-XXXXXX";
-    if (mkdtemp(folder)) setenv("XDG_RUNTIME_DIR", folder, 1);
+    if (!mkdtemp(folder)) return {};
+    setenv("XDG_RUNTIME_DIR", folder, 1);
+    return folder;
 }
 
 }  // namespace
@@ -48,7 +50,7 @@ void UsePrivateRuntimeDir() {
 std::unique_ptr<XvfbServer> XvfbServer::Start(std::string& error) {
     using namespace std::chrono;
     XInitThreads();  // the recorder reads its connection on its own thread
-    UsePrivateRuntimeDir();
+    std::string runtimeDir = UsePrivateRuntimeDir();
     // Spread parallel test programs over different numbers.
     int first = 100 + static_cast<int>(getpid() % 400);
     for (int attempt = 0; attempt < 40; ++attempt) {
@@ -62,16 +64,21 @@ std::unique_ptr<XvfbServer> XvfbServer::Start(std::string& error) {
             if (waitpid(pid, nullptr, WNOHANG) == pid) break;  // lost the race for this number
             if (Display* probe = XOpenDisplay(name.c_str())) {
                 XCloseDisplay(probe);
-                return std::unique_ptr<XvfbServer>(new XvfbServer(pid, name));
+                return std::unique_ptr<XvfbServer>(new XvfbServer(pid, name, runtimeDir));
             }
             std::this_thread::sleep_for(milliseconds(10));
         }
         if (waitpid(pid, nullptr, WNOHANG) == 0) Stop(pid);
     }
+    if (!runtimeDir.empty()) std::filesystem::remove_all(runtimeDir);
     error = "could not start Xvfb on a free display (is the xvfb package installed?)";
     return nullptr;
 }
 
-XvfbServer::~XvfbServer() { Stop(pid_); }
+XvfbServer::~XvfbServer() {
+    Stop(pid_);
+    std::error_code ignored;
+    if (!runtimeDir_.empty()) std::filesystem::remove_all(runtimeDir_, ignored);
+}
 
 }  // namespace drev::test

@@ -18,9 +18,11 @@ public:
     const std::string& DisplayName() const { return displayName_; }
 
 private:
-    XvfbServer(pid_t pid, std::string displayName) : pid_(pid), displayName_(std::move(displayName)) {}
+    XvfbServer(pid_t pid, std::string displayName, std::string runtimeDir)
+        : pid_(pid), displayName_(std::move(displayName)), runtimeDir_(std::move(runtimeDir)) {}
     pid_t pid_;
     std::string displayName_;
+    std::string runtimeDir_;  // the private XDG_RUNTIME_DIR, removed at the end
 };
 
 }  // namespace drev::test
