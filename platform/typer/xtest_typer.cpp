@@ -210,7 +210,6 @@ void XTestTyper::ReadPendingEvents() {
         XChangeKeyboardMapping(display_, keycode, keymap_.Width(), row.data(), 1);
         keymap_.SetRow(keycode, row);
     }
-    keymapLent_.reset();
     original_ = keymap_;
     pool_ = SpareKeycodePool(keymap_.EmptyKeycodes(display_));
     FindModifierKeys();
@@ -290,7 +289,6 @@ std::optional<KeyPlace> XTestTyper::BindToSpare(KeySym keysym) {
     std::optional<SpareKeycodePool::Lease> lease = pool_.Lend(lower);
     if (!lease) return std::nullopt;
     lastBindingUse_ = Clock::now();
-    if (!keymapLent_) keymapLent_ = std::make_unique<DeferTermination>();
     if (lease->needsBinding) {
         std::vector<KeySym> row(static_cast<std::size_t>(keymap_.Width()), NoSymbol);
         for (std::size_t column = 0; column < std::min<std::size_t>(4, row.size()); ++column)
@@ -307,11 +305,6 @@ void XTestTyper::RestoreBindings() {
         XChangeKeyboardMapping(display_, keycode, original_.Width(), row.data(), 1);
         keymap_.SetRow(keycode, row);
     }
-    // Moved out first: ending the deferral may run a pending termination,
-    // which comes back here.
-    std::unique_ptr<DeferTermination> done = std::move(keymapLent_);
-    if (done) XFlush(display_);
-    done.reset();
 }
 
 }  // namespace drev

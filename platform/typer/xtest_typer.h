@@ -44,8 +44,7 @@ public:
 
     // Gives the spare keycodes back once typing has been idle for the hold
     // time. Cheap; a long-running owner calls it from a timer (Perform does
-    // it too). While a binding is lent a termination signal waits for the
-    // give-back, so the keymap is never left changed.
+    // it too), so that the keymap is not left changed for long.
     void RestoreIdleBindings();
 
     // Releases every key this typer holds down and gives the spare
@@ -83,9 +82,6 @@ private:
     int xkbEventBase_ = 0;
     Clock::time_point lastTyping_{};
     Clock::time_point lastBindingUse_{};
-    // While a binding is lent, a termination signal waits for the keymap
-    // to be given back.
-    std::unique_ptr<DeferTermination> keymapLent_;
     HeldKeysRegistration registration_{*this};
 };
 

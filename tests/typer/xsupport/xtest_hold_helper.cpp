@@ -1,6 +1,7 @@
 // Types one key-string (UTF-8) into DISPLAY with the xtest backend, says
-// "typed" on standard output and idles like an event loop, bindings still
-// lent, until a termination signal. Lets a test check what the signal
+// "typed" on standard output and idles, bindings still lent, until a
+// termination signal; then ends as the program does: the typer is closed,
+// and the process ends by the signal. Lets a test check what a signal
 // leaves behind.
 #include "cp1252.h"
 #include "key_release_guard.h"
@@ -9,7 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <unistd.h>
+#include <poll.h>
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -17,7 +18,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string error;
-    auto typer = drev::XTestTyper::Open(argv[1], error, {std::chrono::hours(1)});
+    int stopRequested = drev::EnableTerminationNotifier();
+    auto typer = drev::XTestTyper::Open(argv[1], error);
     if (!typer) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
@@ -27,8 +29,10 @@ int main(int argc, char** argv) {
     typer->Perform(drev::ReadKeyString(*keyString).actions);
     std::printf("typed\n");
     std::fflush(stdout);
-    for (;;) {
-        pause();  // returns once a signal has been handled
-        drev::CheckForTermination();
+    pollfd wait = {stopRequested, POLLIN, 0};
+    while (poll(&wait, 1, -1) < 0) {
     }
+    typer.reset();
+    drev::CheckForTermination();
+    return 3;  // not reached: the signal ends the process
 }
