@@ -3,6 +3,7 @@
 #include "KEYS.h"
 #include "backend_choice.h"
 #include "command_line.h"
+#include "desktop_session.h"
 #include "practice_keyboard.h"
 #include "program_windows.h"
 #include "qt_beeper.h"
@@ -14,8 +15,6 @@
 #include <QIcon>
 #include <QTimer>
 
-#include <X11/Xlib.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,30 +22,6 @@
 #include <memory>
 
 namespace {
-
-bool IsSet(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
-// Qt aborts when it finds no display; say plainly what is missing instead.
-// A platform chosen by name (offscreen, vnc...) is left to Qt.
-const char* MissingDesktop()
-{
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const bool byName = platform != nullptr && *platform != '\0' && std::strncmp(platform, "xcb", 3) != 0 &&
-                        std::strncmp(platform, "wayland", 7) != 0;
-    if (byName || IsSet("WAYLAND_DISPLAY"))
-        return nullptr;
-    if (!IsSet("DISPLAY"))
-        return "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return "the X display named by DISPLAY does not answer";
-    XCloseDisplay(display);
-    return nullptr;
-}
 
 // DREV_REPORT_TICKS=N prints the wall-clock time of the first N poll ticks
 // on stderr, for the start-up and timing benchmark.
@@ -86,16 +61,18 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "%s\n", command.error.c_str());
         return command.exitStatus;
     }
-    // The port first: one that cannot be had is reported even without a desktop.
+    // Without a desktop nothing else matters: one line, before any notice.
+    if (const auto missing = drev::MissingDesktop([](const char* name) { return std::getenv(name); },
+                                                     drev::CanConnectToUnixSocket)) {
+        std::fprintf(stderr, "drev-keyboard: needs a desktop session (X11 or Wayland): %s\n", missing->c_str());
+        return 1;
+    }
+
+    // The port next, before any window: one that cannot be had ends the program.
     drev::BackendChoice choice = drev::ChoosePort(command.options, drev::RealPortSyscalls());
     PrintMessages(choice);
     if (choice.exitStatus != 0)
         return choice.exitStatus;
-
-    if (const char* missing = MissingDesktop()) {
-        std::fprintf(stderr, "drev-keyboard: needs a desktop session (X11 or Wayland): %s\n", missing);
-        return 1;
-    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("drev-keyboard"));
