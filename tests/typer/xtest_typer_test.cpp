@@ -444,5 +444,23 @@ TEST_F(XTestTyperTest, XtermReceivesTheTextByteForByte) {
     ExpectKeyboardAsBefore();
 }
 
+#ifdef DREV_TYPE_PATH
+// The command-line typist with this backend: its arguments arrive in order
+// in the focused window, and it leaves the keymap as it found it.
+TEST_F(XTestTyperTest, DrevTypeTypesItsArgumentsIntoTheFocusedWindow) {
+    std::vector<std::string> args = {DREV_TYPE_PATH, "--backend", "xtest", "--", "%(^(a))", "{}}", "\u00FC\u00C5 1"};
+    pid_t pid = Spawn(args, {"DISPLAY=" + server_->DisplayName()});
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    auto events = recorder_->WaitForReleases(10);
+    EXPECT_EQ(KeyRecorder::Tokens(events),
+              Join({{"Alt_L", "A-Control_L", "C-A-a", "~a", "~Control_L", "~Alt_L"}, Shifted("}"), Plain("ü"),
+                    Shifted("Å"), Plain("space"), Plain("1")}));
+    ExpectKeyboardAsBefore();
+}
+#endif
+
 }  // namespace
 }  // namespace drev
