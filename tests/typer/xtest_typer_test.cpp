@@ -195,6 +195,8 @@ protected:
         XSync(control_, False);
         recorder_->WaitForReleases(1);
         recorder_->Clear();
+        XkbGetState(control_, XkbUseCoreKbd, &state);
+        EXPECT_EQ((state.locked_mods & LockMask) != 0, on) << "Caps Lock did not change";
     }
 
     void ExpectKeyboardAsBefore() {
