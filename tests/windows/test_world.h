@@ -30,7 +30,10 @@ public:
 };
 
 struct TestWorld {
-    explicit TestWorld(Port* otherPort = nullptr) : port(otherPort ? *otherPort : keyboard) {}
+    explicit TestWorld(Port* otherPort = nullptr, KeyTyper* otherTyper = nullptr)
+        : port(otherPort ? *otherPort : keyboard), typerInUse(otherTyper ? *otherTyper : typer)
+    {
+    }
 
     // Start-up as the program does it: opens the main window.
     QWidget* Start() { return windows.Open(FormId::Form1); }
@@ -48,9 +51,10 @@ struct TestWorld {
     SimulatedKeyboardPort keyboard;
     Port& port;
     RecordingTyper typer;
+    KeyTyper& typerInUse;
     WindowStatusStrips strips;
     CountingBeeper beeper;
-    ChordEngine engine{{port, typer, strips, beeper}};
+    ChordEngine engine{{port, typerInUse, strips, beeper}};
     ProgramWindows windows{engine, port, strips};
 };
 

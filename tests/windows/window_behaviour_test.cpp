@@ -3,8 +3,10 @@
 #include "test_world.h"
 
 #include "KEYS.h"
+#include "KEYS10.h"
 #include "picture_area.h"
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -284,6 +286,21 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(world.engine.IndicatorShown, Int16(0));
         QVERIFY(indicator.isNull());
+    }
+
+    void aboutWindowIsMadeAfreshEachTime()
+    {
+        TestWorld world;
+        world.Start();
+        QWidget* about = world.windows.Open(FormId::Form10);
+        auto* text = Find<QLineEdit>(about, "Text1");
+        QTest::keyClicks(text, "edited");
+        QVERIFY(text->text() != CreditLine());
+        QVERIFY(about->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget* again = world.windows.Open(FormId::Form10);
+        QCOMPARE(Find<QLineEdit>(again, "Text1")->text(), CreditLine());
+        QCOMPARE(OpenCopies("Form10"), 1);
     }
 };
 

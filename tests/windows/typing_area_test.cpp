@@ -1,0 +1,46 @@
+// Chords typed through the program's own key events land in the typing area
+// that start-up gave the focus, and the typing test counts them.
+#include "test_world.h"
+
+#include "KEYS.h"
+#include "qt_typer.h"
+
+#include <QPlainTextEdit>
+#include <QtTest>
+
+using namespace drev;
+using namespace drev::test;
+
+class TypingAreaTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+    void cleanup() { CloseAllWindows(); }
+
+    void chordsTypeIntoText1()
+    {
+        QtTyper keyEvents;
+        KeyStringTyper typer(keyEvents);
+        TestWorld world(nullptr, &typer);
+        auto* main = static_cast<Form1*>(world.Start());
+        auto* text = main->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+        QVERIFY(QTest::qWaitForWindowActive(main));
+
+        main->StartTypingTest();
+        world.PressChord({4, 5});     // g
+        world.PressChord({1});        // a
+        world.PressChord({4, 5, 6});  // space
+        world.PressChord({2, 5});     // Shift, then
+        world.PressChord({1});        // A
+        world.PressChord({1, 2, 3});  // backspace
+        world.PressChord({3});        // c
+        QTRY_COMPARE(text->toPlainText(), QStringLiteral("ga c"));
+        main->EndTypingTest();
+        QCOMPARE(main->findChild<PictureArea*>(QStringLiteral("Picture1"))->PrintedLines(),
+                 QStringList({"**** Time is up ****  5 char/min"}));
+    }
+};
+
+QTEST_MAIN(TypingAreaTest)
+#include "typing_area_test.moc"
