@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # drev-keyboard's answers that come before any window: a port that cannot
-# be had, a wrong option, --help and --version. None needs a display.
+# be had, a wrong option, --help and --version. None needs a display; the
+# port is tried on the offscreen platform, which needs no desktop either.
 set -uo pipefail
 program=$1
 failures=0
@@ -12,7 +13,7 @@ expect() {
   shift 2
   checks=$((checks + 1))
   local output got
-  output=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" "$@" 2>&1)
+  output=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM="${platform:-}" "$program" "$@" 2>&1)
   got=$?
   if [[ $got -ne $status ]] || ! grep -qE -- "$pattern" <<<"$output"; then
     echo "FAIL: drev-keyboard $* gave status $got (wanted $status) and said:"
@@ -22,7 +23,7 @@ expect() {
   fi
 }
 
-expect 1 '^drev-keyboard: cannot open the parallel port /nonexistent/parport9: No such file or directory; load the ppdev module: sudo modprobe ppdev, or there is no parallel port; or use --port simulated$' \
+platform=offscreen expect 1 '^drev-keyboard: cannot open the parallel port /nonexistent/parport9: No such file or directory; load the ppdev module: sudo modprobe ppdev, or there is no parallel port; or use --port simulated$' \
   --port ppdev:/nonexistent/parport9
 expect 2 '^drev-keyboard: unknown port .lpt1.; valid values: auto, simulated, ppdev, ppdev:DEVICE, direct$' --port lpt1
 expect 2 "^drev-keyboard: option '--typer' needs a value" --typer
