@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs every benchmark of the project against a built tree:
+#   scripts/run-benchmarks.sh [BUILD_DIR]      (default build/default)
+# The figures quoted in the README come from this script.
+set -euo pipefail
+build=${1:-build/default}
+cd "$(dirname "$0")/.."
+[ -d "$build" ] || { echo "run-benchmarks: no build at $build; run 'make build' first" >&2; exit 1; }
+
+cmake --build "$build" --target drev-bench-engine drev-bench-port xtest_typing_bench drev-keyboard drev-baseline-window
+
+section() { printf '\n== %s ==\n' "$1"; }
+gbench=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+
+section "chord engine: one poll tick through the simulated keyboard"
+"$build/bench/engine/drev-bench-engine" "${gbench[@]}"
+
+section "ppdev backend: one poll tick with the system calls doing nothing"
+"$build/bench/port/drev-bench-port" "${gbench[@]}"
+
+section "typing into an X client: drev-type against xdotool, and latency"
+"$build/bench/typer/xtest_typing_bench" --runs 15
+
+section "drev-keyboard: start-up, memory, idle CPU, tick regularity"
+bench/windows/startup_bench.sh "$build"
