@@ -51,17 +51,18 @@ ProgramWindows::ProgramWindows(ChordEngine& engine, Port& port, WindowStatusStri
 
 QWidget* ProgramWindows::Find(FormId form) const
 {
-    return open_[static_cast<int>(form)].data();
+    // A closed window lingers until its deferred deletion; it counts as closed.
+    QWidget* window = open_[static_cast<int>(form)].data();
+    return window != nullptr && window->isVisible() ? window : nullptr;
 }
 
 QWidget* ProgramWindows::Open(FormId form)
 {
-    const int number = static_cast<int>(form);
-    // A closed window lingers until its deferred deletion; it counts as closed.
-    if (QWidget* window = open_[number]; window && window->isVisible()) {
+    if (QWidget* window = Find(form)) {
         BringToFront(window);
         return window;
     }
+    const int number = static_cast<int>(form);
     QWidget* window = Openers[number](*this);
     open_[number] = window;
     return window;
