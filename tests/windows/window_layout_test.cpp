@@ -129,17 +129,21 @@ QString Caption(QWidget* control)
     return QString();
 }
 
-// The controls in the order Tab visits them, starting from the first.
-QStringList TabWalk(QWidget* window, const std::vector<ControlRow>& controls)
+// The control names by increasing tab index.
+QStringList NamesByTabIndex(std::vector<ControlRow> controls)
 {
-    std::vector<ControlRow> byIndex = controls;
-    std::sort(byIndex.begin(), byIndex.end(), [](auto& a, auto& b) { return a.tabIndex < b.tabIndex; });
+    std::sort(controls.begin(), controls.end(), [](auto& a, auto& b) { return a.tabIndex < b.tabIndex; });
     QStringList names;
-    for (const ControlRow& row : byIndex)
+    for (const ControlRow& row : controls)
         names << QString::fromLatin1(row.name);
+    return names;
+}
 
+// The named controls in the order Tab visits them, from the first one on.
+QStringList TabWalk(QWidget* window, const QStringList& names)
+{
     QStringList visited;
-    QWidget* widget = Child(window, byIndex.front().name);
+    QWidget* widget = Child(window, qPrintable(names.front()));
     for (int step = 0; step < 200 && visited.size() < names.size(); ++step, widget = widget->nextInFocusChain()) {
         if (names.contains(widget->objectName()) && !visited.contains(widget->objectName()))
             visited << widget->objectName();
@@ -206,12 +210,8 @@ private slots:
         }
 
         if (!expected.controls.empty()) {
-            std::vector<ControlRow> byIndex = expected.controls;
-            std::sort(byIndex.begin(), byIndex.end(), [](auto& a, auto& b) { return a.tabIndex < b.tabIndex; });
-            QStringList tabOrder;
-            for (const ControlRow& control : byIndex)
-                tabOrder << QString::fromLatin1(control.name);
-            QCOMPARE(TabWalk(window, expected.controls), tabOrder);
+            const QStringList tabOrder = NamesByTabIndex(expected.controls);
+            QCOMPARE(TabWalk(window, tabOrder), tabOrder);
         }
     }
 
