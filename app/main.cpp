@@ -32,13 +32,14 @@ void ReportTicks(QTimer* pollTimer)
     if (wanted <= 0 || pollTimer == nullptr)
         return;
     auto reported = std::make_shared<long>(0);
-    QObject::connect(pollTimer, &QTimer::timeout, pollTimer, [reported, wanted] {
-        if (*reported >= wanted)
-            return;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(pollTimer, &QTimer::timeout, pollTimer, [reported, wanted, connection] {
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
         std::fprintf(stderr, "drev-keyboard: tick %ld at %lld.%06ld\n", ++*reported,
                      static_cast<long long>(now.tv_sec), now.tv_nsec / 1000);
+        if (*reported == wanted)
+            QObject::disconnect(*connection);  // from now on the ticks cost nothing extra
     });
 }
 
