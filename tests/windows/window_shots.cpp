@@ -29,7 +29,10 @@ void Settle(int ms)
 bool Shoot(QWidget* window, const QString& path)
 {
     BringToFront(window);
-    QTest::qWaitForWindowExposed(window);
+    if (!QTest::qWaitForWindowExposed(window)) {
+        std::fprintf(stderr, "drev-window-shots: %s never appeared on the screen\n", qPrintable(path));
+        return false;
+    }
     Settle(300);
     const QRect frame = window->frameGeometry();
     const QPixmap shot = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
