@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command on a private X server, so that it never touches the user's
 # desktop:   tools/with-private-display.sh [--window-manager] COMMAND [ARG...]
-# Starts Xvfb on a free display number (and openbox with --window-manager),
-# runs COMMAND with DISPLAY set and a private XDG_RUNTIME_DIR, stops the
-# server again and exits with COMMAND's status.
+# Starts Xvfb on a display number of its own choosing (and openbox with
+# --window-manager), runs COMMAND with DISPLAY set and a private
+# XDG_RUNTIME_DIR, stops the server again and exits with COMMAND's status.
 set -euo pipefail
 
 window_manager=no
@@ -18,13 +18,6 @@ for tool in "${needed[@]}"; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is missing; run scripts/install-deps.sh" >&2; exit 1; }
 done
 
-# A free display number: no socket and no lock file.
-display=
-for n in $(seq 91 199); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
-done
-[ -n "$display" ] || { echo "$0: no free X display number in :91..:199" >&2; exit 1; }
-
 runtime=$(mktemp -d)
 pids=()
 cleanup() {
@@ -34,13 +27,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number itself and writes it to the file, so
+# that scripts started side by side never share a server.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$runtime/display" >/dev/null 2>&1 &
 pids+=($!)
+for _ in $(seq 200); do
+  [ -s "$runtime/display" ] && break
+  sleep 0.025
+done
+[ -s "$runtime/display" ] || { echo "$0: Xvfb did not start" >&2; exit 1; }
+display=:$(tr -d '[:space:]' <"$runtime/display")
 for _ in $(seq 100); do
   DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
   sleep 0.05
 done
-DISPLAY=$display xdpyinfo >/dev/null 2>&1 || { echo "$0: Xvfb did not start on $display" >&2; exit 1; }
+DISPLAY=$display xdpyinfo >/dev/null 2>&1 || { echo "$0: Xvfb on $display does not answer" >&2; exit 1; }
 
 if [ $window_manager = yes ]; then
   DISPLAY=$display openbox >/dev/null 2>&1 &
