@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # drev-keyboard itself under a window manager, driven with xdotool: start-up
-# opens the main window and the indicator; "hlp" and "HW" each open one
-# window however often they are clicked; closing the main window first and
-# the indicator last ends the program cleanly.
+# opens the indicator and the main window, which ends up active; "hlp" and
+# "HW" each open one window however often they are clicked; closing the main
+# window first and the indicator last ends the program cleanly.
 #   program_windows_test.sh PROGRAM WITH_PRIVATE_DISPLAY MAKER_URL
 set -euo pipefail
 program=$1
@@ -35,6 +35,9 @@ pid=$!
 wait_windows "$main" 1
 wait_windows "$indicator" 1
 main_id=$(find_windows "$main" | head -1)
+# Start-up ends with the main window active (the focus is in its typing area).
+for _ in $(seq 100); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$main_id" ] && break; sleep 0.05; done
+[ "$(xdotool getactivewindow 2>/dev/null)" = "$main_id" ] || fail "after start-up the active window is not the main window"
 
 # Button centres in the main window's client area: "hlp" and "HW"; the
 # main window is brought forward first, as the hub opens over "HW".
