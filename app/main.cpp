@@ -7,6 +7,8 @@
 #include "practice_keyboard.h"
 #include "program_windows.h"
 #include "qt_beeper.h"
+#include "key_release_guard.h"
+#include "termination_watcher.h"
 #include "window_status_strips.h"
 
 #include "keystring.h"
@@ -79,13 +81,22 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("drev-keyboard"));
     QApplication::setApplicationVersion(QStringLiteral(DREV_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.drevkeyboard.DrevKeyboard"));
+    // SIGINT, SIGTERM, SIGHUP while idle end the event loop, so the typer is
+    // destroyed in order and gives back the keymap it borrowed from.
+    drev::TerminationWatcher terminationWatcher;
 
     drev::ChooseTyper(choice, command.options, drev::DefaultTyperOpeners(), drev::SessionFromEnvironment());
     PrintMessages(choice);
     if (choice.exitStatus != 0)
         return choice.exitStatus;
     drev::Port& port = *choice.backends.port;
-    const std::unique_ptr<drev::KeyActionSink> sink = std::move(choice.backends.typer);  // destroyed before app
+    std::unique_ptr<drev::KeyActionSink> sink = std::move(choice.backends.typer);
+
+    // Borrowed keycodes go back once typing has paused, not only at exit.
+    QTimer idleTimer;
+    QObject::connect(&idleTimer, &QTimer::timeout, [&sink] { sink->WhileIdle(); });
+    idleTimer.start(1000);
 
     // Without a parallel port, six PC keys are the chord keys.
     std::unique_ptr<drev::PracticeKeyboard> practice;
@@ -102,5 +113,9 @@ int main(int argc, char* argv[])
 
     QWidget* main = windows.Open(drev::FormId::Form1);
     ReportTicks(main->findChild<QTimer*>(QStringLiteral("Timer1")));
-    return app.exec();
+    const int status = app.exec();
+    idleTimer.stop();
+    sink.reset();                  // keys up, keymap given back
+    drev::CheckForTermination();   // ends by the signal, if one came
+    return status;
 }

@@ -85,6 +85,9 @@ class KeyActionSink {
 public:
     virtual ~KeyActionSink() = default;
     virtual void Perform(const KeyActions& actions) = 0;
+    // Called now and then by a long-running owner while nothing is typed,
+    // so a backend can give back what it borrowed for typing (X keycodes).
+    virtual void WhileIdle() {}
 };
 
 class KeyStringTyper : public KeyTyper {

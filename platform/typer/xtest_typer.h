@@ -46,6 +46,7 @@ public:
     // time. Cheap; a long-running owner calls it from a timer (Perform does
     // it too), so that the keymap is not left changed for long.
     void RestoreIdleBindings();
+    void WhileIdle() override { RestoreIdleBindings(); }
 
     // Releases every key this typer holds down and gives the spare
     // keycodes back at once; for errors and termination signals.
