@@ -2,7 +2,7 @@
 
 namespace drev {
 
-const PictureWindowSpec Form11Picture{
+const PictureWindowLayout Form11Picture{
     "Form11",
     "DREV Keyboard on the Back panel of a Wireless Browser/Phone",
     {135, 4515, 10530, 4005},

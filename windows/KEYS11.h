@@ -5,6 +5,6 @@
 
 namespace drev {
 
-extern const PictureWindowSpec Form11Picture;
+extern const PictureWindowLayout Form11Picture;
 
 }  // namespace drev

@@ -2,7 +2,7 @@
 
 namespace drev {
 
-const PictureWindowSpec Form3Picture{
+const PictureWindowLayout Form3Picture{
     "Form3",
     "DREV Evaluation Keyboard Schematic Diagram  -  " DREV_MAKER_URL,
     {4545, 1140, 7365, 2130},

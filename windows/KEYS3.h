@@ -5,6 +5,6 @@
 
 namespace drev {
 
-extern const PictureWindowSpec Form3Picture;
+extern const PictureWindowLayout Form3Picture;
 
 }  // namespace drev

@@ -2,7 +2,7 @@
 
 namespace drev {
 
-const PictureWindowSpec Form4Picture{
+const PictureWindowLayout Form4Picture{
     "Form4",
     "DREV Symbols Mode and 123 Mode Characters",
     {4095, 375, 7800, 2625},

@@ -5,6 +5,6 @@
 
 namespace drev {
 
-extern const PictureWindowSpec Form4Picture;
+extern const PictureWindowLayout Form4Picture;
 
 }  // namespace drev

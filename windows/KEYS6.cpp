@@ -2,7 +2,7 @@
 
 namespace drev {
 
-const PictureWindowSpec Form6Picture{
+const PictureWindowLayout Form6Picture{
     "Form6",
     "DREV Punctuation in all Modes",
     {5235, 750, 6630, 2445},

@@ -5,6 +5,6 @@
 
 namespace drev {
 
-extern const PictureWindowSpec Form6Picture;
+extern const PictureWindowLayout Form6Picture;
 
 }  // namespace drev

@@ -2,7 +2,7 @@
 
 namespace drev {
 
-const PictureWindowSpec Form7Picture{
+const PictureWindowLayout Form7Picture{
     "Form7",
     "DREV Controls in all Modes",
     {5835, 360, 6075, 3600},

@@ -5,6 +5,6 @@
 
 namespace drev {
 
-extern const PictureWindowSpec Form7Picture;
+extern const PictureWindowLayout Form7Picture;
 
 }  // namespace drev

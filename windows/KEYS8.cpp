@@ -2,7 +2,7 @@
 
 namespace drev {
 
-const PictureWindowSpec Form8Picture{
+const PictureWindowLayout Form8Picture{
     "Form8",
     "DREV Navigating in all Modes",
     {5955, 390, 5955, 3435},

@@ -5,6 +5,6 @@
 
 namespace drev {
 
-extern const PictureWindowSpec Form8Picture;
+extern const PictureWindowLayout Form8Picture;
 
 }  // namespace drev

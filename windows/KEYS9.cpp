@@ -2,7 +2,7 @@
 
 namespace drev {
 
-const PictureWindowSpec Form9Picture{
+const PictureWindowLayout Form9Picture{
     "Form9",
     "DREV Intonation etc in all Modes",
     {6120, 1455, 5745, 2145},

@@ -5,6 +5,6 @@
 
 namespace drev {
 
-extern const PictureWindowSpec Form9Picture;
+extern const PictureWindowLayout Form9Picture;
 
 }  // namespace drev

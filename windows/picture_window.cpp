@@ -6,16 +6,16 @@
 
 namespace drev {
 
-PictureWindow::PictureWindow(const PictureWindowSpec& spec)
+PictureWindow::PictureWindow(const PictureWindowLayout& layout)
 {
-    SetUpWindow(this, spec.formName, QString::fromUtf8(spec.caption), spec.clientArea);
-    const QPixmap picture(QString::fromLatin1(spec.picture));
-    if (spec.holder.width == 0) {
+    SetUpWindow(this, layout.formName, QString::fromUtf8(layout.caption), layout.clientArea);
+    const QPixmap picture(QString::fromLatin1(layout.picture));
+    if (layout.holder.width == 0) {
         background_ = picture;
         return;
     }
     auto* holder = PlaceControl<PictureArea>(this, "Picture1",
-                                             {0, 0, spec.holder.width, spec.holder.height});
+                                             {0, 0, layout.holder.width, layout.holder.height});
     holder->SetPicture(picture);
 }
 

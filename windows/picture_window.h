@@ -1,6 +1,6 @@
 // A window that shows one fixed picture and nothing else: the schematic,
 // the layout charts and the back-panel picture. Each of those windows is one
-// row of PictureWindowSpec in its own unit.
+// row of PictureWindowLayout in its own unit.
 #pragma once
 
 #include "picture_area.h"
@@ -10,7 +10,7 @@
 
 namespace drev {
 
-struct PictureWindowSpec {
+struct PictureWindowLayout {
     const char* formName;
     const char* caption;
     TwipsRect clientArea;  // on the screen
@@ -24,7 +24,7 @@ struct PictureWindowSpec {
 class PictureWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit PictureWindow(const PictureWindowSpec& spec);
+    explicit PictureWindow(const PictureWindowLayout& layout);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

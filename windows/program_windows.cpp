@@ -19,9 +19,9 @@ namespace {
 
 using Opener = QWidget* (*)(ProgramWindows&);
 
-QWidget* OpenPicture(const PictureWindowSpec& spec)
+QWidget* OpenPicture(const PictureWindowLayout& layout)
 {
-    auto* window = new PictureWindow(spec);
+    auto* window = new PictureWindow(layout);
     window->show();
     return window;
 }
