@@ -64,18 +64,27 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "%s\n", command.error.c_str());
         return command.exitStatus;
     }
-    // Without a desktop nothing else matters: one line, before any notice.
-    if (const auto missing = drev::MissingDesktop([](const char* name) { return std::getenv(name); },
-                                                     drev::CanConnectToUnixSocket)) {
-        std::fprintf(stderr, "drev-keyboard: needs a desktop session (X11 or Wayland): %s\n", missing->c_str());
+    const auto missingDesktop = drev::MissingDesktop([](const char* name) { return std::getenv(name); },
+                                                     drev::CanConnectToUnixSocket);
+    const auto reportMissingDesktop = [&missingDesktop] {
+        std::fprintf(stderr, "drev-keyboard: needs a desktop session (X11 or Wayland): %s\n",
+                     missingDesktop->c_str());
         return 1;
-    }
+    };
+    // A port asked for by name is opened first, so that its own fault is the
+    // one reported; otherwise a missing desktop is the one line said.
+    const drev::PortKind portKind = command.options.port.kind;
+    const bool portNamed = portKind == drev::PortKind::Ppdev || portKind == drev::PortKind::Direct;
+    if (missingDesktop && !portNamed)
+        return reportMissingDesktop();
 
-    // The port next, before any window: one that cannot be had ends the program.
+    // The port before any window: one that cannot be had ends the program.
     drev::BackendChoice choice = drev::ChoosePort(command.options, drev::RealPortSyscalls());
     PrintMessages(choice);
     if (choice.exitStatus != 0)
         return choice.exitStatus;
+    if (missingDesktop)
+        return reportMissingDesktop();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("drev-keyboard"));
