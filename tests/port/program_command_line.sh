@@ -25,6 +25,9 @@ expect() {
 
 platform=offscreen expect 1 '^drev-keyboard: cannot open the parallel port /nonexistent/parport9: No such file or directory; load the ppdev module: sudo modprobe ppdev, or there is no parallel port; or use --port simulated$' \
   --port ppdev:/nonexistent/parport9
+# Without any desktop, a named port still reports its own fault first.
+expect 1 '^drev-keyboard: cannot open the parallel port /nonexistent/parport9: No such file' --port ppdev:/nonexistent/parport9
+expect 1 '^drev-keyboard: needs a desktop session \(X11 or Wayland\)' --port simulated
 expect 2 '^drev-keyboard: unknown port .lpt1.; valid values: auto, simulated, ppdev, ppdev:DEVICE, direct$' --port lpt1
 expect 2 "^drev-keyboard: option '--typer' needs a value" --typer
 expect 2 "^drev-keyboard: unknown option '--bogus'" --bogus
