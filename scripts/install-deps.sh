@@ -10,7 +10,8 @@ packages=(
   libx11-dev libxtst-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests: a private X server, a window manager, real X clients
-  xvfb openbox xterm xdotool x11-utils x11-xserver-utils fonts-dejavu-core
+  # (the pictures are drawn in DejaVu Sans, its oblique faces included)
+  xvfb openbox xterm xdotool x11-utils x11-xserver-utils fonts-dejavu-core fonts-dejavu-extra
   # packaging checks
   dpkg-dev file desktop-file-utils appstream groff-base man-db lintian
 )
