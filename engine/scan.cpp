@@ -67,9 +67,11 @@ void ChordEngine::PollTick() {
     // All keys up with a chord pending.
     if (RepeatChord > 0) {
         // The chord was already typed by its repeats: drop it. Clearing the
-        // repeat here lets a chord pressed in the very next tick count.
+        // repeat here lets a chord pressed in the very next tick count, and
+        // clearing the hold count makes that chord's count start afresh.
         RepeatChord = 0;
         FinishChord();
+        HoldTicks = 0;
         return;
     }
     interpret();

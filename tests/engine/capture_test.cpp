@@ -55,7 +55,11 @@ INSTANTIATE_TEST_SUITE_P(Rules, CaptureTest, ::testing::Values(
     // After a repeat ended by letting go of a key and the rest released,
     // a chord pressed in the very next tick is typed, not dropped.
     CaptureCase{"ChordAfterADroppedRestIsTyped", "AB*16 A*2 - D -", {{16, "o"}, {21, "d"}}},
-    CaptureCase{"RestOfAnEndedRepeatIsDropped", "AB*16 A*2 -", {{16, "o"}}}),
+    CaptureCase{"RestOfAnEndedRepeatIsDropped", "AB*16 A*2 -", {{16, "o"}}},
+    // The dropped rest's hold count does not carry over either: B held for
+    // 14 ticks right after it is typed once, at its release.
+    CaptureCase{"ChordAfterADroppedRestStartsItsOwnCount", "AD*17 A*5 - B*14 -",
+                {{16, "{UP}"}, {17, "{UP}"}, {38, "b"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Capture, HoldCountWrapsFrom255To16AndTheRepeatGoesOn) {
