@@ -5,6 +5,7 @@
 
 #include <string>
 #include <vector>
+#include <ostream>
 
 namespace drev::testing {
 namespace {
@@ -31,6 +32,9 @@ struct BrailleCase {
     const char* tag;
     Int16 column;
 };
+
+// Test names and failure reports show the case's name, not its bytes.
+void PrintTo(const BrailleCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class BrailleTest : public ::testing::TestWithParam<BrailleCase> {};
 

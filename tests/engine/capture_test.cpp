@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include <ostream>
 
 namespace drev::testing {
 namespace {
@@ -21,6 +22,9 @@ std::vector<Effect> TypedWithTicks(const EngineRig& rig) {
         if (e.what.starts_with("type:")) typed.push_back({e.tick, e.what.substr(5)});
     return typed;
 }
+
+// Test names and failure reports show the case's name, not its bytes.
+void PrintTo(const CaptureCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class CaptureTest : public ::testing::TestWithParam<CaptureCase> {};
 

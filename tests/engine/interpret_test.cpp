@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include <ostream>
 
 namespace drev::testing {
 namespace {
@@ -30,6 +31,9 @@ struct InterpretCase {
     Int16 column;       // LayoutColumn afterwards
     Latches latches;
 };
+
+// Test names and failure reports show the case's name, not its bytes.
+void PrintTo(const InterpretCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class InterpretTest : public ::testing::TestWithParam<InterpretCase> {};
 

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <vector>
+#include <ostream>
 
 namespace drev::testing {
 namespace {
@@ -20,6 +21,9 @@ struct ModeCase {
     std::string status;          // the last line printed into the indicator
     const char* tag;
 };
+
+// Test names and failure reports show the case's name, not its bytes.
+void PrintTo(const ModeCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class ModeChordTest : public ::testing::TestWithParam<ModeCase> {};
 

@@ -3,6 +3,7 @@
 #include "engine_rig.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace drev::testing {
 namespace {
@@ -13,6 +14,9 @@ struct CountCase {
     const char* trace;   // ticks during the minute
     Int16 counted;
 };
+
+// Test names and failure reports show the case's name, not its bytes.
+void PrintTo(const CountCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class TypingCountTest : public ::testing::TestWithParam<CountCase> {};
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 namespace drev {
 namespace {
@@ -47,6 +48,9 @@ const Backend Direct{
     [](int value) { return "outb " + std::to_string(value) + " 888"; },
     [](int port) { return "inb " + std::to_string(port); },
 };
+
+// Test names and failure reports show the case's name, not its bytes.
+void PrintTo(const Backend& testCase, std::ostream* out) { *out << testCase.name; }
 
 class BackendTest : public ::testing::TestWithParam<Backend> {
 protected:
@@ -151,6 +155,9 @@ struct Refusal {
     const char* fix;
     Log calls;            // what was done, so nothing is left open or claimed
 };
+
+// Test names and failure reports show the case's name, not its bytes.
+void PrintTo(const Refusal& testCase, std::ostream* out) { *out << testCase.name; }
 
 class RefusalTest : public ::testing::TestWithParam<Refusal> {};
 
