@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <ostream>
 
 namespace drev::replay {
 namespace {
@@ -16,10 +17,22 @@ std::string Shown(const TraceLine& line) {
     return shown;
 }
 
+// A case is listed by its trace text on one line: line ends as "/", other
+// characters outside the trace alphabet as "_".
+void PrintTraceText(const char* text, std::ostream* out) {
+    for (const char* c = text; *c != '\0'; ++c) {
+        const bool plain = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') ||
+                           *c == '*' || *c == '-' || *c == '#' || *c == ' ';
+        *out << (*c == '\n' ? '/' : plain ? *c : '_');
+    }
+}
+
 struct GoodCase {
     const char* text;
     std::vector<std::string> lines;  // "keys repeat @line"
 };
+
+void PrintTo(const GoodCase& testCase, std::ostream* out) { PrintTraceText(testCase.text, out); }
 
 class GoodTraceTest : public ::testing::TestWithParam<GoodCase> {};
 
@@ -56,6 +69,8 @@ struct BadCase {
     int lineNumber;
     const char* message;
 };
+
+void PrintTo(const BadCase& testCase, std::ostream* out) { PrintTraceText(testCase.text, out); }
 
 class BadTraceTest : public ::testing::TestWithParam<BadCase> {};
 
