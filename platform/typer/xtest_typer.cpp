@@ -1,6 +1,7 @@
 #include "xtest_typer.h"
 
 #include "cp1252.h"
+#include "named_keysyms.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
@@ -14,17 +15,6 @@
 
 namespace drev {
 namespace {
-
-// Keysyms of the named keys, in the order of NamedKey.
-constexpr std::array<KeySym, 35> kNamedKeysyms = {
-    XK_BackSpace, XK_Tab, XK_Return, XK_Escape, XK_Insert, XK_Delete,
-    XK_Home, XK_End, XK_Prior, XK_Next,
-    XK_Left, XK_Up, XK_Right, XK_Down,
-    XK_F1, XK_F2, XK_F3, XK_F4, XK_F5, XK_F6, XK_F7, XK_F8,
-    XK_F9, XK_F10, XK_F11, XK_F12, XK_F13, XK_F14, XK_F15, XK_F16,
-    XK_Help, XK_Num_Lock, XK_Scroll_Lock, XK_Print, XK_Clear,
-};
-static_assert(kNamedKeysyms.size() == static_cast<std::size_t>(NamedKey::CLEAR) + 1);
 
 struct ModifierKeys {
     KeySym preferred[3];  // tried in order in the keymap
@@ -151,7 +141,7 @@ void XTestTyper::PerformOne(const KeyAction& action) {
         case KeyAction::Kind::ModifierDown: PressModifier(action.modifier); break;
         case KeyAction::Kind::ModifierUp: ReleaseModifier(action.modifier); break;
         case KeyAction::Kind::PressKey:
-            TypeKeysym(kNamedKeysyms[static_cast<std::size_t>(action.key)], false);
+            TypeKeysym(NamedKeysym(action.key), false);
             break;
         case KeyAction::Kind::TypeChar: TypeCharacter(action.character); break;
     }
