@@ -342,6 +342,7 @@ void XTestTyper::TypeOnSpare(KeySym keysym) {
         XChangeKeyboardMapping(display_, lease->keycode, keymap_.Width(), row.data(), 1);
         keymap_.SetRow(lease->keycode, row);
         ++keymapWrites_;
+        ++spareBindings_;
         record_->AddBinding(lease->keycode, binding.lower, binding.upper);
     }
     lastBindingUse_ = Clock::now();

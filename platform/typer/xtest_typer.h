@@ -63,8 +63,10 @@ public:
     void ReleaseHeldKeys() noexcept override;
 
     // How often this typer has written the server's keymap (each write is
-    // a keymap notice to every client), and how often it has read it anew.
+    // a keymap notice to every client), how many of the writes bound a
+    // character to a spare keycode, and how often it read the keymap.
     std::size_t KeymapWrites() const { return keymapWrites_; }
+    std::size_t SpareBindings() const { return spareBindings_; }
     std::size_t KeymapReads() const { return keymapReads_; }
 
     // Spare keycodes given back at start-up for runs that ended without
@@ -109,6 +111,7 @@ private:
     Clock::time_point lastTyping_{};
     Clock::time_point lastBindingUse_{};
     std::size_t keymapWrites_ = 0;
+    std::size_t spareBindings_ = 0;
     std::size_t keymapReads_ = 0;
     int recoveredKeycodes_ = 0;
     HeldKeysRegistration registration_{*this};
