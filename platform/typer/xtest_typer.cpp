@@ -157,7 +157,6 @@ void XTestTyper::FindModifierKeys() {
 }
 
 void XTestTyper::Perform(const KeyActions& actions) {
-    ReadPendingEvents();
     RestoreIdleBindings();
     ReadLocks();
     record_->Enter();
@@ -185,7 +184,10 @@ void XTestTyper::PerformOne(const KeyAction& action) {
     }
 }
 
+// Also reads the notices that came meanwhile, so that they do not pile up
+// on the connection of a typer that waits for hours.
 void XTestTyper::RestoreIdleBindings() {
+    ReadPendingEvents();
     if (pool_.AnyBound() && Clock::now() - lastTyping_ >= options_.bindingHold) {
         RestoreBindings();
         XFlush(display_);

@@ -29,14 +29,9 @@ namespace {
 using namespace std::chrono_literals;
 using test::LineReceiver;
 
-// The key-string that types `text` (UTF-8): reserved characters braced.
+// The key-string that types `text` (UTF-8).
 Cp1252String KeyStringFor(const std::string& text) {
-    std::string braced;
-    for (char c : text) {
-        if (std::string_view("+^%(){}[]~").find(c) != std::string_view::npos) braced += std::string("{") + c + "}";
-        else braced += c;
-    }
-    std::optional<Cp1252String> keyString = Utf8ToCp1252(braced);
+    std::optional<Cp1252String> keyString = Utf8ToCp1252(test::BracedText(text));
     EXPECT_TRUE(keyString) << text;
     return keyString.value_or("");
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <string_view>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -83,6 +84,15 @@ Window FindWindowNamed(Display* display, const std::string& name) {
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string BracedText(const std::string& text) {
+    std::string braced;
+    for (char c : text) {
+        if (std::string_view("+^%(){}[]~").find(c) != std::string_view::npos) braced += std::string("{") + c + "}";
+        else braced += c;
+    }
+    return braced;
 }
 
 TemporaryFolder::TemporaryFolder() {

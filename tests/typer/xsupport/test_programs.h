@@ -48,6 +48,10 @@ Window FindWindowNamed(Display* display, const std::string& name);
 
 std::string ReadFile(const std::filesystem::path& path);
 
+// The key-string (UTF-8) that types `text`: its reserved characters
+// braced, "{+}" for "+".
+std::string BracedText(const std::string& text);
+
 // A new folder under /tmp, removed with this object.
 class TemporaryFolder {
 public:
