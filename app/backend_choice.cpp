@@ -13,6 +13,9 @@
 #ifdef DREV_HAVE_UINPUT_TYPER
 #include "uinput_typer.h"
 #endif
+#ifdef DREV_HAVE_WAYLAND_TYPER
+#include "wayland_typer.h"
+#endif
 
 namespace drev {
 
@@ -25,7 +28,8 @@ std::string Line(std::string_view text) { return std::string(Program) + std::str
 struct TyperResult {
     std::unique_ptr<KeyActionSink> typer;
     std::string name;
-    std::string error;  // why an explicit typer cannot be used
+    std::string error;   // why an explicit typer cannot be used
+    std::string reason;  // why "auto" chose it
 };
 
 TyperResult OpenExplicitTyper(TyperKind kind, const TyperOpeners& openers, const Session& session) {
@@ -40,6 +44,10 @@ TyperResult OpenExplicitTyper(TyperKind kind, const TyperOpeners& openers, const
         result.name = "uinput";
         result.typer = openers.uinput(error);
         break;
+    case TyperKind::Wayland:
+        result.name = "wayland";
+        result.typer = openers.wayland(error);
+        break;
     case TyperKind::Qt:
     case TyperKind::Auto:
         result.name = "qt";
@@ -50,15 +58,36 @@ TyperResult OpenExplicitTyper(TyperKind kind, const TyperOpeners& openers, const
     return result;
 }
 
-// "auto" with a real port: the system-wide typer the session allows, or
-// this program's own windows with a notice.
+// The system-wide typers "auto" tries with a real port, in order, and why
+// each is the one.
+struct Candidate {
+    TyperKind kind;
+    std::string_view reason;
+};
+
+std::vector<Candidate> AutomaticCandidates(const Session& session) {
+    if (session.IsWayland())
+        return {{TyperKind::Wayland, "Wayland session whose compositor offers the virtual-keyboard protocol"},
+                {TyperKind::UInput, "Wayland session"}};
+    if (session.IsX11()) return {{TyperKind::XTest, "X11 session"}};
+    return {{TyperKind::UInput, "no X11 or Wayland session"}};
+}
+
+// "auto" with a real port: the first system-wide typer that starts, or
+// this program's own windows with a notice. A typer after one that failed
+// gives the failure as part of its reason.
 TyperResult OpenAutomaticTyper(const TyperOpeners& openers, const Session& session,
                                std::vector<std::string>& messages) {
-    const TyperKind wanted = session.IsX11() ? TyperKind::XTest : TyperKind::UInput;
-    TyperResult result = OpenExplicitTyper(wanted, openers, session);
-    if (result.typer) return result;
-    messages.push_back(Line("notice: keystrokes reach only this program's own windows (" +
-                            result.error +
+    std::string failures;  // of the typers passed over, "; " before each
+    for (const Candidate& candidate : AutomaticCandidates(session)) {
+        TyperResult result = OpenExplicitTyper(candidate.kind, openers, session);
+        if (result.typer) {
+            result.reason = std::string(candidate.reason) + failures;
+            return result;
+        }
+        failures += "; " + result.error;
+    }
+    messages.push_back(Line("notice: keystrokes reach only this program's own windows (" + failures.substr(2) +
                             "); to type into other applications use --typer xtest in an X11 "
                             "session or get access to /dev/uinput"));
     return OpenExplicitTyper(TyperKind::Qt, openers, session);
@@ -103,6 +132,7 @@ void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
     std::string used = "port: " + choice.portDescription;
     if (simulated) used += " (chord keys on the PC keyboard: " + std::string(PracticeKeysText) + ")";
     used += "; typer: " + typer.name;
+    if (!typer.reason.empty()) used += " (" + typer.reason + ")";
     choice.messages.push_back(Line(used));
     choice.backends.typer = std::move(typer.typer);
 }
@@ -119,7 +149,7 @@ Session SessionFromEnvironment() {
         const char* value = std::getenv(name);
         return std::string(value != nullptr ? value : "");
     };
-    return Session{read("DISPLAY"), read("XDG_SESSION_TYPE")};
+    return Session{read("DISPLAY"), read("XDG_SESSION_TYPE"), read("WAYLAND_DISPLAY")};
 }
 
 TyperOpeners DefaultTyperOpeners() {
@@ -138,6 +168,14 @@ TyperOpeners DefaultTyperOpeners() {
         return UinputTyper::Open(error);
 #else
         error = "this build has no uinput typer";
+        return nullptr;
+#endif
+    };
+    openers.wayland = [](std::string& error) -> std::unique_ptr<KeyActionSink> {
+#ifdef DREV_HAVE_WAYLAND_TYPER
+        return WaylandTyper::Open(error);
+#else
+        error = "this build has no wayland typer";
         return nullptr;
 #endif
     };

@@ -6,10 +6,11 @@
 // ppdev or direct port that fails ends the program with status 1.
 //
 // Typer: "auto" uses the in-process Qt typer with the simulated keyboard.
-// With a real port it uses xtest in an X11 session, uinput in a Wayland
-// session or on the console when /dev/uinput can be opened, and otherwise
-// the Qt typer, with a notice that keystrokes then reach only this
-// program's own windows.
+// With a real port it uses xtest in an X11 session; in a Wayland session
+// the wayland typer when the compositor offers the virtual-keyboard
+// protocol, else uinput; uinput on the console; and when none of these can
+// start, the Qt typer, with a notice that keystrokes then reach only this
+// program's own windows. The line on what is used says why that typer.
 #pragma once
 
 #include "command_line.h"
@@ -34,16 +35,20 @@ struct Backends {
 struct TyperOpeners {
     std::function<std::unique_ptr<KeyActionSink>(const char* display, std::string& error)> xtest;
     std::function<std::unique_ptr<KeyActionSink>(std::string& error)> uinput;
+    std::function<std::unique_ptr<KeyActionSink>(std::string& error)> wayland;  // WAYLAND_DISPLAY's compositor
     std::function<std::unique_ptr<KeyActionSink>()> qt;
 };
 
 TyperOpeners DefaultTyperOpeners();
 
-// The desktop session the program runs in.
+// The desktop session the program runs in. A Wayland session may have
+// DISPLAY too (XWayland), and one started from a text console says "tty".
 struct Session {
-    std::string display;      // DISPLAY
-    std::string sessionType;  // XDG_SESSION_TYPE: "x11", "wayland", "tty" or empty
-    bool IsX11() const { return !display.empty() && sessionType != "wayland"; }
+    std::string display;         // DISPLAY
+    std::string sessionType;     // XDG_SESSION_TYPE: "x11", "wayland", "tty" or empty
+    std::string waylandDisplay;  // WAYLAND_DISPLAY
+    bool IsWayland() const { return !waylandDisplay.empty() || sessionType == "wayland"; }
+    bool IsX11() const { return !display.empty() && !IsWayland(); }
 };
 
 Session SessionFromEnvironment();

@@ -24,6 +24,7 @@ constexpr std::array NamedTypers{
     NamedTyper{"auto", TyperKind::Auto},
     NamedTyper{"xtest", TyperKind::XTest},
     NamedTyper{"uinput", TyperKind::UInput},
+    NamedTyper{"wayland", TyperKind::Wayland},
     NamedTyper{"qt", TyperKind::Qt},
 };
 
@@ -134,10 +135,14 @@ std::string UsageText() {
         "                   direct      the I/O ports 0x378-0x37A (root or CAP_SYS_RAWIO)\n"
         "  --typer TYPER  where the keystrokes go:\n"
         "                   auto        this program's windows with the simulated keyboard;\n"
-        "                               with a real port xtest on X11, uinput on Wayland\n"
-        "                               or the console (the default)\n"
+        "                               with a real port xtest on X11; on Wayland wayland\n"
+        "                               where the compositor offers it, else uinput;\n"
+        "                               uinput on the console (the default)\n"
         "                   xtest       any X11 application, through the XTEST extension\n"
         "                   uinput      any application, through /dev/uinput\n"
+        "                   wayland     any Wayland application, through the compositor's\n"
+        "                               virtual-keyboard protocol (sway, other wlroots\n"
+        "                               compositors)\n"
         "                   qt          only this program's own windows\n"
         "  --help         show this help and exit\n"
         "  --version      show the version and exit\n"

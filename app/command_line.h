@@ -1,6 +1,6 @@
 // The command line of drev-keyboard:
 //   drev-keyboard [--port auto|simulated|ppdev[:DEVICE]|direct]
-//                 [--typer auto|xtest|uinput|qt] [--help] [--version]
+//                 [--typer auto|xtest|uinput|wayland|qt] [--help] [--version]
 // Read before any window opens, so that --help, --version and mistakes need
 // no display.
 #pragma once
@@ -13,9 +13,9 @@
 
 namespace drev {
 
-enum class TyperKind { Auto, XTest, UInput, Qt };
+enum class TyperKind { Auto, XTest, UInput, Wayland, Qt };
 
-inline constexpr std::string_view TyperValues = "auto, xtest, uinput, qt";
+inline constexpr std::string_view TyperValues = "auto, xtest, uinput, wayland, qt";
 
 struct ProgramOptions {
     PortChoice port;

@@ -23,7 +23,8 @@ struct NamedSink : KeyActionSink {
 struct FakeTypers {
     bool xtestOpens = true;
     bool uinputOpens = true;
-    std::vector<std::string> tried;  // "xtest :1", "uinput", "qt"
+    bool waylandOpens = true;
+    std::vector<std::string> tried;  // "xtest :1", "uinput", "wayland", "qt"
 
     TyperOpeners Openers() {
         TyperOpeners openers;
@@ -37,6 +38,11 @@ struct FakeTypers {
             if (!uinputOpens) error = "/dev/uinput: Permission denied";
             return uinputOpens ? std::make_unique<NamedSink>("uinput") : nullptr;
         };
+        openers.wayland = [this](std::string& error) -> std::unique_ptr<KeyActionSink> {
+            tried.push_back("wayland");
+            if (!waylandOpens) error = "the compositor lacks the virtual-keyboard protocol";
+            return waylandOpens ? std::make_unique<NamedSink>("wayland") : nullptr;
+        };
         openers.qt = [this]() -> std::unique_ptr<KeyActionSink> {
             tried.push_back("qt");
             return std::make_unique<NamedSink>("qt");
@@ -49,33 +55,38 @@ std::string TyperName(const Backends& backends) {
     return static_cast<NamedSink&>(*backends.typer).name;
 }
 
-const Session X11{":1", "x11"};
-const Session X11WithoutSessionType{":1", ""};
-const Session Wayland{":0", "wayland"};  // XWayland sets DISPLAY too
-const Session Console{"", "tty"};
+const Session X11{":1", "x11", ""};
+const Session X11WithoutSessionType{":1", "", ""};
+const Session Wayland{":0", "wayland", "wayland-0"};  // XWayland sets DISPLAY too
+const Session WaylandFromTheConsole{":0", "tty", "wayland-1"};
+const Session Console{"", "tty", ""};
 
 TEST(BackendChoiceTest, AutomaticTyperFollowsThePortAndTheSession) {
     struct Case {
         const char* name;
         bool realPort;
         Session session;
+        bool waylandOpens;
         bool uinputOpens;
         std::vector<std::string> tried;
         bool notice;  // that keystrokes reach only this program
     };
     const Case cases[] = {
-        {"simulated keyboard", false, X11, true, {"qt"}, false},
-        {"real port on X11", true, X11, true, {"xtest :1"}, false},
-        {"real port, X without session type", true, X11WithoutSessionType, true, {"xtest :1"}, false},
-        {"real port on Wayland", true, Wayland, true, {"uinput"}, false},
-        {"real port on the console", true, Console, true, {"uinput"}, false},
-        {"real port on Wayland without uinput", true, Wayland, false, {"uinput", "qt"}, true},
+        {"simulated keyboard", false, X11, true, true, {"qt"}, false},
+        {"real port on X11", true, X11, true, true, {"xtest :1"}, false},
+        {"real port, X without session type", true, X11WithoutSessionType, true, true, {"xtest :1"}, false},
+        {"real port on Wayland", true, Wayland, true, true, {"wayland"}, false},
+        {"real port on Wayland started from the console", true, WaylandFromTheConsole, true, true, {"wayland"}, false},
+        {"real port on Wayland without the protocol", true, Wayland, false, true, {"wayland", "uinput"}, false},
+        {"real port on the console", true, Console, true, true, {"uinput"}, false},
+        {"real port on Wayland without either", true, Wayland, false, false, {"wayland", "uinput", "qt"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingSyscalls sys;
         if (!c.realPort) sys.openError = ENOENT;
         FakeTypers typers;
+        typers.waylandOpens = c.waylandOpens;
         typers.uinputOpens = c.uinputOpens;
         BackendChoice choice = ChooseBackends({}, sys, typers.Openers(), c.session);
         ASSERT_EQ(choice.exitStatus, 0);
@@ -116,7 +127,35 @@ TEST(BackendChoiceTest, RealPortIsSaidInOneLine) {
     ASSERT_EQ(choice.exitStatus, 0);
     EXPECT_EQ(choice.backends.simulated, nullptr);
     EXPECT_EQ(choice.messages,
-              std::vector<std::string>{"drev-keyboard: port: ppdev /dev/parport1; typer: xtest"});
+              std::vector<std::string>{"drev-keyboard: port: ppdev /dev/parport1; typer: xtest (X11 session)"});
+}
+
+// The line says why "auto" chose its typer, and what made it pass one over.
+TEST(BackendChoiceTest, AutomaticTyperSaysWhy) {
+    const struct {
+        const char* name;
+        Session session;
+        bool waylandOpens;
+        std::string typer;
+    } cases[] = {
+        {"Wayland", Wayland, true,
+         "typer: wayland (Wayland session whose compositor offers the virtual-keyboard protocol)"},
+        {"Wayland without the protocol", Wayland, false,
+         "typer: uinput (Wayland session; cannot type through wayland: the compositor lacks the "
+         "virtual-keyboard protocol)"},
+        {"console", Console, true, "typer: uinput (no X11 or Wayland session)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSyscalls sys;
+        FakeTypers typers;
+        typers.waylandOpens = c.waylandOpens;
+        ProgramOptions options;
+        options.port = {PortKind::Ppdev, "/dev/parport0"};
+        BackendChoice choice = ChooseBackends(options, sys, typers.Openers(), c.session);
+        ASSERT_EQ(choice.messages.size(), 1u);
+        EXPECT_EQ(choice.messages[0], "drev-keyboard: port: ppdev /dev/parport0; " + c.typer);
+    }
 }
 
 TEST(BackendChoiceTest, ExplicitPortOrTyperThatFailsStopsWithStatusOne) {

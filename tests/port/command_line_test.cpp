@@ -23,6 +23,7 @@ TEST(CommandLineTest, OptionsThatRun) {
          {PortKind::Ppdev, "/dev/parport1"}, TyperKind::XTest},
         {{"--typer=uinput", "--port=direct"}, {PortKind::Direct, "/dev/parport0"}, TyperKind::UInput},
         {{"--typer", "qt"}, {PortKind::Auto, "/dev/parport0"}, TyperKind::Qt},
+        {{"--typer", "wayland"}, {PortKind::Auto, "/dev/parport0"}, TyperKind::Wayland},
         {{"--port", "direct", "--port", "simulated"}, {PortKind::Simulated, "/dev/parport0"},
          TyperKind::Auto},  // the last one counts
     };
@@ -47,12 +48,12 @@ TEST(CommandLineTest, MistakesGiveOneLineAndStatusTwo) {
          "drev-keyboard: unknown port 'ppdev:'; valid values: auto, simulated, ppdev, "
          "ppdev:DEVICE, direct"},
         {{"--typer", "xdotool"},
-         "drev-keyboard: unknown typer 'xdotool'; valid values: auto, xtest, uinput, qt"},
+         "drev-keyboard: unknown typer 'xdotool'; valid values: auto, xtest, uinput, wayland, qt"},
         {{"--port"},
          "drev-keyboard: option '--port' needs a value: auto, simulated, ppdev, ppdev:DEVICE, "
          "direct; try 'drev-keyboard --help'"},
         {{"--typer=qt", "--typer"},
-         "drev-keyboard: option '--typer' needs a value: auto, xtest, uinput, qt; "
+         "drev-keyboard: option '--typer' needs a value: auto, xtest, uinput, wayland, qt; "
          "try 'drev-keyboard --help'"},
         {{"--verbose"}, "drev-keyboard: unknown option '--verbose'; try 'drev-keyboard --help'"},
         {{"--portx=auto"}, "drev-keyboard: unknown option '--portx=auto'; try 'drev-keyboard --help'"},
