@@ -15,6 +15,7 @@
 //     binding each time.
 #include "cp1252.h"
 #include "keystring.h"
+#include "typing_texts.h"
 #include "xsupport/key_recorder.h"
 #include "xsupport/xvfb_server.h"
 #include "xtest_typer.h"
@@ -157,9 +158,7 @@ int main(int argc, char** argv) {
     }
 
     // (a) 100 characters, none of them reserved in the key-string notation.
-    const std::string text =
-        "The Quick Brown Fox, 1984: jumps over 27 lazy dogs! Is it \"true\"? "
-        "Yes; 3.14 = pi/1 & 5*6 = 30 <ok> @";
+    const std::string text = drev::bench::HundredCharacters;
     std::printf("(a) %zu-character text, process start to the last KeyRelease, median of %d runs\n",
                 Utf8Characters(text).size(), runs);
     std::vector<double> ours, theirs;
@@ -178,7 +177,7 @@ int main(int argc, char** argv) {
                 oursMedian / theirsMedian, allComplete ? "yes" : "NO");
 
     // (b) Latin-1 symbols that the US keymap lacks.
-    const std::string symbols = "½¥£¤§´¨üåäöÜÅÄÖ¡¿ ½¥£¤§´¨üåäöÜÅÄÖ¡¿";
+    const std::string symbols = drev::bench::LatinSymbols;
     std::size_t count = Utf8Characters(symbols).size();
     std::printf("(b) %zu Latin-1 symbols the keymap lacks (%s): characters right, each of %d runs\n", count,
                 symbols.c_str(), std::min(runs, 5));

@@ -41,6 +41,7 @@ WaylandTyper::~WaylandTyper() { ReleaseHeldKeys(); }
 void WaylandTyper::Perform(const KeyActions& actions) {
     if (actions.empty()) return;
     keyboard_->ReadEvents();
+    ProvideKeys(actions);
     std::this_thread::sleep_until(firstKeyAllowed_);
     PerformGuarded(*this, actions, [this](const KeyAction& action) {
         Do(action);
@@ -57,15 +58,30 @@ void WaylandTyper::WhileIdle() {
     }
 }
 
+// The keysym a named key or a character stands for; NoSymbol for others.
+xkb_keysym_t WaylandTyper::KeysymOf(const KeyAction& action) {
+    if (action.kind == KeyAction::Kind::PressKey) return NamedKeysym(action.key);
+    if (action.kind != KeyAction::Kind::TypeChar) return XKB_KEY_NoSymbol;
+    const auto character = Cp1252ToUnicode(action.character);
+    return character ? WaylandKeymap::CharacterKeysym(*character) : XKB_KEY_NoSymbol;
+}
+
+// Every character the key-string needs gets its key before the first key
+// goes down: one change of the keymap for the key-string, not one for each
+// new character (a key-string of more new characters than spare keys
+// changes it again on the way).
+void WaylandTyper::ProvideKeys(const KeyActions& actions) {
+    for (const KeyAction& action : actions)
+        if (const xkb_keysym_t keysym = KeysymOf(action); keysym != XKB_KEY_NoSymbol) keymap_.Provide(keysym);
+    if (keymap_.TakeChanged()) keyboard_->SendKeymap(keymap_.Text());
+}
+
 void WaylandTyper::Do(const KeyAction& action) {
     switch (action.kind) {
     case KeyAction::Kind::ModifierDown: PressModifier(action.modifier); break;
     case KeyAction::Kind::ModifierUp: ReleaseModifier(action.modifier); break;
-    case KeyAction::Kind::PressKey: TypeKeysym(NamedKeysym(action.key)); break;
-    case KeyAction::Kind::TypeChar:
-        if (const auto character = Cp1252ToUnicode(action.character))
-            TypeKeysym(WaylandKeymap::CharacterKeysym(*character));
-        break;
+    case KeyAction::Kind::PressKey:
+    case KeyAction::Kind::TypeChar: TypeKeysym(KeysymOf(action)); break;
     }
 }
 

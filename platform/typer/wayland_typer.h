@@ -61,6 +61,8 @@ public:
 private:
     WaylandTyper(std::unique_ptr<VirtualKeyboard> keyboard, const Options& options);
 
+    static xkb_keysym_t KeysymOf(const KeyAction& action);
+    void ProvideKeys(const KeyActions& actions);
     void Do(const KeyAction& action);
     void TypeKeysym(xkb_keysym_t keysym);
     void PressModifier(Modifier modifier);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -113,17 +114,37 @@ TEST_F(WaylandTyperTest, KeyStringsBecomeKeysAndModifierStatesInOrder) {
 }
 
 // The keymap goes to the compositor once at the start, and again only
-// before the key of a character it did not have; the modifiers held are
-// said again after it, since a new keymap starts with none.
-TEST_F(WaylandTyperTest, TheKeymapChangesOnlyForANewCharacter) {
+// before a key-string with characters it did not have: once for all of
+// them, before the first key.
+TEST_F(WaylandTyperTest, TheKeymapChangesOnlyForNewCharacters) {
     auto typer = Open();
     ASSERT_NE(typer, nullptr);
     ASSERT_EQ(record_.keymaps.size(), 1u);
-    EXPECT_EQ(Type(*typer, "\xFC"), Join({{"keymap", "m0"}, Tap(84)}));  // ü on the first spare key
+    EXPECT_EQ(Type(*typer, "\xFC"), Join({{"keymap"}, Tap(84)}));  // ü on the first spare key
     EXPECT_EQ(Type(*typer, "\xDC\xFC"), Join({Shifted(84), Tap(84)}));
-    EXPECT_EQ(Type(*typer, "%(\xBD)"), Around(KEY_LEFTALT, 0, 8, Join({{"keymap", "m8"}, Tap(195)})));
+    EXPECT_EQ(Type(*typer, "%(\xBD\xA5)"), Join({{"keymap"}, Around(KEY_LEFTALT, 0, 8, Join({Tap(195), Tap(196)}))}));
     EXPECT_EQ(record_.keymaps.size(), 3u);
     EXPECT_NE(record_.keymaps[2].find("onehalf"), std::string::npos);
+    EXPECT_NE(record_.keymaps[2].find("yen"), std::string::npos);
+}
+
+// More new characters in one key-string than there are spare keys: those
+// given away before their turn get a key again on the way, with the
+// modifiers held said again after the new keymap, which starts with none.
+TEST_F(WaylandTyperTest, AKeyStringOfMoreNewCharactersThanSpareKeysStillTypesThemAll) {
+    auto typer = Open();
+    ASSERT_NE(typer, nullptr);
+    std::string keyString = "+(";
+    for (int byte = 0xA1; byte <= 0xFF; ++byte) keyString += static_cast<char>(byte);  // 95 characters
+    keyString += ")";
+    const Requests requests = Type(*typer, keyString);
+    EXPECT_GT(std::count(requests.begin(), requests.end(), "keymap"), 1);
+    const auto presses = std::count_if(requests.begin(), requests.end(), [](const std::string& r) { return r[0] == '+'; });
+    EXPECT_EQ(presses, 1 + 95);  // Shift and every character
+    const auto afterKeymap = std::adjacent_find(requests.begin() + 1, requests.end(), [](const auto& a, const auto& b) {
+        return a == "keymap" && b != "m1";
+    });
+    EXPECT_EQ(afterKeymap, requests.end()) << "a keymap in the group without Shift said again";
 }
 
 // The connection breaking in the middle of a key-string: the error goes on
