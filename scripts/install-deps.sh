@@ -8,10 +8,18 @@ packages=(
   cmake ninja-build g++ pkg-config make
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libx11-dev libxtst-dev libxkbcommon-dev
+  # the Wayland typer: the client library and wayland-scanner, which turns
+  # the virtual-keyboard protocol's description into code
+  libwayland-dev libwayland-bin
+  # the program's windows in a Wayland session (Qt's Wayland platform)
+  qt6-wayland
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests: a private X server, a window manager, real X clients
   # (the pictures are drawn in DejaVu Sans, its oblique faces included)
   xvfb openbox xterm xdotool x11-utils x11-xserver-utils fonts-dejavu-core fonts-dejavu-extra
+  # tests and benchmarks on Wayland: a headless compositor, a terminal, the
+  # typing tool to compare with
+  sway foot wtype
   # packaging checks
   dpkg-dev file desktop-file-utils appstream groff-base man-db lintian
 )
