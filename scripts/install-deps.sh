@@ -7,7 +7,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config make
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libx11-dev libxtst-dev libxkbcommon-dev
+  libx11-dev libxtst-dev libxkbcommon-dev libevdev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests: a private X server, a window manager, real X clients
   # (the pictures are drawn in DejaVu Sans, its oblique faces included)
