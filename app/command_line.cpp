@@ -47,17 +47,24 @@ CommandLineOutcome Mistake(std::string what) {
                            " --help'");
 }
 
-bool ApplyPort(std::string_view value, ProgramOptions& options) {
+bool ApplyPort(std::string_view value, ProgramOptions& options, std::string&) {
     const auto port = ParsePortChoice(value);
     if (port) options.port = *port;
     return port.has_value();
 }
 
-bool ApplyTyper(std::string_view value, ProgramOptions& options) {
+bool ApplyTyper(std::string_view value, ProgramOptions& options, std::string&) {
     const auto typer = ParseTyperKind(value);
     if (typer) options.typer = *typer;
     return typer.has_value();
 }
+
+bool ApplyKeys(std::string_view value, ProgramOptions& options, std::string& problem) {
+    options.keys = ParseChordKeyList(value, problem);
+    return options.keys.has_value();
+}
+
+constexpr std::string_view KeysValues = "six key names K1,K2,K3,K4,K5,K6 such as KEY_F13 or BTN_0";
 
 // The options that take a value: how each is applied, and the words for
 // its mistakes.
@@ -65,11 +72,13 @@ struct ValueOption {
     std::string_view name;
     std::string_view noun;
     std::string_view validValues;
-    bool (*apply)(std::string_view value, ProgramOptions& options);  // false: not a valid value
+    // false: not a valid value; problem may then say what is wrong with it
+    bool (*apply)(std::string_view value, ProgramOptions& options, std::string& problem);
 };
 
 constexpr std::array ValueOptions{
     ValueOption{"--port", "port", PortValues, ApplyPort},
+    ValueOption{"--keys", "key list", KeysValues, ApplyKeys},
     ValueOption{"--typer", "typer", TyperValues, ApplyTyper},
 };
 
@@ -104,11 +113,16 @@ CommandLineOutcome ParseCommandLine(const std::vector<std::string_view>& argumen
                                std::string(option->validValues));
             value = arguments[++i];
         }
-        if (!option->apply(*value, outcome.options))
-            return Exit(2, {}, std::string(Program) + ": unknown " + std::string(option->noun) +
-                                   " '" + std::string(*value) + "'; valid values: " +
+        std::string problem;
+        if (!option->apply(*value, outcome.options, problem))
+            return Exit(2, {}, std::string(Program) + ": " +
+                                   (problem.empty() ? "unknown " : "bad ") + std::string(option->noun) +
+                                   " '" + std::string(*value) + "'" +
+                                   (problem.empty() ? "" : ": " + problem) + "; valid values: " +
                                    std::string(option->validValues));
     }
+    if (outcome.options.keys && outcome.options.port.kind != PortKind::Evdev)
+        return Mistake("option '--keys' names the keys of an input device; use it with --port evdev:DEVICE");
     return outcome;
 }
 
@@ -120,7 +134,7 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv) {
 
 std::string UsageText() {
     std::string text =
-        "Usage: drev-keyboard [--port PORT] [--typer TYPER]\n"
+        "Usage: drev-keyboard [--port PORT] [--keys KEYS] [--typer TYPER]\n"
         "Makes a six-key chord keyboard on the parallel port the keyboard of this PC:\n"
         "every 30 ms it scans the keys and types each chord into the focused window.\n"
         "\n"
@@ -132,6 +146,13 @@ std::string UsageText() {
         "                   ppdev[:DEVICE]  Linux's parallel-port device, /dev/parport0\n"
         "                               unless another is named (group lp, no root)\n"
         "                   direct      the I/O ports 0x378-0x37A (root or CAP_SYS_RAWIO)\n"
+        "                   evdev:DEVICE  a USB chord pad, foot switch or board, such as\n"
+        "                               /dev/input/by-id/usb-...-event-kbd, taken for\n"
+        "                               this program alone; its other keys do nothing\n"
+        "  --keys KEYS    the evdev device's chord keys A to F by their Linux names,\n"
+        "                 such as BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5 or KEY_F13,...;\n"
+        "                 without --keys its first six keys or buttons in code order,\n"
+        "                 which the start-up line lists\n"
         "  --typer TYPER  where the keystrokes go:\n"
         "                   auto        this program's windows with the simulated keyboard;\n"
         "                               with a real port xtest on X11, uinput on Wayland\n"
@@ -149,8 +170,15 @@ std::string UsageText() {
         "are the chord keys, taken by their position on any layout; hold them together\n"
         "and let go to type a chord.\n"
         "\n"
-        "Example:\n"
-        "  drev-keyboard --port ppdev:/dev/parport1 --typer xtest\n";
+        "Input devices: reading them shows everything typed on them, so they need\n"
+        "access of their own (see the README). While the program holds a device,\n"
+        "Backspace+Escape+Enter held together on it gives every device and key back\n"
+        "and ends the program.\n"
+        "\n"
+        "Examples:\n"
+        "  drev-keyboard --port ppdev:/dev/parport1 --typer xtest\n"
+        "  drev-keyboard --port evdev:/dev/input/by-id/usb-Pad-event-joystick \\\n"
+        "      --keys BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5\n";
     return text;
 }
 

@@ -8,7 +8,16 @@ namespace drev {
 
 namespace {
 
-constexpr std::string_view PpdevPrefix = "ppdev:";
+// The kinds that name a device after a colon.
+struct DevicePrefix {
+    std::string_view prefix;
+    PortKind kind;
+};
+
+constexpr std::array DevicePrefixes{
+    DevicePrefix{"ppdev:", PortKind::Ppdev},
+    DevicePrefix{"evdev:", PortKind::Evdev},
+};
 
 struct NamedKind {
     std::string_view name;
@@ -50,8 +59,9 @@ OpenedPort Direct(PortSyscalls& syscalls) {
 std::optional<PortChoice> ParsePortChoice(std::string_view value) {
     for (const NamedKind& named : NamedKinds)
         if (value == named.name) return PortChoice{named.kind, DefaultParportDevice};
-    if (value.starts_with(PpdevPrefix) && value.size() > PpdevPrefix.size())
-        return PortChoice{PortKind::Ppdev, std::string(value.substr(PpdevPrefix.size()))};
+    for (const DevicePrefix& named : DevicePrefixes)
+        if (value.starts_with(named.prefix) && value.size() > named.prefix.size())
+            return PortChoice{named.kind, std::string(value.substr(named.prefix.size()))};
     return std::nullopt;
 }
 
@@ -63,6 +73,13 @@ OpenedPort OpenChosenPort(const PortChoice& choice, PortSyscalls& syscalls) {
         return Ppdev(choice.device, syscalls);
     case PortKind::Direct:
         return Direct(syscalls);
+    case PortKind::Evdev: {
+        // The input device itself is read by its chord-key source; the port
+        // is the wiring whose switches that source closes.
+        OpenedPort opened = Simulated();
+        opened.description = "evdev " + choice.device;
+        return opened;
+    }
     case PortKind::Auto:
         break;
     }

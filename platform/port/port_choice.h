@@ -14,18 +14,20 @@
 
 namespace drev {
 
-enum class PortKind { Auto, Simulated, Ppdev, Direct };
+enum class PortKind { Auto, Simulated, Ppdev, Direct, Evdev };
 
 struct PortChoice {
     PortKind kind = PortKind::Auto;
-    std::string device = DefaultParportDevice;  // ppdev only
+    std::string device = DefaultParportDevice;  // ppdev, or the input device of evdev
     friend bool operator==(const PortChoice&, const PortChoice&) = default;
 };
 
-inline constexpr std::string_view PortValues = "auto, simulated, ppdev, ppdev:DEVICE, direct";
+inline constexpr std::string_view PortValues =
+    "auto, simulated, ppdev, ppdev:DEVICE, direct, evdev:DEVICE";
 
-// "auto", "simulated", "ppdev", "ppdev:/dev/parport1", "direct"; nothing
-// for anything else (also for "ppdev:" without a device).
+// "auto", "simulated", "ppdev", "ppdev:/dev/parport1", "direct",
+// "evdev:/dev/input/by-id/..."; nothing for anything else (also for
+// "ppdev:" or "evdev:" without a device).
 std::optional<PortChoice> ParsePortChoice(std::string_view value);
 
 struct OpenedPort {

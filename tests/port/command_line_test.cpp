@@ -25,13 +25,24 @@ TEST(CommandLineTest, OptionsThatRun) {
         {{"--typer", "qt"}, {PortKind::Auto, "/dev/parport0"}, TyperKind::Qt},
         {{"--port", "direct", "--port", "simulated"}, {PortKind::Simulated, "/dev/parport0"},
          TyperKind::Auto},  // the last one counts
+        {{"--port=evdev:/dev/input/by-id/usb-Pad-event-kbd"},
+         {PortKind::Evdev, "/dev/input/by-id/usb-Pad-event-kbd"}, TyperKind::Auto},
     };
     for (const Case& c : cases) {
         const CommandLineOutcome outcome = ParseCommandLine(c.arguments);
         ASSERT_EQ(outcome.action, Action::Run) << outcome.error;
         EXPECT_EQ(outcome.options.port, c.port);
         EXPECT_EQ(outcome.options.typer, c.typer);
+        EXPECT_EQ(outcome.options.keys, std::nullopt);
     }
+}
+
+TEST(CommandLineTest, KeysNameTheInputDevicesChordKeys) {
+    const CommandLineOutcome outcome = ParseCommandLine(
+        {"--keys", "KEY_F13,key_f14,BTN_0,BTN_1,BTN_TRIGGER_HAPPY1,BTN_TRIGGER_HAPPY2", "--port", "evdev:/dev/input/event5"});
+    ASSERT_EQ(outcome.action, Action::Run) << outcome.error;
+    EXPECT_EQ(outcome.options.port, (PortChoice{PortKind::Evdev, "/dev/input/event5"}));
+    EXPECT_EQ(outcome.options.keys, (ChordKeyCodes{183, 184, 256, 257, 704, 705}));
 }
 
 TEST(CommandLineTest, MistakesGiveOneLineAndStatusTwo) {
@@ -42,15 +53,27 @@ TEST(CommandLineTest, MistakesGiveOneLineAndStatusTwo) {
     const Case cases[] = {
         {{"--port", "lpt1"},
          "drev-keyboard: unknown port 'lpt1'; valid values: auto, simulated, ppdev, "
-         "ppdev:DEVICE, direct"},
+         "ppdev:DEVICE, direct, evdev:DEVICE"},
         {{"--port=ppdev:"},
          "drev-keyboard: unknown port 'ppdev:'; valid values: auto, simulated, ppdev, "
-         "ppdev:DEVICE, direct"},
+         "ppdev:DEVICE, direct, evdev:DEVICE"},
+        {{"--port=evdev:"},
+         "drev-keyboard: unknown port 'evdev:'; valid values: auto, simulated, ppdev, "
+         "ppdev:DEVICE, direct, evdev:DEVICE"},
+        {{"--port=evdev:/dev/input/event5", "--keys", "BTN_0,BTN_1,BTN_2"},
+         "drev-keyboard: bad key list 'BTN_0,BTN_1,BTN_2': only 3 of the six keys A to F; valid "
+         "values: six key names K1,K2,K3,K4,K5,K6 such as KEY_F13 or BTN_0"},
+        {{"--port=evdev:/dev/input/event5", "--keys=BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,KEY_FOO"},
+         "drev-keyboard: bad key list 'BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,KEY_FOO': no key is called "
+         "'KEY_FOO'; valid values: six key names K1,K2,K3,K4,K5,K6 such as KEY_F13 or BTN_0"},
+        {{"--keys=BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5"},
+         "drev-keyboard: option '--keys' names the keys of an input device; use it with --port "
+         "evdev:DEVICE; try 'drev-keyboard --help'"},
         {{"--typer", "xdotool"},
          "drev-keyboard: unknown typer 'xdotool'; valid values: auto, xtest, uinput, qt"},
         {{"--port"},
          "drev-keyboard: option '--port' needs a value: auto, simulated, ppdev, ppdev:DEVICE, "
-         "direct; try 'drev-keyboard --help'"},
+         "direct, evdev:DEVICE; try 'drev-keyboard --help'"},
         {{"--typer=qt", "--typer"},
          "drev-keyboard: option '--typer' needs a value: auto, xtest, uinput, qt; "
          "try 'drev-keyboard --help'"},
@@ -79,7 +102,8 @@ TEST(CommandLineTest, HelpAndVersionAnswerAndEndWithoutError) {
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.error, "");
     for (const char* part : {"Usage: drev-keyboard", "--port PORT", "ppdev[:DEVICE]", "--typer TYPER",
-                             "uinput", "--help", "--version", "Example:",
+                             "uinput", "--help", "--version", "Examples:", "evdev:DEVICE", "--keys KEYS",
+                             "first six keys or buttons in code order", "Backspace+Escape+Enter",
                              "F D S = A B C, J K L = D E F"})
         EXPECT_NE(help.output.find(part), std::string::npos) << part;
 }
