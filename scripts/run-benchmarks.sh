@@ -7,7 +7,7 @@ build=${1:-build/default}
 cd "$(dirname "$0")/.."
 [ -d "$build" ] || { echo "run-benchmarks: no build at $build; run 'make build' first" >&2; exit 1; }
 
-cmake --build "$build" --target drev-bench-engine drev-bench-port xtest_typing_bench drev-keyboard drev-baseline-window
+cmake --build "$build" --target drev-bench-engine drev-bench-port drev-bench-evdev xtest_typing_bench drev-keyboard drev-baseline-window
 
 section() { printf '\n== %s ==\n' "$1"; }
 gbench=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
@@ -17,6 +17,9 @@ section "chord engine: one poll tick through the simulated keyboard"
 
 section "ppdev backend: one poll tick with the system calls doing nothing"
 "$build/bench/port/drev-bench-port" "${gbench[@]}"
+
+section "input devices: pass-through per frame, and poll ticks with the keyboard source"
+"$build/bench/evdev/drev-bench-evdev" "${gbench[@]}"
 
 section "typing into an X client: drev-type against xdotool, and latency"
 "$build/bench/typer/xtest_typing_bench" --runs 15
