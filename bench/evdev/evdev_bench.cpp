@@ -44,7 +44,8 @@ public:
     explicit OneKeyboard(int pipeFd = -1) : pipeFd_(pipeFd) {}
     std::vector<input_event> next;
 
-    int Open(const std::string&) override { return pipeFd_ >= 0 ? pipeFd_ : 3; }
+    static constexpr int Fd = 3;
+    int Open(const std::string&) override { return pipeFd_ >= 0 ? pipeFd_ : Fd; }
     void Close(int) override {}
     EvdevDescription Describe(int, int& error) override {
         error = 0;
@@ -102,20 +103,11 @@ private:
     int pipeFd_;
 };
 
-struct NoSwitches final : ChordKeySwitches {
-    void SetChordKey(int key, bool down) override { benchmark::DoNotOptimize(key + down); }
-};
-
-struct PortSwitches final : ChordKeySwitches {
-    explicit PortSwitches(SimulatedKeyboardPort& port) : port(port) {}
-    void SetChordKey(int key, bool down) override { port.SetSwitch(key, down); }
-    SimulatedKeyboardPort& port;
-};
-
-struct Quiet final : EvdevSourceListener {
+struct NoEvents final : SourceEvents {
+    void WatchFd(int) override {}
+    void UnwatchFd(int) override {}
     void ChordModeChanged(bool) override {}
-    void Notice(const std::string&) override {}
-    void Ended(const std::string&) override {}
+    void Failed(const std::string&) override { std::abort(); }
 };
 
 struct Discard : KeyTyper, StatusStrips, Beeper {
@@ -131,16 +123,16 @@ struct Discard : KeyTyper, StatusStrips, Beeper {
 
 EvdevSourceSettings Keyboards() {
     EvdevSourceSettings settings;
-    settings.toggleKey = KEY_SCROLLLOCK;
     settings.startWait = std::chrono::milliseconds(0);
     return settings;
 }
 
-std::unique_ptr<EvdevChordSource> Started(EvdevSyscalls& syscalls, ChordKeySwitches& switches,
-                                          UinputDevice& uinput, EvdevSourceListener& listener) {
-    auto source = std::make_unique<EvdevChordSource>(Keyboards(), syscalls, switches, &uinput, listener);
+std::unique_ptr<EvdevChordSource> Started(EvdevSyscalls& syscalls, SimulatedKeyboardPort& wiring,
+                                          UinputDevice& uinput, SourceEvents& events) {
     std::string error;
-    if (!source->Start(error)) std::abort();
+    auto source = EvdevChordSource::Open(Keyboards(), syscalls, wiring, &uinput, [](const std::string&) {}, error);
+    if (!source) std::abort();
+    source->Start(events);
     return source;
 }
 
@@ -149,17 +141,17 @@ std::unique_ptr<EvdevChordSource> Started(EvdevSyscalls& syscalls, ChordKeySwitc
 void BM_PassThroughLetterFrames(benchmark::State& state) {
     OneKeyboard syscalls;
     VirtualKeyboard uinput;
-    NoSwitches switches;
-    Quiet listener;
-    auto source = Started(syscalls, switches, uinput, listener);
+    SimulatedKeyboardPort wiring;
+    NoEvents events;
+    auto source = Started(syscalls, wiring, uinput, events);
     const auto press = KeyFrame(KEY_A, 1);
     const auto release = KeyFrame(KEY_A, 0);
-    const int fd = source->Descriptors().back();
+    const int fd = OneKeyboard::Fd;
     for (auto _ : state) {
         syscalls.next = press;
-        source->OnReadable(fd);
+        source->Service(fd);
         syscalls.next = release;
-        source->OnReadable(fd);
+        source->Service(fd);
     }
     state.counters["events_written_per_frame"] =
         static_cast<double>(uinput.written) / static_cast<double>(state.iterations() * 2);
@@ -175,15 +167,15 @@ void BM_PassThroughLetterFramesThroughPipes(benchmark::State& state) {
         std::abort();
     OneKeyboard syscalls(device[0]);
     VirtualKeyboard uinput(virtualKeyboard[1]);
-    NoSwitches switches;
-    Quiet listener;
-    auto source = Started(syscalls, switches, uinput, listener);
+    SimulatedKeyboardPort wiring;
+    NoEvents events;
+    auto source = Started(syscalls, wiring, uinput, events);
     const std::array frames{KeyFrame(KEY_A, 1), KeyFrame(KEY_A, 0)};
     std::array<input_event, 8> drained;
     for (auto _ : state) {
         for (const auto& frame : frames) {
             WriteEvents(device[1], frame.data(), frame.size());
-            source->OnReadable(device[0]);
+            source->Service(device[0]);
             benchmark::DoNotOptimize(read(virtualKeyboard[0], drained.data(), sizeof drained));
         }
     }
@@ -198,17 +190,17 @@ BENCHMARK(BM_PassThroughLetterFramesThroughPipes);
 void BM_ChordKeyFrames(benchmark::State& state) {
     OneKeyboard syscalls;
     VirtualKeyboard uinput;
-    NoSwitches switches;
-    Quiet listener;
-    auto source = Started(syscalls, switches, uinput, listener);
+    SimulatedKeyboardPort wiring;
+    NoEvents events;
+    auto source = Started(syscalls, wiring, uinput, events);
     const auto press = KeyFrame(KEY_F, 1);
     const auto release = KeyFrame(KEY_F, 0);
-    const int fd = source->Descriptors().back();
+    const int fd = OneKeyboard::Fd;
     for (auto _ : state) {
         syscalls.next = press;
-        source->OnReadable(fd);
+        source->Service(fd);
         syscalls.next = release;
-        source->OnReadable(fd);
+        source->Service(fd);
     }
     state.counters["events_written_per_frame"] =
         static_cast<double>(uinput.written) / static_cast<double>(state.iterations() * 2);
@@ -216,8 +208,8 @@ void BM_ChordKeyFrames(benchmark::State& state) {
 BENCHMARK(BM_ChordKeyFrames);
 
 struct EngineWithSource {
-    EngineWithSource() : switches(port), engine({port, discard, discard, discard}) {
-        source = Started(syscalls, switches, uinput, listener);
+    EngineWithSource() : engine({port, discard, discard, discard}) {
+        source = Started(syscalls, port, uinput, events);
         engine.SetEngineStartState();
         engine.IndicatorLoadSteps();
         engine.BuildChordTables();
@@ -225,8 +217,7 @@ struct EngineWithSource {
     OneKeyboard syscalls;
     VirtualKeyboard uinput;
     SimulatedKeyboardPort port;
-    PortSwitches switches;
-    Quiet listener;
+    NoEvents events;
     Discard discard;
     ChordEngine engine;
     std::unique_ptr<EvdevChordSource> source;
@@ -247,13 +238,13 @@ void BM_PollTickPressThenReleaseTypesWithKeyboardSource(benchmark::State& state)
     EngineWithSource b;
     const auto press = KeyFrame(KEY_K, 1);
     const auto release = KeyFrame(KEY_K, 0);
-    const int fd = b.source->Descriptors().back();
+    const int fd = OneKeyboard::Fd;
     for (auto _ : state) {
         b.syscalls.next = press;
-        b.source->OnReadable(fd);
+        b.source->Service(fd);
         b.engine.PollTick();
         b.syscalls.next = release;
-        b.source->OnReadable(fd);
+        b.source->Service(fd);
         b.engine.PollTick();
     }
     state.counters["typed_per_tick"] =

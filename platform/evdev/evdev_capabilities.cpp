@@ -1,6 +1,6 @@
 #include "evdev_capabilities.h"
 
-#include "practice_keys.h"
+#include "pc_keys.h"
 #include "uinput_typer.h"
 
 #include <linux/input.h>
@@ -29,8 +29,10 @@ bool IsOwnVirtualKeyboard(const libevdev* device) {
 }
 
 bool IsChordKeyboard(const libevdev* device) {
-    return FirstMissingKey(device, PracticeKeyCodes) == 0 && !HasPointerAxes(device) &&
-           !IsOwnVirtualKeyboard(device);
+    const bool sixKeys = std::all_of(PcChordKeys.begin(), PcChordKeys.end(), [device](const PcChordKey& key) {
+        return libevdev_has_event_code(device, EV_KEY, key.evdevCode) != 0;
+    });
+    return sixKeys && !HasPointerAxes(device) && !IsOwnVirtualKeyboard(device);
 }
 
 int FirstMissingKey(const libevdev* device, const ChordKeyCodes& wanted) {

@@ -1,7 +1,6 @@
 #include "evdev_chord_source.h"
 
 #include "evdev_capabilities.h"
-#include "practice_keys.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,34 +21,44 @@ std::string Named(const EvdevDevice& device) {
     return device.Path() + " " + DeviceIdentity(device.Description());
 }
 
-}  // namespace
-
-EvdevChordSource::EvdevChordSource(EvdevSourceSettings settings, EvdevSyscalls& syscalls,
-                                   ChordKeySwitches& switches, UinputDevice* passThrough,
-                                   EvdevSourceListener& listener)
-    : settings_(std::move(settings)), syscalls_(syscalls), switches_(switches),
-      passThrough_(passThrough), listener_(listener) {}
-
-EvdevChordSource::~EvdevChordSource() {
-    GiveEverythingBack();
-    devices_.clear();
-    for (int watch : watches_) syscalls_.Close(watch);
+bool EmergencyHeld(const EvdevDevice& device) {
+    return std::all_of(EmergencyKeys.begin(), EmergencyKeys.end(),
+                       [&device](int code) { return device.KeysDown()[static_cast<std::size_t>(code)]; });
 }
 
-bool EvdevChordSource::Start(std::string& error) {
-    const bool opened = settings_.use == EvdevUse::ChordPad ? OpenPad(error) : OpenKeyboards(error);
-    if (!opened) {
-        devices_.clear();
-        return false;
-    }
+}  // namespace
+
+std::unique_ptr<EvdevChordSource> EvdevChordSource::Open(EvdevSourceSettings settings, EvdevSyscalls& syscalls,
+                                                         SimulatedKeyboardPort& wiring, UinputDevice* passThrough,
+                                                         Notice notice, std::string& error) {
+    std::unique_ptr<EvdevChordSource> source(
+        new EvdevChordSource(std::move(settings), syscalls, wiring, passThrough, std::move(notice)));
+    const bool pad = source->settings_.use == EvdevUse::ChordPad;
+    if (!(pad ? source->OpenPad(error) : source->OpenKeyboards(error))) return nullptr;
     // Hot-plugging: event devices appear in /dev/input, a pad's name
     // (a link in /dev/input/by-id, say) in its own directory.
     std::vector<std::string> directories{InputDirectory};
-    if (settings_.use == EvdevUse::ChordPad && DirectoryOf(settings_.padPath) != InputDirectory)
-        directories.push_back(DirectoryOf(settings_.padPath));
+    if (pad && DirectoryOf(source->settings_.padPath) != InputDirectory)
+        directories.push_back(DirectoryOf(source->settings_.padPath));
     for (const std::string& directory : directories)
-        if (const int watch = syscalls_.WatchDirectory(directory); watch >= 0) watches_.push_back(watch);
-    return true;
+        if (const int watch = syscalls.WatchDirectory(directory); watch >= 0) source->watches_.push_back(watch);
+    return source;
+}
+
+EvdevChordSource::EvdevChordSource(EvdevSourceSettings settings, EvdevSyscalls& syscalls,
+                                   SimulatedKeyboardPort& wiring, UinputDevice* passThrough, Notice notice)
+    : settings_(std::move(settings)), syscalls_(syscalls), wiring_(wiring), passThrough_(passThrough),
+      notice_(std::move(notice)) {}
+
+EvdevChordSource::~EvdevChordSource() {
+    GiveEverythingBack();
+    for (const auto& device : devices_)
+        if (events_ != nullptr) events_->UnwatchFd(device->Fd());
+    devices_.clear();
+    for (int watch : watches_) {
+        if (events_ != nullptr) events_->UnwatchFd(watch);
+        syscalls_.Close(watch);
+    }
 }
 
 bool EvdevChordSource::OpenPad(std::string& error) {
@@ -72,20 +81,18 @@ bool EvdevChordSource::OpenPad(std::string& error) {
         error = TooFewKeysError(pad->Path(), DeviceIdentity(description), KeysOf(description));
         return false;
     }
-    router_ = std::make_unique<ChordKeyRouter>(RouterSettings{RouterMode::ChordPad, keys_, 0}, switches_);
+    filter_ = std::make_unique<ChordPadFilter>(wiring_, keys_);
     devices_.push_back(std::move(pad));
     WaitForHeldKeys(settings_.startWait);
     EvdevDevice& device = *devices_.front();
-    if (device.Taken()) return true;
     const EvdevDevice::TakeResult result = device.Take(error);
     if (result == EvdevDevice::TakeResult::KeysDown) error = KeysHeldError(device.Path());
     return result == EvdevDevice::TakeResult::Taken;
 }
 
 bool EvdevChordSource::OpenKeyboards(std::string& error) {
-    keys_ = PracticeKeyCodes;
-    router_ = std::make_unique<ChordKeyRouter>(
-        RouterSettings{RouterMode::Keyboard, keys_, settings_.toggleKey}, switches_);
+    for (std::size_t i = 0; i < keys_.size(); ++i) keys_[i] = static_cast<int>(PcChordKeys[i].evdevCode);
+    filter_ = std::make_unique<PcKeyboardFilter>(wiring_, settings_.toggleKey.evdevCode);
     int listError = 0;
     const std::vector<std::string> paths = syscalls_.ListDevices(listError);
     if (listError != 0) {
@@ -143,79 +150,74 @@ void EvdevChordSource::WaitForHeldKeys(std::chrono::milliseconds limit) {
     }
 }
 
-std::string EvdevChordSource::Description() const {
-    if (settings_.use == EvdevUse::ChordPad) {
-        const EvdevDevice& pad = *devices_.front();
-        return "evdev " + Named(pad) + " (chord keys A to F: " + KeyNames(keys_) + ")";
-    }
-    std::string taken;
-    for (const auto& device : devices_) taken += (taken.empty() ? "" : ", ") + Named(*device);
-    std::string text = "keyboard:evdev, the PC keyboard from " + taken + " (chord keys " +
-                       std::string(PracticeKeysText) + "; emergency exit " + EmergencyKeysText;
-    if (settings_.toggleKey != 0) text += "; toggle key " + KeyName(settings_.toggleKey);
-    return text + ")";
+void EvdevChordSource::Start(SourceEvents& events) {
+    events_ = &events;
+    for (int watch : watches_) events.WatchFd(watch);
+    for (const auto& device : devices_) events.WatchFd(device->Fd());
 }
 
-std::vector<int> EvdevChordSource::Descriptors() const {
-    std::vector<int> fds = watches_;
-    for (const auto& device : devices_) fds.push_back(device->Fd());
-    return fds;
+std::string EvdevChordSource::Where() const {
+    std::string devices;
+    for (const auto& device : devices_) devices += (devices.empty() ? "" : ", ") + Named(*device);
+    if (settings_.use == EvdevUse::ChordPad)
+        return "the chord pad " + devices + ", keys " + KeyNames(keys_) + " as A to F";
+    return "every keyboard in /dev/input: " + devices;
 }
 
-void EvdevChordSource::OnReadable(int fd) {
+void EvdevChordSource::Service(int fd) {
     if (ended_) return;
     if (std::find(watches_.begin(), watches_.end(), fd) != watches_.end()) {
         syscalls_.ChangedNames(fd);  // which names changed matters less than what is there now
-        Rescan();
-        return;
+        return Rescan();
     }
-    for (std::size_t i = 0; i < devices_.size(); ++i)
-        if (devices_[i]->Fd() == fd) return ReadDevice(i);
+    for (const auto& device : devices_)
+        if (device->Fd() == fd) return ReadDevice(*device);
 }
 
-void EvdevChordSource::ReadDevice(std::size_t index) {
-    EvdevDevice& device = *devices_[index];
+void EvdevChordSource::ReadDevice(EvdevDevice& device) {
     const int error = device.ReadFrames([this, &device](EventFrame frame) {
         if (ended_) return;
         out_.clear();
-        const ChordKeyRouter::Outcome outcome = router_->Route(device.Fd(), frame, out_);
+        const bool wasOn = filter_->ChordModeOn();
+        filter_->Filter(device.Fd(), frame, out_);
         if (!Write(out_)) return;
-        if (outcome.toggled) listener_.ChordModeChanged(router_->ChordMode());
-        if (outcome.emergency)
-            End(std::string("emergency exit ") + EmergencyKeysText +
-                ": every device and every key given back");
+        if (filter_->ChordModeOn() != wasOn && events_ != nullptr) events_->ChordModeChanged(!wasOn);
+        if (EmergencyHeld(device))
+            End("emergency exit " + std::string(EmergencyKeysText) + ": every device and every key given back");
     });
-    if (ended_) {
-        devices_.clear();
-        return;
-    }
-    if (error != 0) return Remove(index, error);
-    if (!device.Taken()) TryToTake(device, false);
+    if (ended_) return;
+    if (error != 0) return Lost(device, error);
+    if (!device.Taken()) TryToTake(device);
 }
 
-void EvdevChordSource::TryToTake(EvdevDevice& device, bool quiet) {
+void EvdevChordSource::Adopt(std::unique_ptr<EvdevDevice> device) {
+    if (events_ != nullptr) events_->WatchFd(device->Fd());
+    devices_.push_back(std::move(device));
+}
+
+void EvdevChordSource::Drop(const EvdevDevice& device) {
+    if (events_ != nullptr) events_->UnwatchFd(device.Fd());
+    devices_.erase(std::find_if(devices_.begin(), devices_.end(),
+                                [&device](const auto& held) { return held.get() == &device; }));
+}
+
+void EvdevChordSource::TryToTake(EvdevDevice& device) {
     std::string failure;
     switch (device.Take(failure)) {
-    case EvdevDevice::TakeResult::Taken:
-        if (!quiet) listener_.Notice("took " + Named(device));
-        return;
-    case EvdevDevice::TakeResult::KeysDown:
-        return;  // again at its next event
+    case EvdevDevice::TakeResult::Taken: return notice_("took " + Named(device));
+    case EvdevDevice::TakeResult::KeysDown: return;  // again at its next event
     case EvdevDevice::TakeResult::Failed:
-        listener_.Notice(failure);
-        for (std::size_t i = 0; i < devices_.size(); ++i)
-            if (devices_[i].get() == &device) devices_.erase(devices_.begin() + static_cast<std::ptrdiff_t>(i));
-        return;
+        notice_(failure);
+        return Drop(device);
     }
 }
 
-void EvdevChordSource::Remove(std::size_t index, int error) {
-    EvdevDevice& device = *devices_[index];
+void EvdevChordSource::Lost(EvdevDevice& device, int error) {
     out_.clear();
-    router_->Forget(device.Fd(), out_);
+    filter_->Forget(device.Fd(), out_);
     if (!Write(out_)) return;
-    listener_.Notice(EvdevError(EvdevStep::Read, settings_.use, device.Path(), error));
-    devices_.erase(devices_.begin() + static_cast<std::ptrdiff_t>(index));
+    notice_(EvdevError(EvdevStep::Read, settings_.use, device.Path(), error));
+    Drop(device);
     Rescan();  // it may be back under another name already
 }
 
@@ -225,50 +227,46 @@ void EvdevChordSource::Rescan() {
     for (const std::string& path : syscalls_.ListDevices(listError)) Consider(path);
 }
 
-bool EvdevChordSource::IsOpen(const std::string& path) const {
-    return std::any_of(devices_.begin(), devices_.end(),
-                       [&path](const auto& device) { return device->Path() == path; });
-}
-
 void EvdevChordSource::Consider(const std::string& path) {
-    if (ended_ || IsOpen(path)) return;
+    if (ended_ || std::any_of(devices_.begin(), devices_.end(),
+                              [&path](const auto& device) { return device->Path() == path; }))
+        return;
     std::string failure;  // a node that has just appeared may not be ours to open yet
     std::unique_ptr<EvdevDevice> device = EvdevDevice::Open(path, settings_.use, syscalls_, failure);
     if (!device) return;
     const libevdev* description = device->Description();
     if (settings_.use == EvdevUse::Keyboard && !IsChordKeyboard(description)) return;
     if (settings_.use == EvdevUse::ChordPad) {
-        if (IsOwnVirtualKeyboard(description)) return listener_.Notice(OwnDeviceError(path));
+        if (IsOwnVirtualKeyboard(description)) return notice_(OwnDeviceError(path));
         if (const int missing = FirstMissingKey(description, keys_); missing != 0)
-            return listener_.Notice(MissingKeyError(path, DeviceIdentity(description), missing, KeysOf(description)));
+            return notice_(MissingKeyError(path, DeviceIdentity(description), missing, KeysOf(description)));
     }
-    devices_.push_back(std::move(device));
-    TryToTake(*devices_.back(), false);
+    EvdevDevice& adopted = *device;
+    Adopt(std::move(device));
+    TryToTake(adopted);
 }
 
 bool EvdevChordSource::Write(const std::vector<input_event>& events) {
     if (events.empty() || passThrough_ == nullptr) return true;
     if (const int failure = passThrough_->Write(events.data(), events.size()); failure != 0) {
-        End("cannot write to the virtual keyboard " + std::string(UinputPath) + ": " +
-            std::strerror(failure) + "; every device given back");
+        End("cannot write to the virtual keyboard " + std::string(UinputPath) + ": " + std::strerror(failure) +
+            "; every device given back");
         return false;
     }
     return true;
 }
 
-void EvdevChordSource::GiveEverythingBack() {
-    if (router_) {
-        std::vector<input_event> releases;
-        router_->ForgetAll(releases);
-        if (!releases.empty() && passThrough_ != nullptr) passThrough_->Write(releases.data(), releases.size());
-    }
+void EvdevChordSource::GiveEverythingBack() noexcept {
+    std::vector<input_event> releases;
+    if (filter_) filter_->ForgetAll(releases);
+    if (!releases.empty() && passThrough_ != nullptr) passThrough_->Write(releases.data(), releases.size());
     for (const auto& device : devices_) device->LetGo();
 }
 
 void EvdevChordSource::End(const std::string& line) {
     ended_ = true;
     GiveEverythingBack();
-    listener_.Ended(line);
+    if (events_ != nullptr) events_->Failed(line);
 }
 
 void EvdevChordSource::ReleaseHeldKeys() noexcept { GiveEverythingBack(); }

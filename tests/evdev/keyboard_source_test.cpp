@@ -21,6 +21,7 @@ void ExpectNothingLeft(SourceRig& rig) {
     EXPECT_TRUE(rig.uinput.Held().empty());
     for (const auto& [path, device] : rig.kernel.devices) EXPECT_FALSE(device.grabbed) << path;
     EXPECT_EQ(rig.switches.down, (std::array<bool, 6>{}));
+    EXPECT_EQ(rig.events.watched, std::vector<int>{}) << "a descriptor still watched after it was closed";
 }
 
 struct Sequence {
@@ -99,13 +100,13 @@ const Sequence Sequences[] = {
          rig.Release(K, KEY_LEFTCTRL);
      },
      "A down, A up", "KEY_LEFTCTRL 1| KEY_LEFTCTRL 0|"},
-    {"ShiftHeldChordKeysAreStillChordKeys",
+    {"ShiftHeldChordKeyPasses",
      [](SourceRig& rig) {
-         rig.Press(K, KEY_LEFTSHIFT);
+         rig.Press(K, KEY_RIGHTSHIFT);
          rig.Tap(K, KEY_S);
-         rig.Release(K, KEY_LEFTSHIFT);
+         rig.Release(K, KEY_RIGHTSHIFT);
      },
-     "C down, C up", "KEY_LEFTSHIFT 1| KEY_LEFTSHIFT 0|"},
+     "", "KEY_RIGHTSHIFT 1| KEY_S 1| KEY_S 0| KEY_RIGHTSHIFT 0|"},
     {"KeyRolledIntoAChordArrivesInOrder",
      [](SourceRig& rig) {
          rig.Press(K, KEY_F);
@@ -130,7 +131,7 @@ const Sequence Sequences[] = {
          rig.Tap(K, KEY_F);
          rig.Tap(K, KEY_SCROLLLOCK);
          rig.Tap(K, KEY_F);
-         EXPECT_EQ(rig.listener.modes, (std::vector<bool>{false, true}));
+         EXPECT_EQ(rig.events.modes, (std::vector<bool>{false, true}));
      },
      "A down, A up", "KEY_F 1| KEY_F 0|"},
     {"ToggleWhileAChordKeyIsHeldLetsThatKeyEndItsChord",
@@ -152,12 +153,12 @@ const Sequence Sequences[] = {
     {"UnplugInTheMiddleOfAChordOpensItsSwitchesAndReleasesPassedKeys",
      [](SourceRig& rig) {
          rig.Press(K, KEY_F);
-         rig.Press(K, KEY_LEFTSHIFT);
          rig.Press(K, KEY_K);
+         rig.Press(K, KEY_LEFTSHIFT);
          rig.kernel.Unplug(K);
          rig.Deliver();
-         ASSERT_EQ(rig.listener.notices.size(), 1u);
-         EXPECT_EQ(rig.listener.notices[0],
+         ASSERT_EQ(rig.notices.size(), 1u);
+         EXPECT_EQ(rig.notices[0],
                    "cannot read /dev/input/event3: No such device; it was unplugged, or the machine was suspended");
          EXPECT_EQ(rig.kernel.desktop.KeysDown(), std::vector<std::string>{});
      },
@@ -167,7 +168,7 @@ const Sequence Sequences[] = {
          rig.kernel.Plug(Keyboard2, PcKeyboard("Second keyboard"));
          rig.Deliver();
          EXPECT_TRUE(rig.kernel.Grabbed(Keyboard2));
-         EXPECT_EQ(rig.listener.notices,
+         EXPECT_EQ(rig.notices,
                    std::vector<std::string>{"took /dev/input/event7 \"Second keyboard\" (vendor:product 1234:5678)"});
          rig.Tap(Keyboard2, KEY_L);
          rig.Tap(Keyboard2, KEY_B);
@@ -206,21 +207,21 @@ const Sequence Sequences[] = {
      "A down, A up", ""},
     {"DroppedEventsAreMadeGoodFromTheKeyState",
      [](SourceRig& rig) {
-         rig.Press(K, KEY_LEFTSHIFT);
+         rig.Press(K, KEY_A);
          rig.Press(K, KEY_F);
-         // The reader fell behind: the kernel dropped Shift's and F's
-         // releases and A's press, and says so.
+         // The reader fell behind: the kernel dropped A's and F's releases
+         // and Q's press, and says so.
          auto& device = rig.kernel.devices.at(K);
-         device.down.reset(KEY_LEFTSHIFT);
+         device.down.reset(KEY_A);
          device.down.reset(KEY_F);
-         device.down.set(KEY_A);
+         device.down.set(KEY_Q);
          device.queue.push_back(Event(EV_SYN, SYN_DROPPED, 0));
-         device.queue.push_back(Event(EV_KEY, KEY_Q, 1));
+         device.queue.push_back(Event(EV_KEY, KEY_Z, 1));
          device.queue.push_back(Event(EV_SYN, SYN_REPORT, 0));
          rig.Deliver();
-         rig.Release(K, KEY_A);
+         rig.Release(K, KEY_Q);
      },
-     "A down, A up", "KEY_LEFTSHIFT 1| KEY_LEFTSHIFT 0, KEY_A 1| KEY_A 0|"},
+     "A down, A up", "KEY_A 1| KEY_A 0, KEY_Q 1| KEY_Q 0|"},
     {"OwnVirtualKeyboardIsNeverTaken",
      [](SourceRig& rig) {
          DeviceSpec own = PcKeyboard(UinputTyper::DeviceName);
@@ -228,7 +229,7 @@ const Sequence Sequences[] = {
          rig.kernel.Plug(Keyboard2, own);
          rig.Deliver();
          EXPECT_FALSE(rig.kernel.Grabbed(Keyboard2));
-         EXPECT_TRUE(rig.listener.notices.empty());
+         EXPECT_TRUE(rig.notices.empty());
      },
      "", ""},
 };
@@ -327,9 +328,9 @@ TEST(KeyboardSafety, EmergencySequenceGivesEverythingBackAndEnds) {
     rig.Press(Keyboard2, KEY_J);
     rig.Press(Keyboard1, KEY_BACKSPACE);
     rig.Press(Keyboard1, KEY_ESC);
-    EXPECT_EQ(rig.listener.ended, "");
+    EXPECT_EQ(rig.events.failed, "");
     rig.Press(Keyboard1, KEY_ENTER);
-    EXPECT_EQ(rig.listener.ended,
+    EXPECT_EQ(rig.events.failed,
               "emergency exit Backspace+Escape+Enter: every device and every key given back");
     EXPECT_FALSE(rig.kernel.Grabbed(Keyboard1));
     EXPECT_FALSE(rig.kernel.Grabbed(Keyboard2));
@@ -345,8 +346,8 @@ TEST(KeyboardSafety, ReleaseHeldKeysGivesEverythingBack) {
     SourceRig rig;
     rig.kernel.Add(Keyboard1, PcKeyboard());
     ASSERT_EQ(rig.Start(SourceRig::Keyboards()), "");
-    rig.Press(Keyboard1, KEY_LEFTSHIFT);
     rig.Press(Keyboard1, KEY_D);
+    rig.Press(Keyboard1, KEY_LEFTSHIFT);
     ReleaseAllHeldKeys();  // what a signal or exit() does
     EXPECT_FALSE(rig.kernel.Grabbed(Keyboard1));
     EXPECT_TRUE(rig.uinput.Held().empty());
@@ -360,7 +361,7 @@ TEST(KeyboardSafety, VirtualKeyboardFailureGivesTheKeyboardsBack) {
     ASSERT_EQ(rig.Start(SourceRig::Keyboards()), "");
     rig.uinput.failWith = EIO;
     rig.Press(Keyboard1, KEY_A);
-    EXPECT_EQ(rig.listener.ended,
+    EXPECT_EQ(rig.events.failed,
               "cannot write to the virtual keyboard /dev/uinput: Input/output error; every device given back");
     EXPECT_FALSE(rig.kernel.Grabbed(Keyboard1));
 }

@@ -11,12 +11,6 @@
 namespace drev::testing {
 namespace {
 
-struct PortSwitches final : ChordKeySwitches {
-    explicit PortSwitches(SimulatedKeyboardPort& port) : port(port) {}
-    void SetChordKey(int key, bool down) override { port.SetSwitch(key, down); }
-    SimulatedKeyboardPort& port;
-};
-
 DeviceSpec EightButtonPad() {
     DeviceSpec spec = SixButtonPad();
     spec.keys.push_back(BTN_6);
@@ -25,20 +19,11 @@ DeviceSpec EightButtonPad() {
 }
 
 TEST(ChordPad, ChordsTypeThroughTheEngine) {
-    ScriptedEvdev kernel;
-    kernel.Add(PadPath, SixButtonPad());
-    SimulatedKeyboardPort port;
-    PortSwitches switches(port);
-    RecordedListener listener;
-    EvdevChordSource source(SourceRig::Pad(), kernel, switches, nullptr, listener);
-    std::string error;
-    ASSERT_TRUE(source.Start(error)) << error;
-    StartedEngine started(port);
-    const int fd = kernel.FdOf(PadPath);
-    const auto send = [&](int code, int value) {
-        kernel.Send(PadPath, {Event(EV_KEY, code, value)});
-        source.OnReadable(fd);
-    };
+    SourceRig rig;
+    rig.kernel.Add(PadPath, SixButtonPad());
+    ASSERT_EQ(rig.Start(SourceRig::Pad()), "");
+    StartedEngine started(rig.wiring);
+    const auto send = [&rig](int code, int value) { rig.Send(PadPath, {Event(EV_KEY, code, value)}); };
     // A, then D+E, then E: "age".
     send(BTN_0, 1);
     started.Ticks(2);
@@ -55,9 +40,9 @@ TEST(ChordPad, ChordsTypeThroughTheEngine) {
     send(BTN_4, 0);
     started.Ticks(2);
     EXPECT_EQ(started.world.typed, (std::vector<Cp1252String>{"a", "g", "e"}));
-    EXPECT_EQ(source.Description(),
-              "evdev /dev/input/by-id/usb-Scripted_pad-event-joystick \"Scripted pad\" (vendor:product "
-              "0483:5750) (chord keys A to F: BTN_0 BTN_1 BTN_2 BTN_3 BTN_4 BTN_5)");
+    EXPECT_EQ(rig.source->Where(),
+              "the chord pad /dev/input/by-id/usb-Scripted_pad-event-joystick \"Scripted pad\" (vendor:product "
+              "0483:5750), keys BTN_0 BTN_1 BTN_2 BTN_3 BTN_4 BTN_5 as A to F");
 }
 
 TEST(ChordPad, NamedKeysAreTheChordKeysAndTheOthersDoNothing) {
@@ -89,7 +74,7 @@ TEST(ChordPad, UnpluggedInAChordLetsGoAndIsTakenAgainWhenBack) {
     EXPECT_TRUE(rig.kernel.Grabbed(PadPath));
     rig.Tap(PadPath, BTN_5);
     EXPECT_EQ(rig.Switches(), "B down, B up, F down, F up");
-    EXPECT_EQ(rig.listener.notices,
+    EXPECT_EQ(rig.notices,
               (std::vector<std::string>{
                   "cannot read /dev/input/by-id/usb-Scripted_pad-event-joystick: No such device; it was "
                   "unplugged, or the machine was suspended",

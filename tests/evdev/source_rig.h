@@ -18,22 +18,33 @@ inline constexpr const char* Keyboard1 = "/dev/input/event3";
 inline constexpr const char* Keyboard2 = "/dev/input/event7";
 inline constexpr const char* PadPath = "/dev/input/by-id/usb-Scripted_pad-event-joystick";
 
-struct RecordedSwitches final : ChordKeySwitches {
-    std::array<bool, 6> down{};
-    std::vector<std::string> changes;  // "A down", "A up"...
-    void SetChordKey(int key, bool closed) override {
-        down[static_cast<std::size_t>(key - 1)] = closed;
-        changes.push_back(std::string(1, static_cast<char>('A' + key - 1)) + (closed ? " down" : " up"));
+// The wiring's switch changes, in order: "A down", "A up"...
+struct RecordedSwitches {
+    explicit RecordedSwitches(SimulatedKeyboardPort& wiring) : wiring(wiring) {
+        wiring.SetChangeListener([this] {
+            for (int key = 1; key <= 6; ++key) {
+                const bool closed = this->wiring.SwitchClosed(key);
+                if (closed == down[static_cast<std::size_t>(key - 1)]) continue;
+                down[static_cast<std::size_t>(key - 1)] = closed;
+                changes.push_back(std::string(1, static_cast<char>('A' + key - 1)) + (closed ? " down" : " up"));
+            }
+        });
     }
+    SimulatedKeyboardPort& wiring;
+    std::array<bool, 6> down{};
+    std::vector<std::string> changes;
 };
 
-struct RecordedListener final : EvdevSourceListener {
+// What the source tells the program, and the descriptors it asks to be
+// watched.
+struct RecordedEvents final : SourceEvents {
+    std::vector<int> watched;
     std::vector<bool> modes;
-    std::vector<std::string> notices;
-    std::string ended;
+    std::string failed;
+    void WatchFd(int fd) override { watched.push_back(fd); }
+    void UnwatchFd(int fd) override { std::erase(watched, fd); }
     void ChordModeChanged(bool on) override { modes.push_back(on); }
-    void Notice(const std::string& line) override { notices.push_back(line); }
-    void Ended(const std::string& line) override { ended = line; }
+    void Failed(const std::string& line) override { failed = line; }
 };
 
 // "KEY_A 1", "MSC_SCAN 458756", "SYN_REPORT 0".
@@ -61,14 +72,15 @@ inline std::string EventsText(const std::vector<input_event>& events) {
 struct SourceRig {
     ScriptedEvdev kernel;
     ScriptedUinput uinput{kernel.desktop};
-    RecordedSwitches switches;
-    RecordedListener listener;
+    SimulatedKeyboardPort wiring;
+    RecordedSwitches switches{wiring};
+    RecordedEvents events;
+    std::vector<std::string> notices;
     std::unique_ptr<EvdevChordSource> source;
 
     static EvdevSourceSettings Keyboards() {
         EvdevSourceSettings settings;
         settings.use = EvdevUse::Keyboard;
-        settings.toggleKey = KEY_SCROLLLOCK;
         settings.startWait = std::chrono::milliseconds(0);
         return settings;
     }
@@ -81,24 +93,26 @@ struct SourceRig {
         return settings;
     }
 
-    // Starts the source: the error line, empty when it started.
+    // Opens and starts the source: the error line, empty when it started.
     std::string Start(const EvdevSourceSettings& settings) {
-        source = std::make_unique<EvdevChordSource>(
-            settings, kernel, switches, settings.use == EvdevUse::Keyboard ? &uinput : nullptr, listener);
         std::string error;
-        if (!source->Start(error)) source.reset();
+        source = EvdevChordSource::Open(settings, kernel, wiring,
+                                        settings.use == EvdevUse::Keyboard ? &uinput : nullptr,
+                                        [this](const std::string& line) { notices.push_back(line); }, error);
+        if (source) source->Start(events);
         return error;
     }
 
-    // Runs the source on everything that is ready, as the event loop would.
+    // Serves the source on every watched descriptor that is ready, as the
+    // event loop would.
     void Deliver() {
         for (int round = 0; round < 100 && source; ++round) {
             bool any = false;
-            for (int fd : source->Descriptors()) {
+            for (int fd : events.watched) {
                 pollfd entry{fd, POLLIN, 0};
                 const bool ready = fd == kernel.WatchFd() ? kernel.WatchReady() : kernel.Poll(&entry, 1, 0) > 0;
                 if (!ready) continue;
-                source->OnReadable(fd);
+                source->Service(fd);
                 any = true;
                 break;  // the descriptors may have changed
             }
