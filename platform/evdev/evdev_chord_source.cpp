@@ -50,15 +50,11 @@ EvdevChordSource::EvdevChordSource(EvdevSourceSettings settings, EvdevSyscalls& 
     : settings_(std::move(settings)), syscalls_(syscalls), wiring_(wiring), passThrough_(passThrough),
       notice_(std::move(notice)) {}
 
+// Reports nothing: the events given to Start may be gone by now.
 EvdevChordSource::~EvdevChordSource() {
     GiveEverythingBack();
-    for (const auto& device : devices_)
-        if (events_ != nullptr) events_->UnwatchFd(device->Fd());
     devices_.clear();
-    for (int watch : watches_) {
-        if (events_ != nullptr) events_->UnwatchFd(watch);
-        syscalls_.Close(watch);
-    }
+    for (int watch : watches_) syscalls_.Close(watch);
 }
 
 bool EvdevChordSource::OpenPad(std::string& error) {

@@ -21,7 +21,6 @@ void ExpectNothingLeft(SourceRig& rig) {
     EXPECT_TRUE(rig.uinput.Held().empty());
     for (const auto& [path, device] : rig.kernel.devices) EXPECT_FALSE(device.grabbed) << path;
     EXPECT_EQ(rig.switches.down, (std::array<bool, 6>{}));
-    EXPECT_EQ(rig.events.watched, std::vector<int>{}) << "a descriptor still watched after it was closed";
 }
 
 struct Sequence {
@@ -161,6 +160,7 @@ const Sequence Sequences[] = {
          EXPECT_EQ(rig.notices[0],
                    "cannot read /dev/input/event3: No such device; it was unplugged, or the machine was suspended");
          EXPECT_EQ(rig.kernel.desktop.KeysDown(), std::vector<std::string>{});
+         EXPECT_EQ(rig.events.watched, std::vector<int>{rig.kernel.WatchFd()});  // not the closed device
      },
      "A down, E down, A up, E up", "KEY_LEFTSHIFT 1| KEY_LEFTSHIFT 0|"},
     {"KeyboardPluggedInIsTaken",
