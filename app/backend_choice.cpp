@@ -2,6 +2,7 @@
 
 #include "practice_keys.h"
 
+#include <array>
 #include <cstdlib>
 
 #ifdef DREV_HAVE_QT_TYPER
@@ -12,6 +13,12 @@
 #endif
 #ifdef DREV_HAVE_UINPUT_TYPER
 #include "uinput_typer.h"
+#endif
+#ifdef DREV_HAVE_PRACTICE
+#include "practice_keyboard.h"
+#endif
+#ifdef DREV_HAVE_SOURCE_X11
+#include "x11_keyboard_source.h"
 #endif
 
 namespace drev {
@@ -51,17 +58,46 @@ TyperResult OpenExplicitTyper(TyperKind kind, const TyperOpeners& openers, const
 }
 
 // "auto" with a real port: the system-wide typer the session allows, or
-// this program's own windows with a notice.
+// this program's own windows with a notice (unless that is no use).
 TyperResult OpenAutomaticTyper(const TyperOpeners& openers, const Session& session,
-                               std::vector<std::string>& messages) {
+                               bool ownWindowsWillDo, std::vector<std::string>& messages) {
     const TyperKind wanted = session.IsX11() ? TyperKind::XTest : TyperKind::UInput;
     TyperResult result = OpenExplicitTyper(wanted, openers, session);
-    if (result.typer) return result;
+    if (result.typer || !ownWindowsWillDo) return result;
     messages.push_back(Line("notice: keystrokes reach only this program's own windows (" +
                             result.error +
                             "); to type into other applications use --typer xtest in an X11 "
                             "session or get access to /dev/uinput"));
     return OpenExplicitTyper(TyperKind::Qt, openers, session);
+}
+
+// The sources behind --port keyboard:NAME. --port keyboard takes the first
+// that fits the session.
+struct KeyboardSource {
+    std::string_view name;
+    bool (*fits)(const Session& session);
+    KeyboardSourceOpener SourceOpeners::*opener;
+};
+
+constexpr std::array KeyboardSources{
+    KeyboardSource{"x11", [](const Session& session) { return session.IsX11(); }, &SourceOpeners::x11},
+};
+
+const KeyboardSource* FindKeyboardSource(const PortChoice& port, const Session& session) {
+    for (const KeyboardSource& source : KeyboardSources)
+        if (port.device.empty() ? source.fits(session) : port.device == source.name) return &source;
+    return nullptr;
+}
+
+std::string WithoutX11(const Session& session) {
+    return session.display.empty() ? "there is no X11 session: DISPLAY is not set"
+                                   : "this is a Wayland session";
+}
+
+void Fail(BackendChoice& choice, std::string_view line) {
+    choice.messages.push_back(Line(line));
+    choice.exitStatus = 1;
+    choice.backends = {};  // the port is given back at once
 }
 
 }  // namespace
@@ -78,30 +114,59 @@ BackendChoice ChoosePort(const ProgramOptions& options, PortSyscalls& syscalls) 
     choice.backends.port = std::move(opened.port);
     choice.backends.simulated = opened.simulated;
     choice.portDescription = std::move(opened.description);
+    choice.practice = opened.simulated != nullptr && options.port.kind != PortKind::Keyboard;
     return choice;
+}
+
+void ChooseSource(BackendChoice& choice, const ProgramOptions& options, const SourceOpeners& openers,
+                  const Session& session) {
+    if (choice.exitStatus != 0 || choice.backends.simulated == nullptr) return;
+    SimulatedKeyboardPort& wiring = *choice.backends.simulated;
+    if (choice.practice) {
+        if (openers.practice) choice.backends.source = openers.practice(wiring, options.toggleKey);
+        return;
+    }
+    const KeyboardSource* source = FindKeyboardSource(options.port, session);
+    if (source == nullptr) {
+        Fail(choice, "--port keyboard takes the PC keyboard's chord keys only in an X11 session so far (" +
+                         WithoutX11(session) +
+                         "); use --port simulated to practise in this program's own window");
+        return;
+    }
+    const std::string name = "keyboard:" + std::string(source->name);
+    std::string error = "this build has no " + name + " source";
+    const KeyboardSourceOpener& open = openers.*(source->opener);
+    if (open) choice.backends.source = open(wiring, options.toggleKey, session, error);
+    if (!choice.backends.source) {
+        Fail(choice, "cannot take the chord keys of the PC keyboard (" + name + "): " + error);
+        return;
+    }
+    choice.portDescription = name;
 }
 
 void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
                  const TyperOpeners& openers, const Session& session) {
     if (choice.exitStatus != 0 || !choice.backends.port) return;
-    const bool simulated = choice.backends.simulated != nullptr;
 
     TyperResult typer;
     if (options.typer != TyperKind::Auto)
         typer = OpenExplicitTyper(options.typer, openers, session);
-    else if (simulated)
+    else if (choice.practice)
         typer = OpenExplicitTyper(TyperKind::Qt, openers, session);
     else
-        typer = OpenAutomaticTyper(openers, session, choice.messages);
+        typer = OpenAutomaticTyper(openers, session, choice.backends.simulated == nullptr, choice.messages);
     if (!typer.typer) {
-        choice.messages.push_back(Line(typer.error));
-        choice.exitStatus = 1;
-        choice.backends = {};  // the port is given back at once
+        Fail(choice, typer.error);
         return;
     }
 
     std::string used = "port: " + choice.portDescription;
-    if (simulated) used += " (chord keys on the PC keyboard: " + std::string(PracticeKeysText) + ")";
+    if (choice.backends.simulated != nullptr) {
+        const ChordKeySource* source = choice.backends.source.get();
+        used += " (chord keys on " + (source != nullptr ? source->Where() : std::string("the PC keyboard")) +
+                ": " + std::string(PracticeKeysText) + "; toggle key: " + std::string(options.toggleKey.shown) +
+                ")";
+    }
     used += "; typer: " + typer.name;
     choice.messages.push_back(Line(used));
     choice.backends.typer = std::move(typer.typer);
@@ -109,8 +174,15 @@ void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
 
 BackendChoice ChooseBackends(const ProgramOptions& options, PortSyscalls& syscalls,
                              const TyperOpeners& openers, const Session& session) {
+    return ChooseBackends(options, syscalls, openers, DefaultSourceOpeners(), session);
+}
+
+BackendChoice ChooseBackends(const ProgramOptions& options, PortSyscalls& syscalls,
+                             const TyperOpeners& typers, const SourceOpeners& sources,
+                             const Session& session) {
     BackendChoice choice = ChoosePort(options, syscalls);
-    ChooseTyper(choice, options, openers, session);
+    ChooseSource(choice, options, sources, session);
+    ChooseTyper(choice, options, typers, session);
     return choice;
 }
 
@@ -148,6 +220,23 @@ TyperOpeners DefaultTyperOpeners() {
         return nullptr;
 #endif
     };
+    return openers;
+}
+
+SourceOpeners DefaultSourceOpeners() {
+    SourceOpeners openers;
+#ifdef DREV_HAVE_PRACTICE
+    openers.practice = [](SimulatedKeyboardPort& wiring, ToggleKey toggle) -> std::unique_ptr<ChordKeySource> {
+        return std::make_unique<PracticeKeyboard>(wiring, toggle);
+    };
+#endif
+#ifdef DREV_HAVE_SOURCE_X11
+    openers.x11 = [](SimulatedKeyboardPort& wiring, ToggleKey toggle, const Session& session,
+                     std::string& error) -> std::unique_ptr<ChordKeySource> {
+        return X11KeyboardSource::Open(wiring, toggle, session.display.empty() ? nullptr : session.display.c_str(),
+                                       error);
+    };
+#endif
     return openers;
 }
 

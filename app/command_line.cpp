@@ -59,6 +59,12 @@ bool ApplyTyper(std::string_view value, ProgramOptions& options) {
     return typer.has_value();
 }
 
+bool ApplyToggleKey(std::string_view value, ProgramOptions& options) {
+    const auto key = FindToggleKey(value);
+    if (key) options.toggleKey = *key;
+    return key.has_value();
+}
+
 // The options that take a value: how each is applied, and the words for
 // its mistakes.
 struct ValueOption {
@@ -71,6 +77,7 @@ struct ValueOption {
 constexpr std::array ValueOptions{
     ValueOption{"--port", "port", PortValues, ApplyPort},
     ValueOption{"--typer", "typer", TyperValues, ApplyTyper},
+    ValueOption{"--toggle-key", "toggle key", ToggleKeyValues, ApplyToggleKey},
 };
 
 }  // namespace
@@ -120,9 +127,10 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv) {
 
 std::string UsageText() {
     std::string text =
-        "Usage: drev-keyboard [--port PORT] [--typer TYPER]\n"
+        "Usage: drev-keyboard [--port PORT] [--typer TYPER] [--toggle-key KEY]\n"
         "Makes a six-key chord keyboard on the parallel port the keyboard of this PC:\n"
         "every 30 ms it scans the keys and types each chord into the focused window.\n"
+        "Without one, six keys of the PC keyboard can be the chord keys.\n"
         "\n"
         "Options:\n"
         "  --port PORT    where the chord keyboard is:\n"
@@ -132,6 +140,9 @@ std::string UsageText() {
         "                   ppdev[:DEVICE]  Linux's parallel-port device, /dev/parport0\n"
         "                               unless another is named (group lp, no root)\n"
         "                   direct      the I/O ports 0x378-0x37A (root or CAP_SYS_RAWIO)\n"
+        "                   keyboard    the PC keyboard's chord keys, typing into every\n"
+        "                               application: keyboard:x11 in an X11 session\n"
+        "                   keyboard:x11  every keyboard of the X11 session (XInput2)\n"
         "  --typer TYPER  where the keystrokes go:\n"
         "                   auto        this program's windows with the simulated keyboard;\n"
         "                               with a real port xtest on X11, uinput on Wayland\n"
@@ -139,17 +150,23 @@ std::string UsageText() {
         "                   xtest       any X11 application, through the XTEST extension\n"
         "                   uinput      any application, through /dev/uinput\n"
         "                   qt          only this program's own windows\n"
+        "  --toggle-key KEY  suspends and resumes the PC keys' chord mode, so that they\n"
+        "                 type their own letters: scrolllock (the default), pause,\n"
+        "                 prtsc, insert, menu, f1 to f12\n"
         "  --help         show this help and exit\n"
         "  --version      show the version and exit\n"
         "\n"
-        "Practice keyboard: with the simulated keyboard the PC keys ";
+        "Chord keys on the PC keyboard: with the simulated keyboard (in this program's\n"
+        "windows) and with --port keyboard (everywhere) the PC keys ";
     text += PracticeKeysText;
     text +=
         "\n"
         "are the chord keys, taken by their position on any layout; hold them together\n"
-        "and let go to type a chord.\n"
+        "and let go to type a chord. With Shift, Ctrl, Alt or Super held they are\n"
+        "ordinary keys (Ctrl+F still searches); every other key stays as it is.\n"
         "\n"
-        "Example:\n"
+        "Examples:\n"
+        "  drev-keyboard --port keyboard\n"
         "  drev-keyboard --port ppdev:/dev/parport1 --typer xtest\n";
     return text;
 }

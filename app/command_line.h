@@ -1,10 +1,12 @@
 // The command line of drev-keyboard:
-//   drev-keyboard [--port auto|simulated|ppdev[:DEVICE]|direct]
-//                 [--typer auto|xtest|uinput|qt] [--help] [--version]
+//   drev-keyboard [--port auto|simulated|ppdev[:DEVICE]|direct|keyboard[:x11]]
+//                 [--typer auto|xtest|uinput|qt] [--toggle-key KEY]
+//                 [--help] [--version]
 // Read before any window opens, so that --help, --version and mistakes need
 // no display.
 #pragma once
 
+#include "pc_keys.h"
 #include "port_choice.h"
 
 #include <string>
@@ -20,6 +22,7 @@ inline constexpr std::string_view TyperValues = "auto, xtest, uinput, qt";
 struct ProgramOptions {
     PortChoice port;
     TyperKind typer = TyperKind::Auto;
+    ToggleKey toggleKey = DefaultToggleKey;  // suspends and resumes the PC keys' chord mode
 };
 
 struct CommandLineOutcome {

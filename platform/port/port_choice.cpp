@@ -13,6 +13,7 @@ constexpr std::string_view PpdevPrefix = "ppdev:";
 struct NamedKind {
     std::string_view name;
     PortKind kind;
+    std::string_view source = {};
 };
 
 constexpr std::array NamedKinds{
@@ -20,14 +21,16 @@ constexpr std::array NamedKinds{
     NamedKind{"simulated", PortKind::Simulated},
     NamedKind{"ppdev", PortKind::Ppdev},
     NamedKind{"direct", PortKind::Direct},
+    NamedKind{"keyboard", PortKind::Keyboard},
+    NamedKind{"keyboard:x11", PortKind::Keyboard, "x11"},
 };
 
-OpenedPort Simulated() {
+OpenedPort Simulated(std::string description = "simulated keyboard") {
     OpenedPort opened;
     auto port = std::make_unique<SimulatedKeyboardPort>();
     opened.simulated = port.get();
     opened.port = std::move(port);
-    opened.description = "simulated keyboard";
+    opened.description = std::move(description);
     return opened;
 }
 
@@ -49,7 +52,9 @@ OpenedPort Direct(PortSyscalls& syscalls) {
 
 std::optional<PortChoice> ParsePortChoice(std::string_view value) {
     for (const NamedKind& named : NamedKinds)
-        if (value == named.name) return PortChoice{named.kind, DefaultParportDevice};
+        if (value == named.name)
+            return PortChoice{named.kind, named.kind == PortKind::Keyboard ? std::string(named.source)
+                                                                            : std::string(DefaultParportDevice)};
     if (value.starts_with(PpdevPrefix) && value.size() > PpdevPrefix.size())
         return PortChoice{PortKind::Ppdev, std::string(value.substr(PpdevPrefix.size()))};
     return std::nullopt;
@@ -63,6 +68,8 @@ OpenedPort OpenChosenPort(const PortChoice& choice, PortSyscalls& syscalls) {
         return Ppdev(choice.device, syscalls);
     case PortKind::Direct:
         return Direct(syscalls);
+    case PortKind::Keyboard:
+        return Simulated(choice.device.empty() ? "keyboard" : "keyboard:" + choice.device);
     case PortKind::Auto:
         break;
     }

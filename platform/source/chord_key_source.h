@@ -34,6 +34,9 @@ public:
     // The toggle key suspended chord mode (on false: the six keys type
     // their own letters) or resumed it (on true).
     virtual void ChordModeChanged(bool on) = 0;
+    // Something the user should know that changes nothing for the
+    // program (a device came or went): one line.
+    virtual void Notice(const std::string& line) = 0;
     // The source can deliver no more keys: one line saying what happened
     // and what to do. The program ends.
     virtual void Failed(const std::string& line) = 0;
@@ -42,7 +45,8 @@ public:
 class ChordKeySource {
 public:
     // Gives every key back: no switch stays closed, no key taken from
-    // another application stays held, nothing stays grabbed.
+    // another application stays held, nothing stays grabbed. Reports
+    // nothing more: the events given to Start may be gone by then.
     virtual ~ChordKeySource() = default;
 
     // Starts taking the keys, reporting to events from now on (events

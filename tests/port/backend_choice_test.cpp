@@ -104,7 +104,7 @@ TEST(BackendChoiceTest, AutoPortWithoutParallelPortPracticesOnThePcKeys) {
         << choice.messages[0];
     EXPECT_EQ(choice.messages[1],
               "drev-keyboard: port: simulated keyboard (chord keys on the PC keyboard: "
-              "F D S = A B C, J K L = D E F); typer: qt");
+              "F D S = A B C, J K L = D E F; toggle key: Scroll Lock); typer: qt");
 }
 
 TEST(BackendChoiceTest, RealPortIsSaidInOneLine) {
@@ -172,6 +172,114 @@ TEST(BackendChoiceTest, PortOpenedBeforeATyperFailsIsGivenBack) {
     options.typer = TyperKind::UInput;
     ChooseBackends(options, sys, typers.Openers(), X11);
     EXPECT_EQ(sys.log, (std::vector<std::string>{"open /dev/parport0", "PPCLAIM", "PPRELEASE", "close 7"}));
+}
+
+// A chord-key source that only says where it is and whether it still lives.
+struct NamedSource : ChordKeySource {
+    NamedSource(std::string where, bool& alive) : where(std::move(where)), alive(alive) { alive = true; }
+    ~NamedSource() override { alive = false; }
+    void Start(SourceEvents&) override {}
+    void Service(int) override {}
+    std::string Where() const override { return where; }
+    bool ChordModeOn() const override { return true; }
+    std::string where;
+    bool& alive;
+};
+
+struct FakeSources {
+    bool x11Opens = true;
+    bool alive = false;
+    std::vector<std::string> tried;  // "practice scrolllock", "x11 :1 pause"
+
+    SourceOpeners Openers() {
+        SourceOpeners openers;
+        openers.practice = [this](SimulatedKeyboardPort&, ToggleKey toggle) -> std::unique_ptr<ChordKeySource> {
+            tried.push_back("practice " + std::string(toggle.name));
+            return std::make_unique<NamedSource>("the PC keyboard", alive);
+        };
+        openers.x11 = [this](SimulatedKeyboardPort&, ToggleKey toggle, const Session& session,
+                             std::string& error) -> std::unique_ptr<ChordKeySource> {
+            tried.push_back("x11 " + session.display + " " + std::string(toggle.name));
+            if (!x11Opens) error = "the X server has no XInputExtension 2.2";
+            return x11Opens ? std::make_unique<NamedSource>("every keyboard of the X11 session", alive) : nullptr;
+        };
+        return openers;
+    }
+};
+
+TEST(BackendChoiceTest, KeyboardPortTakesTheSessionsKeyboard) {
+    struct Case {
+        const char* name;
+        std::string port;  // after "keyboard"
+        Session session;
+        bool x11Opens;
+        bool xtestOpens;
+        std::vector<std::string> sourcesTried;
+        std::vector<std::string> typersTried;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"keyboard in an X11 session", "", X11, true, true, {"x11 :1 pause"}, {"xtest :1"},
+         {"drev-keyboard: port: keyboard:x11 (chord keys on every keyboard of the X11 session: "
+          "F D S = A B C, J K L = D E F; toggle key: Pause); typer: xtest"}},
+        {"keyboard:x11 even under Wayland", "x11", Wayland, true, true, {"x11 :0 pause"}, {"uinput"},
+         {"drev-keyboard: port: keyboard:x11 (chord keys on every keyboard of the X11 session: "
+          "F D S = A B C, J K L = D E F; toggle key: Pause); typer: uinput"}},
+        {"keyboard in a Wayland session", "", Wayland, true, true, {}, {},
+         {"drev-keyboard: --port keyboard takes the PC keyboard's chord keys only in an X11 session so far "
+          "(this is a Wayland session); use --port simulated to practise in this program's own window"}},
+        {"keyboard on the console", "", Console, true, true, {}, {},
+         {"drev-keyboard: --port keyboard takes the PC keyboard's chord keys only in an X11 session so far "
+          "(there is no X11 session: DISPLAY is not set); use --port simulated to practise in this "
+          "program's own window"}},
+        {"the X11 source cannot be had", "x11", X11, false, true, {"x11 :1 pause"}, {},
+         {"drev-keyboard: cannot take the chord keys of the PC keyboard (keyboard:x11): the X server "
+          "has no XInputExtension 2.2"}},
+        {"no typer for other applications: no falling back to this program's windows", "", X11, true,
+         false, {"x11 :1 pause"}, {"xtest :1"},
+         {"drev-keyboard: cannot type through xtest: cannot open the X display"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSyscalls sys;
+        FakeTypers typers;
+        typers.xtestOpens = c.xtestOpens;
+        FakeSources sources;
+        sources.x11Opens = c.x11Opens;
+        ProgramOptions options;
+        options.port = {PortKind::Keyboard, c.port};
+        options.toggleKey = *FindToggleKey("pause");
+        BackendChoice choice = ChooseBackends(options, sys, typers.Openers(), sources.Openers(), c.session);
+        EXPECT_EQ(sources.tried, c.sourcesTried);
+        EXPECT_EQ(typers.tried, c.typersTried);
+        EXPECT_EQ(choice.messages, c.messages);
+        const bool works = c.messages.front().find("port: keyboard:x11") != std::string::npos;
+        EXPECT_EQ(choice.exitStatus, works ? 0 : 1);
+        EXPECT_EQ(sources.alive, works) << "a source that is not used is given back at once";
+        EXPECT_FALSE(choice.practice);
+        EXPECT_TRUE(sys.log.empty()) << "no parallel port is touched";
+    }
+}
+
+TEST(BackendChoiceTest, PracticeKeyboardIsTheSimulatedKeyboardsSource) {
+    RecordingSyscalls sys;
+    FakeTypers typers;
+    FakeSources sources;
+    ProgramOptions options;
+    options.port.kind = PortKind::Simulated;
+    BackendChoice choice = ChooseBackends(options, sys, typers.Openers(), sources.Openers(), X11);
+    ASSERT_EQ(choice.exitStatus, 0);
+    EXPECT_TRUE(choice.practice);
+    EXPECT_EQ(sources.tried, std::vector<std::string>{"practice scrolllock"});
+    EXPECT_EQ(typers.tried, std::vector<std::string>{"qt"});
+    EXPECT_TRUE(sources.alive);
+
+    options.port.kind = PortKind::Ppdev;  // a real port has no source
+    FakeSources none;
+    BackendChoice real = ChooseBackends(options, sys, typers.Openers(), none.Openers(), X11);
+    EXPECT_TRUE(none.tried.empty());
+    EXPECT_FALSE(real.backends.source);
+    EXPECT_FALSE(real.practice);
 }
 
 }  // namespace

@@ -14,9 +14,14 @@ TEST(CommandLineTest, OptionsThatRun) {
         std::vector<std::string_view> arguments;
         PortChoice port;
         TyperKind typer;
+        std::string_view toggleKey = "scrolllock";
     };
     const Case cases[] = {
         {{}, {PortKind::Auto, "/dev/parport0"}, TyperKind::Auto},
+        {{"--port", "keyboard"}, {PortKind::Keyboard, ""}, TyperKind::Auto},
+        {{"--port=keyboard:x11", "--toggle-key", "Pause"}, {PortKind::Keyboard, "x11"}, TyperKind::Auto, "pause"},
+        {{"--toggle-key=f12", "--port", "simulated"}, {PortKind::Simulated, "/dev/parport0"}, TyperKind::Auto,
+         "f12"},
         {{"--port", "simulated"}, {PortKind::Simulated, "/dev/parport0"}, TyperKind::Auto},
         {{"--port=ppdev"}, {PortKind::Ppdev, "/dev/parport0"}, TyperKind::Auto},
         {{"--port", "ppdev:/dev/parport1", "--typer", "xtest"},
@@ -31,6 +36,7 @@ TEST(CommandLineTest, OptionsThatRun) {
         ASSERT_EQ(outcome.action, Action::Run) << outcome.error;
         EXPECT_EQ(outcome.options.port, c.port);
         EXPECT_EQ(outcome.options.typer, c.typer);
+        EXPECT_EQ(outcome.options.toggleKey.name, c.toggleKey);
     }
 }
 
@@ -42,15 +48,21 @@ TEST(CommandLineTest, MistakesGiveOneLineAndStatusTwo) {
     const Case cases[] = {
         {{"--port", "lpt1"},
          "drev-keyboard: unknown port 'lpt1'; valid values: auto, simulated, ppdev, "
-         "ppdev:DEVICE, direct"},
+         "ppdev:DEVICE, direct, keyboard, keyboard:x11"},
         {{"--port=ppdev:"},
          "drev-keyboard: unknown port 'ppdev:'; valid values: auto, simulated, ppdev, "
-         "ppdev:DEVICE, direct"},
+         "ppdev:DEVICE, direct, keyboard, keyboard:x11"},
+        {{"--toggle-key", "capslock"},
+         "drev-keyboard: unknown toggle key 'capslock'; valid values: scrolllock, pause, prtsc, "
+         "insert, menu, f1 to f12"},
+        {{"--port", "keyboard", "--toggle-key"},
+         "drev-keyboard: option '--toggle-key' needs a value: scrolllock, pause, prtsc, insert, "
+         "menu, f1 to f12; try 'drev-keyboard --help'"},
         {{"--typer", "xdotool"},
          "drev-keyboard: unknown typer 'xdotool'; valid values: auto, xtest, uinput, qt"},
         {{"--port"},
          "drev-keyboard: option '--port' needs a value: auto, simulated, ppdev, ppdev:DEVICE, "
-         "direct; try 'drev-keyboard --help'"},
+         "direct, keyboard, keyboard:x11; try 'drev-keyboard --help'"},
         {{"--typer=qt", "--typer"},
          "drev-keyboard: option '--typer' needs a value: auto, xtest, uinput, qt; "
          "try 'drev-keyboard --help'"},
@@ -79,7 +91,7 @@ TEST(CommandLineTest, HelpAndVersionAnswerAndEndWithoutError) {
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.error, "");
     for (const char* part : {"Usage: drev-keyboard", "--port PORT", "ppdev[:DEVICE]", "--typer TYPER",
-                             "uinput", "--help", "--version", "Example:",
+                             "uinput", "--help", "--version", "Examples:", "--toggle-key KEY",
                              "F D S = A B C, J K L = D E F"})
         EXPECT_NE(help.output.find(part), std::string::npos) << part;
 }
