@@ -2,6 +2,7 @@
 
 #include "practice_keys.h"
 
+#include <array>
 #include <cstdlib>
 
 #ifdef DREV_HAVE_QT_TYPER
@@ -12,6 +13,15 @@
 #endif
 #ifdef DREV_HAVE_UINPUT_TYPER
 #include "uinput_typer.h"
+#endif
+#ifdef DREV_HAVE_PRACTICE
+#include "practice_keyboard.h"
+#endif
+#ifdef DREV_HAVE_SOURCE_X11
+#include "x11_keyboard_source.h"
+#endif
+#ifdef DREV_HAVE_EVDEV
+#include "evdev_chord_source.h"
 #endif
 
 namespace drev {
@@ -51,12 +61,12 @@ TyperResult OpenExplicitTyper(TyperKind kind, const TyperOpeners& openers, const
 }
 
 // "auto" with a real port: the system-wide typer the session allows, or
-// this program's own windows with a notice.
+// this program's own windows with a notice (unless that is no use).
 TyperResult OpenAutomaticTyper(const TyperOpeners& openers, const Session& session,
-                               std::vector<std::string>& messages) {
+                               bool ownWindowsWillDo, std::vector<std::string>& messages) {
     const TyperKind wanted = session.IsX11() ? TyperKind::XTest : TyperKind::UInput;
     TyperResult result = OpenExplicitTyper(wanted, openers, session);
-    if (result.typer) return result;
+    if (result.typer || !ownWindowsWillDo) return result;
     messages.push_back(Line("notice: keystrokes reach only this program's own windows (" +
                             result.error +
                             "); to type into other applications use --typer xtest in an X11 "
@@ -64,7 +74,60 @@ TyperResult OpenAutomaticTyper(const TyperOpeners& openers, const Session& sessi
     return OpenExplicitTyper(TyperKind::Qt, openers, session);
 }
 
+// The sources behind --port keyboard:NAME. --port keyboard takes the first
+// that fits the session. A source may set the typer as well (the typer of
+// keyboard:evdev is the virtual keyboard the other keys go through).
+using OpenKeyboardSource = std::unique_ptr<ChordKeySource> (*)(const SourceOpeners& openers,
+                                                              SimulatedKeyboardPort& wiring,
+                                                              const ProgramOptions& options, const Session& session,
+                                                              Backends& backends, std::string& error);
+
+struct KeyboardSource {
+    std::string_view name;
+    bool (*fits)(const Session& session);
+    OpenKeyboardSource open;  // null when this build lacks the source
+};
+
+constexpr std::array KeyboardSources{
+    KeyboardSource{"x11", [](const Session& session) { return session.IsX11(); },
+                   [](const SourceOpeners& openers, SimulatedKeyboardPort& wiring, const ProgramOptions& options,
+                      const Session& session, Backends&, std::string& error) -> std::unique_ptr<ChordKeySource> {
+                       if (!openers.x11) return nullptr;
+                       return openers.x11(wiring, options.toggleKey, session, error);
+                   }},
+    KeyboardSource{"evdev", [](const Session& session) { return !session.IsX11(); },
+                   [](const SourceOpeners& openers, SimulatedKeyboardPort& wiring, const ProgramOptions& options,
+                      const Session&, Backends& backends, std::string& error) -> std::unique_ptr<ChordKeySource> {
+                       if (!openers.evdevKeyboards) return nullptr;
+                       return openers.evdevKeyboards(wiring, options.toggleKey, backends.typer, error);
+                   }},
+};
+
+const KeyboardSource* FindKeyboardSource(const PortChoice& port, const Session& session) {
+    for (const KeyboardSource& source : KeyboardSources)
+        if (port.device.empty() ? source.fits(session) : port.device == source.name) return &source;
+    return nullptr;
+}
+
+std::string WithoutX11(const Session& session) {
+    return session.display.empty() ? "there is no X11 session: DISPLAY is not set"
+                                   : "this is a Wayland session";
+}
+
+void Fail(BackendChoice& choice, std::string_view line) {
+    choice.messages.push_back(Line(line));
+    choice.exitStatus = 1;
+    choice.backends = {};  // the port is given back at once
+}
+
 }  // namespace
+
+bool ReadsInputDevices(const ProgramOptions& options, const Session& session) {
+    if (options.port.kind == PortKind::Evdev) return true;
+    const KeyboardSource* source =
+        options.port.kind == PortKind::Keyboard ? FindKeyboardSource(options.port, session) : nullptr;
+    return source != nullptr && source->name == "evdev";
+}
 
 BackendChoice ChoosePort(const ProgramOptions& options, PortSyscalls& syscalls) {
     BackendChoice choice;
@@ -78,30 +141,77 @@ BackendChoice ChoosePort(const ProgramOptions& options, PortSyscalls& syscalls) 
     choice.backends.port = std::move(opened.port);
     choice.backends.simulated = opened.simulated;
     choice.portDescription = std::move(opened.description);
+    choice.practice = options.port.kind == PortKind::Auto || options.port.kind == PortKind::Simulated;
+    choice.practice = choice.practice && opened.simulated != nullptr;
     return choice;
+}
+
+void ChooseSource(BackendChoice& choice, const ProgramOptions& options, const SourceOpeners& openers,
+                  const Session& session) {
+    if (choice.exitStatus != 0 || choice.backends.simulated == nullptr) return;
+    SimulatedKeyboardPort& wiring = *choice.backends.simulated;
+    if (choice.practice) {
+        if (openers.practice) choice.backends.source = openers.practice(wiring, options.toggleKey);
+        return;
+    }
+    if (options.port.kind == PortKind::Evdev) {
+        std::string error = "this build reads no input devices";
+        if (openers.pad) choice.backends.source = openers.pad(wiring, options.port.device, options.keys, error);
+        if (!choice.backends.source) Fail(choice, error);
+        return;
+    }
+    const KeyboardSource* source = FindKeyboardSource(options.port, session);
+    if (source == nullptr) {
+        Fail(choice, "--port keyboard takes the PC keyboard's chord keys only in an X11 session so far (" +
+                         WithoutX11(session) +
+                         "); use --port simulated to practise in this program's own window");
+        return;
+    }
+    const std::string name = "keyboard:" + std::string(source->name);
+    std::string error = "this build has no " + name + " source";
+    choice.backends.source = source->open(openers, wiring, options, session, choice.backends, error);
+    if (!choice.backends.source) {
+        Fail(choice, "cannot take the chord keys of the PC keyboard (" + name + "): " + error);
+        return;
+    }
+    choice.portDescription = name;
 }
 
 void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
                  const TyperOpeners& openers, const Session& session) {
     if (choice.exitStatus != 0 || !choice.backends.port) return;
-    const bool simulated = choice.backends.simulated != nullptr;
 
     TyperResult typer;
-    if (options.typer != TyperKind::Auto)
+    if (choice.backends.typer) {
+        // The source's own: keyboard:evdev types on the virtual keyboard
+        // its other keys go through, so that they stay in order.
+        if (options.typer != TyperKind::Auto && options.typer != TyperKind::UInput) {
+            Fail(choice, "--port " + choice.portDescription +
+                             " types through its own virtual keyboard on /dev/uinput; use --typer uinput "
+                             "or leave --typer out");
+            return;
+        }
+        typer = {std::move(choice.backends.typer), "uinput", ""};
+    } else if (options.typer != TyperKind::Auto)
         typer = OpenExplicitTyper(options.typer, openers, session);
-    else if (simulated)
+    else if (choice.practice)
         typer = OpenExplicitTyper(TyperKind::Qt, openers, session);
     else
-        typer = OpenAutomaticTyper(openers, session, choice.messages);
+        typer = OpenAutomaticTyper(openers, session, choice.backends.simulated == nullptr, choice.messages);
     if (!typer.typer) {
-        choice.messages.push_back(Line(typer.error));
-        choice.exitStatus = 1;
-        choice.backends = {};  // the port is given back at once
+        Fail(choice, typer.error);
         return;
     }
 
     std::string used = "port: " + choice.portDescription;
-    if (simulated) used += " (chord keys on the PC keyboard: " + std::string(PracticeKeysText) + ")";
+    if (options.port.kind == PortKind::Evdev) {
+        used += " (chord keys on " + choice.backends.source->Where() + ")";
+    } else if (choice.backends.simulated != nullptr) {
+        const ChordKeySource* source = choice.backends.source.get();
+        used += " (chord keys on " + (source != nullptr ? source->Where() : std::string("the PC keyboard")) +
+                ": " + std::string(PracticeKeysText) + "; toggle key: " + std::string(options.toggleKey.shown) +
+                ")";
+    }
     used += "; typer: " + typer.name;
     choice.messages.push_back(Line(used));
     choice.backends.typer = std::move(typer.typer);
@@ -109,8 +219,15 @@ void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
 
 BackendChoice ChooseBackends(const ProgramOptions& options, PortSyscalls& syscalls,
                              const TyperOpeners& openers, const Session& session) {
+    return ChooseBackends(options, syscalls, openers, DefaultSourceOpeners(), session);
+}
+
+BackendChoice ChooseBackends(const ProgramOptions& options, PortSyscalls& syscalls,
+                             const TyperOpeners& typers, const SourceOpeners& sources,
+                             const Session& session) {
     BackendChoice choice = ChoosePort(options, syscalls);
-    ChooseTyper(choice, options, openers, session);
+    ChooseSource(choice, options, sources, session);
+    ChooseTyper(choice, options, typers, session);
     return choice;
 }
 
@@ -148,6 +265,33 @@ TyperOpeners DefaultTyperOpeners() {
         return nullptr;
 #endif
     };
+    return openers;
+}
+
+SourceOpeners DefaultSourceOpeners() {
+    SourceOpeners openers;
+#ifdef DREV_HAVE_PRACTICE
+    openers.practice = [](SimulatedKeyboardPort& wiring, ToggleKey toggle) -> std::unique_ptr<ChordKeySource> {
+        return std::make_unique<PracticeKeyboard>(wiring, toggle);
+    };
+#endif
+#ifdef DREV_HAVE_SOURCE_X11
+    openers.x11 = [](SimulatedKeyboardPort& wiring, ToggleKey toggle, const Session& session,
+                     std::string& error) -> std::unique_ptr<ChordKeySource> {
+        return X11KeyboardSource::Open(wiring, toggle, session.display.empty() ? nullptr : session.display.c_str(),
+                                       error);
+    };
+#endif
+#ifdef DREV_HAVE_EVDEV
+    openers.pad = [](SimulatedKeyboardPort& wiring, const std::string& device,
+                     const std::optional<ChordKeyCodes>& keys, std::string& error) -> std::unique_ptr<ChordKeySource> {
+        EvdevSourceSettings settings;
+        settings.use = EvdevUse::ChordPad;
+        settings.padPath = device;
+        settings.padKeys = keys;
+        return EvdevChordSource::Open(settings, RealEvdevSyscalls(), wiring, error);
+    };
+#endif
     return openers;
 }
 

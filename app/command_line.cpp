@@ -66,6 +66,12 @@ bool ApplyKeys(std::string_view value, ProgramOptions& options, std::string& pro
 
 constexpr std::string_view KeysValues = "six key names K1,K2,K3,K4,K5,K6 such as KEY_F13 or BTN_0";
 
+bool ApplyToggleKey(std::string_view value, ProgramOptions& options, std::string&) {
+    const auto key = FindToggleKey(value);
+    if (key) options.toggleKey = *key;
+    return key.has_value();
+}
+
 // The options that take a value: how each is applied, and the words for
 // its mistakes.
 struct ValueOption {
@@ -80,6 +86,7 @@ constexpr std::array ValueOptions{
     ValueOption{"--port", "port", PortValues, ApplyPort},
     ValueOption{"--keys", "key list", KeysValues, ApplyKeys},
     ValueOption{"--typer", "typer", TyperValues, ApplyTyper},
+    ValueOption{"--toggle-key", "toggle key", ToggleKeyValues, ApplyToggleKey},
 };
 
 }  // namespace
@@ -134,9 +141,10 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv) {
 
 std::string UsageText() {
     std::string text =
-        "Usage: drev-keyboard [--port PORT] [--keys KEYS] [--typer TYPER]\n"
+        "Usage: drev-keyboard [--port PORT] [--keys KEYS] [--typer TYPER] [--toggle-key KEY]\n"
         "Makes a six-key chord keyboard on the parallel port the keyboard of this PC:\n"
         "every 30 ms it scans the keys and types each chord into the focused window.\n"
+        "Without one, six keys of the PC keyboard can be the chord keys.\n"
         "\n"
         "Options:\n"
         "  --port PORT    where the chord keyboard is:\n"
@@ -146,6 +154,13 @@ std::string UsageText() {
         "                   ppdev[:DEVICE]  Linux's parallel-port device, /dev/parport0\n"
         "                               unless another is named (group lp, no root)\n"
         "                   direct      the I/O ports 0x378-0x37A (root or CAP_SYS_RAWIO)\n"
+        "                   keyboard    the PC keyboard's chord keys, typing into every\n"
+        "                               application: keyboard:x11 in an X11 session,\n"
+        "                               keyboard:evdev on Wayland and the console\n"
+        "                   keyboard:x11  every keyboard of the X11 session (XInput2)\n"
+        "                   keyboard:evdev  every keyboard in /dev/input, taken for this\n"
+        "                               program alone; the rest of what is typed goes\n"
+        "                               on through its own virtual keyboard (group input)\n"
         "                   evdev:DEVICE  a USB chord pad, foot switch or board, such as\n"
         "                               /dev/input/by-id/usb-...-event-kbd, taken for\n"
         "                               this program alone; its other keys do nothing\n"
@@ -160,15 +175,20 @@ std::string UsageText() {
         "                   xtest       any X11 application, through the XTEST extension\n"
         "                   uinput      any application, through /dev/uinput\n"
         "                   qt          only this program's own windows\n"
+        "  --toggle-key KEY  suspends and resumes the PC keys' chord mode, so that they\n"
+        "                 type their own letters: scrolllock (the default), pause,\n"
+        "                 prtsc, insert, menu, f1 to f12\n"
         "  --help         show this help and exit\n"
         "  --version      show the version and exit\n"
         "\n"
-        "Practice keyboard: with the simulated keyboard the PC keys ";
+        "Chord keys on the PC keyboard: with the simulated keyboard (in this program's\n"
+        "windows) and with --port keyboard (everywhere) the PC keys ";
     text += PracticeKeysText;
     text +=
         "\n"
         "are the chord keys, taken by their position on any layout; hold them together\n"
-        "and let go to type a chord.\n"
+        "and let go to type a chord. With Shift, Ctrl, Alt or Super held they are\n"
+        "ordinary keys (Ctrl+F still searches); every other key stays as it is.\n"
         "\n"
         "Input devices: reading them shows everything typed on them, so they need\n"
         "access of their own (see the README). While the program holds a device,\n"
@@ -176,6 +196,7 @@ std::string UsageText() {
         "and ends the program.\n"
         "\n"
         "Examples:\n"
+        "  drev-keyboard --port keyboard\n"
         "  drev-keyboard --port ppdev:/dev/parport1 --typer xtest\n"
         "  drev-keyboard --port evdev:/dev/input/by-id/usb-Pad-event-joystick \\\n"
         "      --keys BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5\n";

@@ -1,12 +1,13 @@
 // The command line of drev-keyboard:
-//   drev-keyboard [--port auto|simulated|ppdev[:DEVICE]|direct|evdev:DEVICE]
-//                 [--keys K1,K2,K3,K4,K5,K6] [--typer auto|xtest|uinput|qt]
+//   drev-keyboard [--port auto|simulated|ppdev[:DEVICE]|direct|keyboard[:x11|:evdev]|evdev:DEVICE]
+//                 [--keys K1,K2,K3,K4,K5,K6] [--typer auto|xtest|uinput|qt] [--toggle-key KEY]
 //                 [--help] [--version]
 // Read before any window opens, so that --help, --version and mistakes need
 // no display.
 #pragma once
 
 #include "evdev_key_names.h"
+#include "pc_keys.h"
 #include "port_choice.h"
 
 #include <optional>
@@ -24,6 +25,7 @@ struct ProgramOptions {
     PortChoice port;
     TyperKind typer = TyperKind::Auto;
     std::optional<ChordKeyCodes> keys;  // --keys: an input device's chord keys A to F
+    ToggleKey toggleKey = DefaultToggleKey;  // suspends and resumes the PC keys' chord mode
 };
 
 struct CommandLineOutcome {

@@ -9,6 +9,7 @@
 #include "chord_engine.h"
 #include "evdev_chord_source.h"
 #include "simulated_port.h"
+#include "uinput_device.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,15 +84,10 @@ private:
 };
 
 // The virtual keyboard: throws the events away, or writes them to a pipe.
-class VirtualKeyboard final : public UinputDevice {
+class VirtualKeyboard {
 public:
     explicit VirtualKeyboard(int pipeFd = -1) : pipeFd_(pipeFd) {}
-    int SetEventBit(int) override { return 0; }
-    int SetKeyBit(int) override { return 0; }
-    int Setup(const uinput_setup&) override { return 0; }
-    int Create() override { return 0; }
-    int Destroy() override { return 0; }
-    int Write(const input_event* events, std::size_t count) override {
+    int Write(const input_event* events, std::size_t count) {
         written += static_cast<long long>(count);
         if (pipeFd_ >= 0) return WriteEvents(pipeFd_, events, count);
         benchmark::DoNotOptimize(events);
@@ -107,6 +103,7 @@ struct NoEvents final : SourceEvents {
     void WatchFd(int) override {}
     void UnwatchFd(int) override {}
     void ChordModeChanged(bool) override {}
+    void Notice(const std::string&) override {}
     void Failed(const std::string&) override { std::abort(); }
 };
 
@@ -128,10 +125,11 @@ EvdevSourceSettings Keyboards() {
 }
 
 std::unique_ptr<EvdevChordSource> Started(EvdevSyscalls& syscalls, SimulatedKeyboardPort& wiring,
-                                          UinputDevice& uinput, SourceEvents& events) {
+                                          VirtualKeyboard& uinput, SourceEvents& events) {
     std::string error;
-    auto source = EvdevChordSource::Open(Keyboards(), syscalls, wiring, &uinput, [](const std::string&) {}, error);
+    auto source = EvdevChordSource::Open(Keyboards(), syscalls, wiring, error);
     if (!source) std::abort();
+    source->PassThrough([&uinput](const input_event* frame, std::size_t count) { return uinput.Write(frame, count); });
     source->Start(events);
     return source;
 }

@@ -29,10 +29,8 @@ bool EmergencyHeld(const EvdevDevice& device) {
 }  // namespace
 
 std::unique_ptr<EvdevChordSource> EvdevChordSource::Open(EvdevSourceSettings settings, EvdevSyscalls& syscalls,
-                                                         SimulatedKeyboardPort& wiring, UinputDevice* passThrough,
-                                                         Notice notice, std::string& error) {
-    std::unique_ptr<EvdevChordSource> source(
-        new EvdevChordSource(std::move(settings), syscalls, wiring, passThrough, std::move(notice)));
+                                                         SimulatedKeyboardPort& wiring, std::string& error) {
+    std::unique_ptr<EvdevChordSource> source(new EvdevChordSource(std::move(settings), syscalls, wiring));
     const bool pad = source->settings_.use == EvdevUse::ChordPad;
     if (!(pad ? source->OpenPad(error) : source->OpenKeyboards(error))) return nullptr;
     // Hot-plugging: event devices appear in /dev/input, a pad's name
@@ -46,9 +44,13 @@ std::unique_ptr<EvdevChordSource> EvdevChordSource::Open(EvdevSourceSettings set
 }
 
 EvdevChordSource::EvdevChordSource(EvdevSourceSettings settings, EvdevSyscalls& syscalls,
-                                   SimulatedKeyboardPort& wiring, UinputDevice* passThrough, Notice notice)
-    : settings_(std::move(settings)), syscalls_(syscalls), wiring_(wiring), passThrough_(passThrough),
-      notice_(std::move(notice)) {}
+                                   SimulatedKeyboardPort& wiring)
+    : settings_(std::move(settings)), syscalls_(syscalls), wiring_(wiring) {}
+
+// Devices come and go only once started, so there is always someone to tell.
+void EvdevChordSource::Notice(const std::string& line) {
+    if (events_ != nullptr) events_->Notice(line);
+}
 
 // Reports nothing: the events given to Start may be gone by now.
 EvdevChordSource::~EvdevChordSource() {
@@ -146,6 +148,15 @@ void EvdevChordSource::WaitForHeldKeys(std::chrono::milliseconds limit) {
     }
 }
 
+std::vector<int> EvdevChordSource::KeysTaken() const {
+    std::vector<int> keys;
+    for (const auto& device : devices_)
+        for (int code : KeysOf(device->Description())) keys.push_back(code);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
 void EvdevChordSource::Start(SourceEvents& events) {
     events_ = &events;
     for (int watch : watches_) events.WatchFd(watch);
@@ -200,10 +211,10 @@ void EvdevChordSource::Drop(const EvdevDevice& device) {
 void EvdevChordSource::TryToTake(EvdevDevice& device) {
     std::string failure;
     switch (device.Take(failure)) {
-    case EvdevDevice::TakeResult::Taken: return notice_("took " + Named(device));
+    case EvdevDevice::TakeResult::Taken: return Notice("took " + Named(device));
     case EvdevDevice::TakeResult::KeysDown: return;  // again at its next event
     case EvdevDevice::TakeResult::Failed:
-        notice_(failure);
+        Notice(failure);
         return Drop(device);
     }
 }
@@ -212,7 +223,7 @@ void EvdevChordSource::Lost(EvdevDevice& device, int error) {
     out_.clear();
     filter_->Forget(device.Fd(), out_);
     if (!Write(out_)) return;
-    notice_(EvdevError(EvdevStep::Read, settings_.use, device.Path(), error));
+    Notice(EvdevError(EvdevStep::Read, settings_.use, device.Path(), error));
     Drop(device);
     Rescan();  // it may be back under another name already
 }
@@ -233,9 +244,9 @@ void EvdevChordSource::Consider(const std::string& path) {
     const libevdev* description = device->Description();
     if (settings_.use == EvdevUse::Keyboard && !IsChordKeyboard(description)) return;
     if (settings_.use == EvdevUse::ChordPad) {
-        if (IsOwnVirtualKeyboard(description)) return notice_(OwnDeviceError(path));
+        if (IsOwnVirtualKeyboard(description)) return Notice(OwnDeviceError(path));
         if (const int missing = FirstMissingKey(description, keys_); missing != 0)
-            return notice_(MissingKeyError(path, DeviceIdentity(description), missing, KeysOf(description)));
+            return Notice(MissingKeyError(path, DeviceIdentity(description), missing, KeysOf(description)));
     }
     EvdevDevice& adopted = *device;
     Adopt(std::move(device));
@@ -243,9 +254,9 @@ void EvdevChordSource::Consider(const std::string& path) {
 }
 
 bool EvdevChordSource::Write(const std::vector<input_event>& events) {
-    if (events.empty() || passThrough_ == nullptr) return true;
-    if (const int failure = passThrough_->Write(events.data(), events.size()); failure != 0) {
-        End("cannot write to the virtual keyboard " + std::string(UinputPath) + ": " + std::strerror(failure) +
+    if (events.empty() || !passThrough_) return true;
+    if (const int failure = passThrough_(events.data(), events.size()); failure != 0) {
+        End("cannot write to the virtual keyboard /dev/uinput: " + std::string(std::strerror(failure)) +
             "; every device given back");
         return false;
     }
@@ -255,7 +266,7 @@ bool EvdevChordSource::Write(const std::vector<input_event>& events) {
 void EvdevChordSource::GiveEverythingBack() noexcept {
     std::vector<input_event> releases;
     if (filter_) filter_->ForgetAll(releases);
-    if (!releases.empty() && passThrough_ != nullptr) passThrough_->Write(releases.data(), releases.size());
+    if (!releases.empty() && passThrough_) passThrough_(releases.data(), releases.size());
     for (const auto& device : devices_) device->LetGo();
 }
 

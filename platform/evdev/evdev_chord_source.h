@@ -29,7 +29,6 @@
 #include "frame_filter.h"
 #include "key_release_guard.h"
 #include "simulated_port.h"
-#include "uinput_device.h"
 
 #include <array>
 #include <chrono>
@@ -55,16 +54,19 @@ inline constexpr std::string_view EmergencyKeysText = "Backspace+Escape+Enter";
 
 class EvdevChordSource final : public ChordKeySource, public KeyHolder {
 public:
-    // One line for standard error: a device was taken or went away.
-    using Notice = std::function<void(const std::string& line)>;
+    // Writes whole frames to the virtual keyboard: 0 or the errno value.
+    using FrameWriter = std::function<int(const input_event* events, std::size_t count)>;
 
-    // Opens and takes the devices, before any window. passThrough: the
-    // virtual keyboard the keyboards' other events go through (PC
-    // keyboards only; the chords are typed on the same device). Null and
-    // one line (the device, the reason and the fix) when they cannot be had.
+    // Opens and takes the devices, before any window. Null and one line
+    // (the device, the reason and the fix) when they cannot be had.
     static std::unique_ptr<EvdevChordSource> Open(EvdevSourceSettings settings, EvdevSyscalls& syscalls,
-                                                  SimulatedKeyboardPort& wiring, UinputDevice* passThrough,
-                                                  Notice notice, std::string& error);
+                                                  SimulatedKeyboardPort& wiring, std::string& error);
+
+    // PC keyboards: where their other events go, before Start (the virtual
+    // keyboard, on which the chords are typed too).
+    void PassThrough(FrameWriter writer) { passThrough_ = std::move(writer); }
+    // The keys of the keyboards taken, for the virtual keyboard to announce.
+    std::vector<int> KeysTaken() const;
     ~EvdevChordSource() override;  // gives everything back
     EvdevChordSource(const EvdevChordSource&) = delete;
     EvdevChordSource& operator=(const EvdevChordSource&) = delete;
@@ -80,8 +82,8 @@ public:
     void ReleaseHeldKeys() noexcept override;
 
 private:
-    EvdevChordSource(EvdevSourceSettings settings, EvdevSyscalls& syscalls, SimulatedKeyboardPort& wiring,
-                     UinputDevice* passThrough, Notice notice);
+    EvdevChordSource(EvdevSourceSettings settings, EvdevSyscalls& syscalls, SimulatedKeyboardPort& wiring);
+    void Notice(const std::string& line);
     bool OpenPad(std::string& error);
     bool OpenKeyboards(std::string& error);
     void WaitForHeldKeys(std::chrono::milliseconds limit);
@@ -99,8 +101,7 @@ private:
     EvdevSourceSettings settings_;
     EvdevSyscalls& syscalls_;
     SimulatedKeyboardPort& wiring_;
-    UinputDevice* passThrough_;
-    Notice notice_;
+    FrameWriter passThrough_;
     SourceEvents* events_ = nullptr;
     ChordKeyCodes keys_{};
     std::unique_ptr<FrameFilter> filter_;

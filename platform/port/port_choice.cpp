@@ -22,6 +22,7 @@ constexpr std::array DevicePrefixes{
 struct NamedKind {
     std::string_view name;
     PortKind kind;
+    std::string_view source = {};
 };
 
 constexpr std::array NamedKinds{
@@ -29,14 +30,17 @@ constexpr std::array NamedKinds{
     NamedKind{"simulated", PortKind::Simulated},
     NamedKind{"ppdev", PortKind::Ppdev},
     NamedKind{"direct", PortKind::Direct},
+    NamedKind{"keyboard", PortKind::Keyboard},
+    NamedKind{"keyboard:x11", PortKind::Keyboard, "x11"},
+    NamedKind{"keyboard:evdev", PortKind::Keyboard, "evdev"},
 };
 
-OpenedPort Simulated() {
+OpenedPort Simulated(std::string description = "simulated keyboard") {
     OpenedPort opened;
     auto port = std::make_unique<SimulatedKeyboardPort>();
     opened.simulated = port.get();
     opened.port = std::move(port);
-    opened.description = "simulated keyboard";
+    opened.description = std::move(description);
     return opened;
 }
 
@@ -58,7 +62,9 @@ OpenedPort Direct(PortSyscalls& syscalls) {
 
 std::optional<PortChoice> ParsePortChoice(std::string_view value) {
     for (const NamedKind& named : NamedKinds)
-        if (value == named.name) return PortChoice{named.kind, DefaultParportDevice};
+        if (value == named.name)
+            return PortChoice{named.kind, named.kind == PortKind::Keyboard ? std::string(named.source)
+                                                                            : std::string(DefaultParportDevice)};
     for (const DevicePrefix& named : DevicePrefixes)
         if (value.starts_with(named.prefix) && value.size() > named.prefix.size())
             return PortChoice{named.kind, std::string(value.substr(named.prefix.size()))};
@@ -73,13 +79,11 @@ OpenedPort OpenChosenPort(const PortChoice& choice, PortSyscalls& syscalls) {
         return Ppdev(choice.device, syscalls);
     case PortKind::Direct:
         return Direct(syscalls);
-    case PortKind::Evdev: {
-        // The input device itself is read by its chord-key source; the port
-        // is the wiring whose switches that source closes.
-        OpenedPort opened = Simulated();
-        opened.description = "evdev " + choice.device;
-        return opened;
-    }
+    case PortKind::Keyboard:
+        return Simulated(choice.device.empty() ? "keyboard" : "keyboard:" + choice.device);
+    case PortKind::Evdev:
+        // The input device itself is read by its chord-key source.
+        return Simulated("evdev " + choice.device);
     case PortKind::Auto:
         break;
     }

@@ -1,5 +1,8 @@
 // Which port the program talks to: the --port values and the opening of
 // the chosen one, with the fallback of "auto" to the simulated keyboard.
+// "keyboard" and "keyboard:SOURCE" are the simulated wiring too, its
+// switches closed by a chord-key source (platform/source) that the program
+// opens once it knows its session.
 #pragma once
 
 #include "interfaces.h"
@@ -14,25 +17,27 @@
 
 namespace drev {
 
-enum class PortKind { Auto, Simulated, Ppdev, Direct, Evdev };
+enum class PortKind { Auto, Simulated, Ppdev, Direct, Keyboard, Evdev };
 
 struct PortChoice {
     PortKind kind = PortKind::Auto;
-    std::string device = DefaultParportDevice;  // ppdev, or the input device of evdev
+    // ppdev and evdev: the device; keyboard: the source after the colon
+    // ("x11", "evdev"), or empty for the one that fits the session.
+    std::string device = DefaultParportDevice;
     friend bool operator==(const PortChoice&, const PortChoice&) = default;
 };
 
 inline constexpr std::string_view PortValues =
-    "auto, simulated, ppdev, ppdev:DEVICE, direct, evdev:DEVICE";
+    "auto, simulated, ppdev, ppdev:DEVICE, direct, keyboard, keyboard:x11, keyboard:evdev, evdev:DEVICE";
 
 // "auto", "simulated", "ppdev", "ppdev:/dev/parport1", "direct",
-// "evdev:/dev/input/by-id/..."; nothing for anything else (also for
-// "ppdev:" or "evdev:" without a device).
+// "keyboard", "keyboard:x11", "keyboard:evdev", "evdev:/dev/input/by-id/...";
+// nothing for anything else (also for "ppdev:" or "evdev:" without a device).
 std::optional<PortChoice> ParsePortChoice(std::string_view value);
 
 struct OpenedPort {
     std::unique_ptr<Port> port;                  // null when an explicit choice failed
-    SimulatedKeyboardPort* simulated = nullptr;  // set when port is the simulated keyboard
+    SimulatedKeyboardPort* simulated = nullptr;  // set when port is the simulated wiring
     std::string description;                     // "ppdev /dev/parport0", "simulated keyboard"...
     std::string notice;                          // why "auto" fell back to the simulated keyboard
     std::string error;                           // why an explicit choice failed

@@ -10,6 +10,9 @@
 //                      this program's own windows (a Qt event filter)
 //   keyboard:x11       x11_keyboard_source: six PC keys on every keyboard
 //                      of the X11 session (XInput2 grabs)
+//   keyboard:evdev,    platform/evdev/evdev_chord_source: six PC keys on
+//   evdev:DEVICE       every keyboard in /dev/input, or a chord pad's six
+//                      keys (input devices taken with EVIOCGRAB)
 //
 // A source lives on the program's one thread. It is watched through file
 // descriptors: it asks for them with SourceEvents::WatchFd and is served
@@ -34,6 +37,9 @@ public:
     // The toggle key suspended chord mode (on false: the six keys type
     // their own letters) or resumed it (on true).
     virtual void ChordModeChanged(bool on) = 0;
+    // Something the user should know that changes nothing for the
+    // program (a device came or went): one line.
+    virtual void Notice(const std::string& line) = 0;
     // The source can deliver no more keys: one line saying what happened
     // and what to do. The program ends.
     virtual void Failed(const std::string& line) = 0;
@@ -42,7 +48,8 @@ public:
 class ChordKeySource {
 public:
     // Gives every key back: no switch stays closed, no key taken from
-    // another application stays held, nothing stays grabbed.
+    // another application stays held, nothing stays grabbed. Reports
+    // nothing more: the events given to Start may be gone by then.
     virtual ~ChordKeySource() = default;
 
     // Starts taking the keys, reporting to events from now on (events

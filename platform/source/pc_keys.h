@@ -5,6 +5,8 @@
 // wayland scan codes give them plus 8.
 #pragma once
 
+#include <linux/input-event-codes.h>
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -18,12 +20,12 @@ struct PcChordKey {
 };
 
 inline constexpr std::array PcChordKeys{
-    PcChordKey{1, 33, 'F'},  // KEY_F
-    PcChordKey{2, 32, 'D'},  // KEY_D
-    PcChordKey{3, 31, 'S'},  // KEY_S
-    PcChordKey{4, 36, 'J'},  // KEY_J
-    PcChordKey{5, 37, 'K'},  // KEY_K
-    PcChordKey{6, 38, 'L'},  // KEY_L
+    PcChordKey{1, KEY_F, 'F'},
+    PcChordKey{2, KEY_D, 'D'},
+    PcChordKey{3, KEY_S, 'S'},
+    PcChordKey{4, KEY_J, 'J'},
+    PcChordKey{5, KEY_K, 'K'},
+    PcChordKey{6, KEY_L, 'L'},
 };
 
 // The table above in words, for messages and the help.
@@ -42,28 +44,28 @@ struct ToggleKey {
     std::string_view name;   // as written after --toggle-key
     std::string_view shown;  // in the start-up line
     unsigned evdevCode;
-    int qtKey;               // the Qt::Key value, where there is no scan code
+    int qtKey;               // its Qt::Key, where there is no scan code
     friend bool operator==(const ToggleKey& a, const ToggleKey& b) { return a.name == b.name; }
 };
 
 inline constexpr std::array ToggleKeys{
-    ToggleKey{"scrolllock", "Scroll Lock", 70, 0x01000026},  // KEY_SCROLLLOCK
-    ToggleKey{"pause", "Pause", 119, 0x01000008},            // KEY_PAUSE
-    ToggleKey{"prtsc", "Print Screen", 99, 0x01000009},      // KEY_SYSRQ
-    ToggleKey{"insert", "Insert", 110, 0x01000006},          // KEY_INSERT
-    ToggleKey{"menu", "Menu", 127, 0x01000055},              // KEY_COMPOSE
-    ToggleKey{"f1", "F1", 59, 0x01000030},
-    ToggleKey{"f2", "F2", 60, 0x01000031},
-    ToggleKey{"f3", "F3", 61, 0x01000032},
-    ToggleKey{"f4", "F4", 62, 0x01000033},
-    ToggleKey{"f5", "F5", 63, 0x01000034},
-    ToggleKey{"f6", "F6", 64, 0x01000035},
-    ToggleKey{"f7", "F7", 65, 0x01000036},
-    ToggleKey{"f8", "F8", 66, 0x01000037},
-    ToggleKey{"f9", "F9", 67, 0x01000038},
-    ToggleKey{"f10", "F10", 68, 0x01000039},
-    ToggleKey{"f11", "F11", 87, 0x0100003a},
-    ToggleKey{"f12", "F12", 88, 0x0100003b},
+    ToggleKey{"scrolllock", "Scroll Lock", KEY_SCROLLLOCK, 0x01000026},
+    ToggleKey{"pause", "Pause", KEY_PAUSE, 0x01000008},
+    ToggleKey{"prtsc", "Print Screen", KEY_SYSRQ, 0x01000009},
+    ToggleKey{"insert", "Insert", KEY_INSERT, 0x01000006},
+    ToggleKey{"menu", "Menu", KEY_COMPOSE, 0x01000055},
+    ToggleKey{"f1", "F1", KEY_F1, 0x01000030},
+    ToggleKey{"f2", "F2", KEY_F2, 0x01000031},
+    ToggleKey{"f3", "F3", KEY_F3, 0x01000032},
+    ToggleKey{"f4", "F4", KEY_F4, 0x01000033},
+    ToggleKey{"f5", "F5", KEY_F5, 0x01000034},
+    ToggleKey{"f6", "F6", KEY_F6, 0x01000035},
+    ToggleKey{"f7", "F7", KEY_F7, 0x01000036},
+    ToggleKey{"f8", "F8", KEY_F8, 0x01000037},
+    ToggleKey{"f9", "F9", KEY_F9, 0x01000038},
+    ToggleKey{"f10", "F10", KEY_F10, 0x01000039},
+    ToggleKey{"f11", "F11", KEY_F11, 0x0100003a},
+    ToggleKey{"f12", "F12", KEY_F12, 0x0100003b},
 };
 
 inline constexpr ToggleKey DefaultToggleKey = ToggleKeys[0];

@@ -23,6 +23,10 @@ void QtSourceEvents::ChordModeChanged(bool on) {
     if (handlers_.chordModeChanged) handlers_.chordModeChanged(on);
 }
 
+void QtSourceEvents::Notice(const std::string& line) {
+    if (handlers_.notice) handlers_.notice(line);
+}
+
 void QtSourceEvents::Failed(const std::string& line) {
     if (handlers_.failed) handlers_.failed(line);
 }

@@ -17,6 +17,7 @@ class QtSourceEvents final : public QObject, public SourceEvents {
 public:
     struct Handlers {
         std::function<void(bool on)> chordModeChanged;
+        std::function<void(const std::string& line)> notice;
         std::function<void(const std::string& line)> failed;
     };
 
@@ -25,6 +26,7 @@ public:
     void WatchFd(int fd) override;
     void UnwatchFd(int fd) override;
     void ChordModeChanged(bool on) override;
+    void Notice(const std::string& line) override;
     void Failed(const std::string& line) override;
 
 private:

@@ -100,7 +100,7 @@ TEST_F(KernelPathTest, ChordPadWaitsForAHeldKeyThenClosesSwitchesUntilUnplugged)
     settings.padPath = device->Path();
     settings.startWait = std::chrono::milliseconds(5000);
     std::string error;
-    auto source = EvdevChordSource::Open(settings, syscalls, wiring, nullptr, [](const std::string&) {}, error);
+    auto source = EvdevChordSource::Open(settings, syscalls, wiring, error);
     user.join();
     ASSERT_TRUE(source) << error;
     EXPECT_EQ(syscalls.grabs, std::vector<std::string>{"take"}) << "taken only once the key was up";

@@ -40,10 +40,12 @@ struct RecordedSwitches {
 struct RecordedEvents final : SourceEvents {
     std::vector<int> watched;
     std::vector<bool> modes;
+    std::vector<std::string> notices;
     std::string failed;
     void WatchFd(int fd) override { watched.push_back(fd); }
     void UnwatchFd(int fd) override { std::erase(watched, fd); }
     void ChordModeChanged(bool on) override { modes.push_back(on); }
+    void Notice(const std::string& line) override { notices.push_back(line); }
     void Failed(const std::string& line) override { failed = line; }
 };
 
@@ -75,7 +77,7 @@ struct SourceRig {
     SimulatedKeyboardPort wiring;
     RecordedSwitches switches{wiring};
     RecordedEvents events;
-    std::vector<std::string> notices;
+    std::vector<std::string>& notices = events.notices;
     std::unique_ptr<EvdevChordSource> source;
 
     static EvdevSourceSettings Keyboards() {
@@ -96,10 +98,13 @@ struct SourceRig {
     // Opens and starts the source: the error line, empty when it started.
     std::string Start(const EvdevSourceSettings& settings) {
         std::string error;
-        source = EvdevChordSource::Open(settings, kernel, wiring,
-                                        settings.use == EvdevUse::Keyboard ? &uinput : nullptr,
-                                        [this](const std::string& line) { notices.push_back(line); }, error);
-        if (source) source->Start(events);
+        source = EvdevChordSource::Open(settings, kernel, wiring, error);
+        if (!source) return error;
+        if (settings.use == EvdevUse::Keyboard)
+            source->PassThrough([this](const input_event* frame, std::size_t count) {
+                return uinput.Write(frame, count);
+            });
+        source->Start(events);
         return error;
     }
 

@@ -14,9 +14,15 @@ TEST(CommandLineTest, OptionsThatRun) {
         std::vector<std::string_view> arguments;
         PortChoice port;
         TyperKind typer;
+        std::string_view toggleKey = "scrolllock";
     };
     const Case cases[] = {
         {{}, {PortKind::Auto, "/dev/parport0"}, TyperKind::Auto},
+        {{"--port", "keyboard"}, {PortKind::Keyboard, ""}, TyperKind::Auto},
+        {{"--port=keyboard:x11", "--toggle-key", "Pause"}, {PortKind::Keyboard, "x11"}, TyperKind::Auto, "pause"},
+        {{"--port=keyboard:evdev"}, {PortKind::Keyboard, "evdev"}, TyperKind::Auto},
+        {{"--toggle-key=f12", "--port", "simulated"}, {PortKind::Simulated, "/dev/parport0"}, TyperKind::Auto,
+         "f12"},
         {{"--port", "simulated"}, {PortKind::Simulated, "/dev/parport0"}, TyperKind::Auto},
         {{"--port=ppdev"}, {PortKind::Ppdev, "/dev/parport0"}, TyperKind::Auto},
         {{"--port", "ppdev:/dev/parport1", "--typer", "xtest"},
@@ -34,6 +40,7 @@ TEST(CommandLineTest, OptionsThatRun) {
         EXPECT_EQ(outcome.options.port, c.port);
         EXPECT_EQ(outcome.options.typer, c.typer);
         EXPECT_EQ(outcome.options.keys, std::nullopt);
+        EXPECT_EQ(outcome.options.toggleKey.name, c.toggleKey);
     }
 }
 
@@ -53,13 +60,13 @@ TEST(CommandLineTest, MistakesGiveOneLineAndStatusTwo) {
     const Case cases[] = {
         {{"--port", "lpt1"},
          "drev-keyboard: unknown port 'lpt1'; valid values: auto, simulated, ppdev, "
-         "ppdev:DEVICE, direct, evdev:DEVICE"},
+         "ppdev:DEVICE, direct, keyboard, keyboard:x11, keyboard:evdev, evdev:DEVICE"},
         {{"--port=ppdev:"},
          "drev-keyboard: unknown port 'ppdev:'; valid values: auto, simulated, ppdev, "
-         "ppdev:DEVICE, direct, evdev:DEVICE"},
+         "ppdev:DEVICE, direct, keyboard, keyboard:x11, keyboard:evdev, evdev:DEVICE"},
         {{"--port=evdev:"},
          "drev-keyboard: unknown port 'evdev:'; valid values: auto, simulated, ppdev, "
-         "ppdev:DEVICE, direct, evdev:DEVICE"},
+         "ppdev:DEVICE, direct, keyboard, keyboard:x11, keyboard:evdev, evdev:DEVICE"},
         {{"--port=evdev:/dev/input/event5", "--keys", "BTN_0,BTN_1,BTN_2"},
          "drev-keyboard: bad key list 'BTN_0,BTN_1,BTN_2': only 3 of the six keys A to F; valid "
          "values: six key names K1,K2,K3,K4,K5,K6 such as KEY_F13 or BTN_0"},
@@ -69,11 +76,17 @@ TEST(CommandLineTest, MistakesGiveOneLineAndStatusTwo) {
         {{"--keys=BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5"},
          "drev-keyboard: option '--keys' names the keys of an input device; use it with --port "
          "evdev:DEVICE; try 'drev-keyboard --help'"},
+        {{"--toggle-key", "capslock"},
+         "drev-keyboard: unknown toggle key 'capslock'; valid values: scrolllock, pause, prtsc, "
+         "insert, menu, f1 to f12"},
+        {{"--port", "keyboard", "--toggle-key"},
+         "drev-keyboard: option '--toggle-key' needs a value: scrolllock, pause, prtsc, insert, "
+         "menu, f1 to f12; try 'drev-keyboard --help'"},
         {{"--typer", "xdotool"},
          "drev-keyboard: unknown typer 'xdotool'; valid values: auto, xtest, uinput, qt"},
         {{"--port"},
          "drev-keyboard: option '--port' needs a value: auto, simulated, ppdev, ppdev:DEVICE, "
-         "direct, evdev:DEVICE; try 'drev-keyboard --help'"},
+         "direct, keyboard, keyboard:x11, keyboard:evdev, evdev:DEVICE; try 'drev-keyboard --help'"},
         {{"--typer=qt", "--typer"},
          "drev-keyboard: option '--typer' needs a value: auto, xtest, uinput, qt; "
          "try 'drev-keyboard --help'"},
@@ -104,6 +117,7 @@ TEST(CommandLineTest, HelpAndVersionAnswerAndEndWithoutError) {
     for (const char* part : {"Usage: drev-keyboard", "--port PORT", "ppdev[:DEVICE]", "--typer TYPER",
                              "uinput", "--help", "--version", "Examples:", "evdev:DEVICE", "--keys KEYS",
                              "first six keys or buttons in code order", "Backspace+Escape+Enter",
+                             "--toggle-key KEY", "keyboard:evdev",
                              "F D S = A B C, J K L = D E F"})
         EXPECT_NE(help.output.find(part), std::string::npos) << part;
 }

@@ -26,6 +26,11 @@ TEST(ParsePortChoiceTest, ReadsEveryValidValueAndRefusesTheRest) {
         {"direct", PortChoice{PortKind::Direct, "/dev/parport0"}},
         {"evdev:/dev/input/by-id/usb-Pad-event-kbd",
          PortChoice{PortKind::Evdev, "/dev/input/by-id/usb-Pad-event-kbd"}},
+        {"keyboard", PortChoice{PortKind::Keyboard, ""}},
+        {"keyboard:x11", PortChoice{PortKind::Keyboard, "x11"}},
+        {"keyboard:evdev", PortChoice{PortKind::Keyboard, "evdev"}},
+        {"keyboard:", std::nullopt},
+        {"keyboard:wayland", std::nullopt},
         {"ppdev:", std::nullopt},
         {"evdev:", std::nullopt},
         {"evdev", std::nullopt},
@@ -88,13 +93,16 @@ TEST(OpenChosenPortTest, ExplicitChoicesOpenTheirOwnBackend) {
         {{PortKind::Simulated, ""}, "simulated keyboard", {}},
         {{PortKind::Ppdev, "/dev/parport2"}, "ppdev /dev/parport2", {"open /dev/parport2", "PPCLAIM"}},
         {{PortKind::Direct, ""}, "direct I/O ports 0x378-0x37A", {"ioperm 888 3 1"}},
+        {{PortKind::Keyboard, "x11"}, "keyboard:x11", {}},
+        {{PortKind::Keyboard, ""}, "keyboard", {}},
     };
     for (const Case& c : cases) {
         RecordingSyscalls sys;
         OpenedPort opened = OpenChosenPort(c.choice, sys);
         ASSERT_TRUE(opened.port) << c.description;
         EXPECT_EQ(opened.description, c.description);
-        EXPECT_EQ(opened.simulated != nullptr, c.choice.kind == PortKind::Simulated);
+        EXPECT_EQ(opened.simulated != nullptr,
+                  c.choice.kind == PortKind::Simulated || c.choice.kind == PortKind::Keyboard);
         EXPECT_EQ(sys.log, c.calls) << c.description;
     }
 }

@@ -28,7 +28,7 @@ platform=offscreen expect 1 '^drev-keyboard: cannot open the parallel port /none
 # Without any desktop, a named port still reports its own fault first.
 expect 1 '^drev-keyboard: cannot open the parallel port /nonexistent/parport9: No such file' --port ppdev:/nonexistent/parport9
 expect 1 '^drev-keyboard: needs a desktop session \(X11 or Wayland\)' --port simulated
-expect 2 '^drev-keyboard: unknown port .lpt1.; valid values: auto, simulated, ppdev, ppdev:DEVICE, direct, evdev:DEVICE$' --port lpt1
+expect 2 '^drev-keyboard: unknown port .lpt1.; valid values: auto, simulated, ppdev, ppdev:DEVICE, direct, keyboard, keyboard:x11, keyboard:evdev, evdev:DEVICE$' --port lpt1
 expect 2 "^drev-keyboard: option '--typer' needs a value" --typer
 expect 2 "^drev-keyboard: unknown option '--bogus'" --bogus
 expect 0 '^drev-keyboard 5\.4\.0$' --version
