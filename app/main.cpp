@@ -82,9 +82,10 @@ int main(int argc, char* argv[])
                                                drev::CanConnectToUnixSocket);
     // On the console there is no screen for the windows, but chords from
     // input devices type there all the same: the windows are kept unseen.
+    std::optional<std::string> windowsUnseen;
     if (missingDesktop && drev::ReadsInputDevices(command.options, session)) {
-        std::fprintf(stderr, "drev-keyboard: notice: no desktop session (%s): the windows are not shown\n",
-                     missingDesktop->c_str());
+        windowsUnseen = "drev-keyboard: notice: no desktop session (" + *missingDesktop +
+                        "): the windows are not shown";
         qputenv("QT_QPA_PLATFORM", "offscreen");
         missingDesktop.reset();
     }
@@ -122,6 +123,8 @@ int main(int argc, char* argv[])
     PrintMessages(choice);
     if (choice.exitStatus != 0)
         return choice.exitStatus;
+    if (windowsUnseen)
+        std::fprintf(stderr, "%s\n", windowsUnseen->c_str());
     drev::Port& port = *choice.backends.port;
     std::unique_ptr<drev::KeyActionSink> sink = std::move(choice.backends.typer);
 

@@ -29,6 +29,11 @@ platform=offscreen expect 1 '^drev-keyboard: cannot open the parallel port /none
 expect 1 '^drev-keyboard: cannot open the parallel port /nonexistent/parport9: No such file' --port ppdev:/nonexistent/parport9
 expect 1 '^drev-keyboard: needs a desktop session \(X11 or Wayland\)' --port simulated
 expect 2 '^drev-keyboard: unknown port .lpt1.; valid values: auto, simulated, ppdev, ppdev:DEVICE, direct, keyboard, keyboard:x11, keyboard:evdev, evdev:DEVICE$' --port lpt1
+# An input device's fault is said in one line, before any window, with or
+# without a desktop (on the console its windows would simply not be shown).
+expect 1 "^drev-keyboard: cannot open /nonexistent/event9: No such file or directory; plug the device in, and check its name with 'ls -l /dev/input/by-id/'\$" --port evdev:/nonexistent/event9
+platform=offscreen expect 1 '^drev-keyboard: cannot use /dev/null: Inappropriate ioctl for device; it is no input event device' --port evdev:/dev/null --keys BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5
+expect 2 "^drev-keyboard: bad key list 'BTN_0': only 1 of the six keys A to F" --port evdev:/dev/null --keys BTN_0
 expect 2 "^drev-keyboard: option '--typer' needs a value" --typer
 expect 2 "^drev-keyboard: unknown option '--bogus'" --bogus
 expect 0 '^drev-keyboard 5\.4\.0$' --version
