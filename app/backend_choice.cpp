@@ -22,6 +22,7 @@
 #endif
 #ifdef DREV_HAVE_EVDEV
 #include "evdev_chord_source.h"
+#include "evdev_keyboards.h"
 #endif
 
 namespace drev {
@@ -283,6 +284,15 @@ SourceOpeners DefaultSourceOpeners() {
     };
 #endif
 #ifdef DREV_HAVE_EVDEV
+    openers.evdevKeyboards = [](SimulatedKeyboardPort& wiring, ToggleKey toggle, std::unique_ptr<KeyActionSink>& typer,
+                                std::string& error) -> std::unique_ptr<ChordKeySource> {
+        std::unique_ptr<UinputDevice> uinput = OpenUinputDevice(UinputPath, error);
+        if (!uinput) return nullptr;
+        TakenKeyboards taken = TakeKeyboards(wiring, toggle, RealEvdevSyscalls(), std::move(uinput),
+                                             UinputTyper::OptionsForSession(), error);
+        typer = std::move(taken.typer);
+        return std::move(taken.source);
+    };
     openers.pad = [](SimulatedKeyboardPort& wiring, const std::string& device,
                      const std::optional<ChordKeyCodes>& keys, std::string& error) -> std::unique_ptr<ChordKeySource> {
         EvdevSourceSettings settings;

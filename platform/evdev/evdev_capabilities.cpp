@@ -1,7 +1,7 @@
 #include "evdev_capabilities.h"
 
 #include "pc_keys.h"
-#include "uinput_typer.h"
+#include "uinput_keyboard.h"
 
 #include <linux/input.h>
 
@@ -25,7 +25,7 @@ bool HasPointerAxes(const libevdev* device) {
 bool IsOwnVirtualKeyboard(const libevdev* device) {
     const char* name = libevdev_get_name(device);
     return libevdev_get_id_bustype(device) == BUS_VIRTUAL && name != nullptr &&
-           std::string_view(name).starts_with(UinputTyper::DeviceName);
+           std::string_view(name).starts_with(VirtualKeyboardName);
 }
 
 bool IsChordKeyboard(const libevdev* device) {

@@ -3,7 +3,7 @@
 #include "evdev_capabilities.h"
 #include "evdev_key_names.h"
 #include "scripted_evdev.h"
-#include "uinput_typer.h"
+#include "uinput_keyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -73,12 +73,12 @@ DeviceSpec Keys(std::vector<int> keys) {
 }
 
 DeviceSpec Own() {
-    DeviceSpec spec = PcKeyboard(UinputTyper::DeviceName);
+    DeviceSpec spec = PcKeyboard(VirtualKeyboardName);
     spec.bus = BUS_VIRTUAL;
     return spec;
 }
 
-DeviceSpec OwnNameOnUsb() { return PcKeyboard(UinputTyper::DeviceName); }
+DeviceSpec OwnNameOnUsb() { return PcKeyboard(VirtualKeyboardName); }
 
 class DeviceKindTest : public ::testing::TestWithParam<DeviceKindCase> {};
 

@@ -2,7 +2,7 @@
 // close the chord switches, what goes through the virtual keyboard (byte
 // for byte), and that no key is ever left down anywhere.
 #include "source_rig.h"
-#include "uinput_typer.h"
+#include "uinput_keyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -224,7 +224,7 @@ const Sequence Sequences[] = {
      "A down, A up", "KEY_A 1| KEY_A 0, KEY_Q 1| KEY_Q 0|"},
     {"OwnVirtualKeyboardIsNeverTaken",
      [](SourceRig& rig) {
-         DeviceSpec own = PcKeyboard(UinputTyper::DeviceName);
+         DeviceSpec own = PcKeyboard(VirtualKeyboardName);
          own.bus = BUS_VIRTUAL;
          rig.kernel.Plug(Keyboard2, own);
          rig.Deliver();

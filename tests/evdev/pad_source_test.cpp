@@ -4,7 +4,7 @@
 #include "engine_world.h"
 #include "simulated_port.h"
 #include "source_rig.h"
-#include "uinput_typer.h"
+#include "uinput_keyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +138,7 @@ const StartFailure StartFailures[] = {
      "/dev/input/by-id/usb-Scripted_pad-event-joystick \"Scripted pad\" (vendor:product 0483:5750) has 4 "
      "keys (BTN_0 BTN_1 BTN_2 BTN_3); a chord pad needs six: name another device"},
     {"PadIsTheOwnVirtualKeyboard",
-     [](ScriptedEvdev& kernel) { kernel.Add(PadPath, Named(PcKeyboard(), UinputTyper::DeviceName, BUS_VIRTUAL)); },
+     [](ScriptedEvdev& kernel) { kernel.Add(PadPath, Named(PcKeyboard(), VirtualKeyboardName, BUS_VIRTUAL)); },
      SourceRig::Pad(),
      "/dev/input/by-id/usb-Scripted_pad-event-joystick is this program's own virtual keyboard; name the "
      "chord pad's device from 'ls -l /dev/input/by-id/'"},

@@ -105,11 +105,14 @@ class ScriptedUinput final : public UinputDevice {
 public:
     explicit ScriptedUinput(Desktop& desktop) : desktop_(desktop) {}
     std::vector<input_event> written;  // every event, as written
+    std::set<int> eventBits, keyBits, mscBits;  // what it announces
     int failWith = 0;
+    int failSetupWith = 0;
 
-    int SetEventBit(int) override { return 0; }
-    int SetKeyBit(int) override { return 0; }
-    int Setup(const uinput_setup&) override { return 0; }
+    int SetEventBit(int type) override { return eventBits.insert(type), 0; }
+    int SetKeyBit(int code) override { return keyBits.insert(code), 0; }
+    int SetMscBit(int code) override { return mscBits.insert(code), 0; }
+    int Setup(const uinput_setup&) override { return failSetupWith; }
     int Create() override { return 0; }
     int Destroy() override { return 0; }
     int Write(const input_event* events, std::size_t count) override {
