@@ -7,6 +7,7 @@
 //  - poll ticks of the engine whose switches the source closes, to set
 //    beside the simulated keyboard's and the ppdev backend's ticks.
 #include "chord_engine.h"
+#include "discard_world.h"
 #include "evdev_chord_source.h"
 #include "simulated_port.h"
 #include "uinput_device.h"
@@ -107,16 +108,7 @@ struct NoEvents final : SourceEvents {
     void Failed(const std::string&) override { std::abort(); }
 };
 
-struct Discard : KeyTyper, StatusStrips, Beeper {
-    void TypeKeyString(const Cp1252String& keyString) override {
-        benchmark::DoNotOptimize(keyString.data());
-        ++typed;
-    }
-    void Clear(Strip) override {}
-    void PrintLine(Strip, const Cp1252String& line) override { benchmark::DoNotOptimize(line.data()); }
-    void Beep() override {}
-    long long typed = 0;
-};
+using bench::Discard;
 
 EvdevSourceSettings Keyboards() {
     EvdevSourceSettings settings;
@@ -134,27 +126,28 @@ std::unique_ptr<EvdevChordSource> Started(EvdevSyscalls& syscalls, SimulatedKeyb
     return source;
 }
 
-// A letter's press and release frames, each read and passed on: two
-// frames per iteration.
-void BM_PassThroughLetterFrames(benchmark::State& state) {
+// A key's press and release frames, each read and routed: two frames per
+// iteration. A letter is passed on (three events written per frame); a
+// chord key closes and opens a switch and nothing is written.
+void BM_KeyFrames(benchmark::State& state, int code) {
     OneKeyboard syscalls;
     VirtualKeyboard uinput;
     SimulatedKeyboardPort wiring;
     NoEvents events;
     auto source = Started(syscalls, wiring, uinput, events);
-    const auto press = KeyFrame(KEY_A, 1);
-    const auto release = KeyFrame(KEY_A, 0);
-    const int fd = OneKeyboard::Fd;
+    const auto press = KeyFrame(code, 1);
+    const auto release = KeyFrame(code, 0);
     for (auto _ : state) {
         syscalls.next = press;
-        source->Service(fd);
+        source->Service(OneKeyboard::Fd);
         syscalls.next = release;
-        source->Service(fd);
+        source->Service(OneKeyboard::Fd);
     }
     state.counters["events_written_per_frame"] =
         static_cast<double>(uinput.written) / static_cast<double>(state.iterations() * 2);
 }
-BENCHMARK(BM_PassThroughLetterFrames);
+BENCHMARK_CAPTURE(BM_KeyFrames, PassThroughLetter, KEY_A);
+BENCHMARK_CAPTURE(BM_KeyFrames, ChordKey, KEY_F);
 
 // The same through real system calls: the frame is written into a pipe
 // (where the kernel would queue it), read by the source with read(2) and
@@ -182,28 +175,6 @@ void BM_PassThroughLetterFramesThroughPipes(benchmark::State& state) {
     for (int fd : {device[0], device[1], virtualKeyboard[0], virtualKeyboard[1]}) close(fd);
 }
 BENCHMARK(BM_PassThroughLetterFramesThroughPipes);
-
-// A chord key's press and release: they close and open a switch and
-// nothing is written.
-void BM_ChordKeyFrames(benchmark::State& state) {
-    OneKeyboard syscalls;
-    VirtualKeyboard uinput;
-    SimulatedKeyboardPort wiring;
-    NoEvents events;
-    auto source = Started(syscalls, wiring, uinput, events);
-    const auto press = KeyFrame(KEY_F, 1);
-    const auto release = KeyFrame(KEY_F, 0);
-    const int fd = OneKeyboard::Fd;
-    for (auto _ : state) {
-        syscalls.next = press;
-        source->Service(fd);
-        syscalls.next = release;
-        source->Service(fd);
-    }
-    state.counters["events_written_per_frame"] =
-        static_cast<double>(uinput.written) / static_cast<double>(state.iterations() * 2);
-}
-BENCHMARK(BM_ChordKeyFrames);
 
 struct EngineWithSource {
     EngineWithSource() : engine({port, discard, discard, discard}) {
@@ -236,13 +207,12 @@ void BM_PollTickPressThenReleaseTypesWithKeyboardSource(benchmark::State& state)
     EngineWithSource b;
     const auto press = KeyFrame(KEY_K, 1);
     const auto release = KeyFrame(KEY_K, 0);
-    const int fd = OneKeyboard::Fd;
     for (auto _ : state) {
         b.syscalls.next = press;
-        b.source->Service(fd);
+        b.source->Service(OneKeyboard::Fd);
         b.engine.PollTick();
         b.syscalls.next = release;
-        b.source->Service(fd);
+        b.source->Service(OneKeyboard::Fd);
         b.engine.PollTick();
     }
     state.counters["typed_per_tick"] =
