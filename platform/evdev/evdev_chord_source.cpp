@@ -165,10 +165,19 @@ void EvdevChordSource::Start(SourceEvents& events) {
 
 std::string EvdevChordSource::Where() const {
     std::string devices;
-    for (const auto& device : devices_) devices += (devices.empty() ? "" : ", ") + Named(*device);
+    bool emergencyKeys = false;
+    for (const auto& device : devices_) {
+        const libevdev* description = device->Description();
+        devices += (devices.empty() ? "" : ", ") + device->Path() + " \"" + libevdev_get_name(description) + "\"";
+        emergencyKeys |= std::all_of(EmergencyKeys.begin(), EmergencyKeys.end(), [description](int code) {
+            return libevdev_has_event_code(description, EV_KEY, static_cast<unsigned>(code)) != 0;
+        });
+    }
+    const std::string emergency =
+        emergencyKeys ? "; emergency exit " + std::string(EmergencyKeysText) + " held together" : "";
     if (settings_.use == EvdevUse::ChordPad)
-        return "the chord pad " + devices + ", keys " + KeyNames(keys_) + " as A to F";
-    return "every keyboard in /dev/input: " + devices;
+        return "the chord pad " + devices + ", keys " + KeyNames(keys_) + " as A to F" + emergency;
+    return "every keyboard in /dev/input, now " + devices + emergency;
 }
 
 void EvdevChordSource::Service(int fd) {

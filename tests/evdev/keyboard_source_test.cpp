@@ -256,6 +256,8 @@ TEST(KeyboardPassThrough, OtherEventsGoThroughByteForByte) {
     SourceRig rig;
     rig.kernel.Add(Keyboard1, PcKeyboard());
     ASSERT_EQ(rig.Start(SourceRig::Keyboards()), "");
+    EXPECT_EQ(rig.source->Where(), "every keyboard in /dev/input, now /dev/input/event3 \"Scripted keyboard\"; "
+                                   "emergency exit Backspace+Escape+Enter held together");
     std::vector<input_event> sent = {
         Event(EV_MSC, MSC_SCAN, 0x70004), Event(EV_KEY, KEY_A, 1), Event(EV_SYN, SYN_REPORT, 0),
         Event(EV_KEY, KEY_A, 2),          Event(EV_SYN, SYN_REPORT, 0),

@@ -41,8 +41,8 @@ TEST(ChordPad, ChordsTypeThroughTheEngine) {
     started.Ticks(2);
     EXPECT_EQ(started.world.typed, (std::vector<Cp1252String>{"a", "g", "e"}));
     EXPECT_EQ(rig.source->Where(),
-              "the chord pad /dev/input/by-id/usb-Scripted_pad-event-joystick \"Scripted pad\" (vendor:product "
-              "0483:5750), keys BTN_0 BTN_1 BTN_2 BTN_3 BTN_4 BTN_5 as A to F");
+              "the chord pad /dev/input/by-id/usb-Scripted_pad-event-joystick \"Scripted pad\", keys BTN_0 BTN_1 "
+              "BTN_2 BTN_3 BTN_4 BTN_5 as A to F");
 }
 
 TEST(ChordPad, NamedKeysAreTheChordKeysAndTheOthersDoNothing) {
