@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -121,6 +125,32 @@ TEST_F(KernelPathTest, ChordPadWaitsForAHeldKeyThenClosesSwitchesUntilUnplugged)
     source->Service(fd);
     EXPECT_EQ(switches.changes, (std::vector<std::string>{"A down", "A up", "F down", "F up"}));
     EXPECT_EQ(std::count(events.watched.begin(), events.watched.end(), fd), 0) << "the lost device is not watched";
+}
+
+// Hot-plugging through inotify: a node that appears, and one whose
+// permissions udev changes afterwards, are both told.
+TEST(KernelWatch, TellsOfNodesThatAppearOrChange) {
+    char directory[] = "/tmp/drev-evdev-watch-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    EvdevSyscalls& kernel = RealEvdevSyscalls();
+    const int watch = kernel.WatchDirectory(directory);
+    ASSERT_GE(watch, 0) << std::strerror(-watch);
+    EXPECT_EQ(kernel.ChangedNames(watch), std::vector<std::string>{});
+    const std::string node = std::string(directory) + "/event9";
+    const int fd = open(node.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    pollfd entry{watch, POLLIN, 0};
+    ASSERT_EQ(kernel.Poll(&entry, 1, 5000), 1);
+    const std::vector<std::string> created = kernel.ChangedNames(watch);
+    ASSERT_FALSE(created.empty());
+    EXPECT_EQ(created.front(), "event9");
+    chmod(node.c_str(), 0660);
+    ASSERT_EQ(kernel.Poll(&entry, 1, 5000), 1);
+    EXPECT_EQ(kernel.ChangedNames(watch), std::vector<std::string>{"event9"});
+    kernel.Close(watch);
+    unlink(node.c_str());
+    rmdir(directory);
 }
 
 }  // namespace
