@@ -23,6 +23,7 @@ struct NamedSink : KeyActionSink {
 struct FakeTypers {
     bool xtestOpens = true;
     bool uinputOpens = true;
+    TyperReport uinputReport;
     std::vector<std::string> tried;  // "xtest :1", "uinput", "qt"
 
     TyperOpeners Openers() {
@@ -32,9 +33,10 @@ struct FakeTypers {
             if (!xtestOpens) error = "cannot open the X display";
             return xtestOpens ? std::make_unique<NamedSink>("xtest") : nullptr;
         };
-        openers.uinput = [this](std::string& error) -> std::unique_ptr<KeyActionSink> {
+        openers.uinput = [this](std::string& error, TyperReport& report) -> std::unique_ptr<KeyActionSink> {
             tried.push_back("uinput");
             if (!uinputOpens) error = "/dev/uinput: Permission denied";
+            else report = uinputReport;
             return uinputOpens ? std::make_unique<NamedSink>("uinput") : nullptr;
         };
         openers.qt = [this]() -> std::unique_ptr<KeyActionSink> {
@@ -117,6 +119,23 @@ TEST(BackendChoiceTest, RealPortIsSaidInOneLine) {
     EXPECT_EQ(choice.backends.simulated, nullptr);
     EXPECT_EQ(choice.messages,
               std::vector<std::string>{"drev-keyboard: port: ppdev /dev/parport1; typer: xtest"});
+}
+
+TEST(BackendChoiceTest, UinputNamesItsLayoutInTheLineAndWhatTheLayoutCannotType) {
+    RecordingSyscalls sys;
+    FakeTypers typers;
+    typers.uinputReport = {"keyboard layout de from GNOME's input sources",
+                           {"the keyboard layout de has no key for {F13}; key-strings with them type nothing"}};
+    ProgramOptions options;
+    options.port = {PortKind::Ppdev, "/dev/parport1"};
+    BackendChoice choice = ChooseBackends(options, sys, typers.Openers(), Wayland);
+    ASSERT_EQ(choice.exitStatus, 0);
+    EXPECT_EQ(choice.messages,
+              (std::vector<std::string>{
+                  "drev-keyboard: port: ppdev /dev/parport1; typer: uinput (keyboard layout de from GNOME's "
+                  "input sources)",
+                  "drev-keyboard: notice: the keyboard layout de has no key for {F13}; key-strings with them "
+                  "type nothing"}));
 }
 
 TEST(BackendChoiceTest, ExplicitPortOrTyperThatFailsStopsWithStatusOne) {
