@@ -37,6 +37,7 @@ struct TyperResult {
     std::unique_ptr<KeyActionSink> typer;
     std::string name;
     std::string error;  // why an explicit typer cannot be used
+    TyperReport report;
 };
 
 TyperResult OpenExplicitTyper(TyperKind kind, const TyperOpeners& openers, const Session& session) {
@@ -49,7 +50,7 @@ TyperResult OpenExplicitTyper(TyperKind kind, const TyperOpeners& openers, const
         break;
     case TyperKind::UInput:
         result.name = "uinput";
-        result.typer = openers.uinput(error);
+        result.typer = openers.uinput(error, result.report);
         break;
     case TyperKind::Qt:
     case TyperKind::Auto:
@@ -81,7 +82,8 @@ TyperResult OpenAutomaticTyper(const TyperOpeners& openers, const Session& sessi
 using OpenKeyboardSource = std::unique_ptr<ChordKeySource> (*)(const SourceOpeners& openers,
                                                               SimulatedKeyboardPort& wiring,
                                                               const ProgramOptions& options, const Session& session,
-                                                              Backends& backends, std::string& error);
+                                                              Backends& backends, TyperReport& report,
+                                                              std::string& error);
 
 struct KeyboardSource {
     std::string_view name;
@@ -92,15 +94,17 @@ struct KeyboardSource {
 constexpr std::array KeyboardSources{
     KeyboardSource{"x11", [](const Session& session) { return session.IsX11(); },
                    [](const SourceOpeners& openers, SimulatedKeyboardPort& wiring, const ProgramOptions& options,
-                      const Session& session, Backends&, std::string& error) -> std::unique_ptr<ChordKeySource> {
+                      const Session& session, Backends&, TyperReport&,
+                      std::string& error) -> std::unique_ptr<ChordKeySource> {
                        if (!openers.x11) return nullptr;
                        return openers.x11(wiring, options.toggleKey, session, error);
                    }},
     KeyboardSource{"evdev", [](const Session& session) { return !session.IsX11(); },
                    [](const SourceOpeners& openers, SimulatedKeyboardPort& wiring, const ProgramOptions& options,
-                      const Session&, Backends& backends, std::string& error) -> std::unique_ptr<ChordKeySource> {
+                      const Session&, Backends& backends, TyperReport& report,
+                      std::string& error) -> std::unique_ptr<ChordKeySource> {
                        if (!openers.evdevKeyboards) return nullptr;
-                       return openers.evdevKeyboards(wiring, options.toggleKey, backends.typer, error);
+                       return openers.evdevKeyboards(wiring, options.toggleKey, backends.typer, report, error);
                    }},
 };
 
@@ -170,7 +174,8 @@ void ChooseSource(BackendChoice& choice, const ProgramOptions& options, const So
     }
     const std::string name = "keyboard:" + std::string(source->name);
     std::string error = "this build has no " + name + " source";
-    choice.backends.source = source->open(openers, wiring, options, session, choice.backends, error);
+    choice.backends.source =
+        source->open(openers, wiring, options, session, choice.backends, choice.sourceTyperReport, error);
     if (!choice.backends.source) {
         Fail(choice, "cannot take the chord keys of the PC keyboard (" + name + "): " + error);
         return;
@@ -192,7 +197,9 @@ void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
                              "or leave --typer out");
             return;
         }
-        typer = {std::move(choice.backends.typer), "uinput", ""};
+        typer.typer = std::move(choice.backends.typer);
+        typer.name = "uinput";
+        typer.report = std::move(choice.sourceTyperReport);
     } else if (options.typer != TyperKind::Auto)
         typer = OpenExplicitTyper(options.typer, openers, session);
     else if (choice.practice)
@@ -214,7 +221,9 @@ void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
                 ")";
     }
     used += "; typer: " + typer.name;
+    if (!typer.report.detail.empty()) used += " (" + typer.report.detail + ")";
     choice.messages.push_back(Line(used));
+    for (const std::string& notice : typer.report.notices) choice.messages.push_back(Line("notice: " + notice));
     choice.backends.typer = std::move(typer.typer);
 }
 
@@ -240,6 +249,22 @@ Session SessionFromEnvironment() {
     return Session{read("DISPLAY"), read("XDG_SESSION_TYPE")};
 }
 
+#ifdef DREV_HAVE_UINPUT_TYPER
+namespace {
+
+UinputTyper::Options UinputTyperOptions() {
+    UinputTyper::Options options = UinputTyper::OptionsForSession();
+    options.skipUntypable = true;  // said once at start-up, never while typing
+    return options;
+}
+
+TyperReport ReportOf(const UinputTyper& typer) {
+    return {"keyboard layout " + typer.Layout().Session().Describe(), typer.Layout().Limits()};
+}
+
+}  // namespace
+#endif
+
 TyperOpeners DefaultTyperOpeners() {
     TyperOpeners openers;
     openers.xtest = [](const char* display, std::string& error) -> std::unique_ptr<KeyActionSink> {
@@ -251,10 +276,15 @@ TyperOpeners DefaultTyperOpeners() {
         return nullptr;
 #endif
     };
-    openers.uinput = [](std::string& error) -> std::unique_ptr<KeyActionSink> {
+    openers.uinput = [](std::string& error, TyperReport& report) -> std::unique_ptr<KeyActionSink> {
 #ifdef DREV_HAVE_UINPUT_TYPER
-        return UinputTyper::Open(error);
+        std::unique_ptr<UinputDevice> device = OpenUinputDevice(UinputPath, error);
+        if (!device) return nullptr;
+        std::unique_ptr<UinputTyper> typer = UinputTyper::Open(std::move(device), UinputTyperOptions(), error);
+        if (typer) report = ReportOf(*typer);
+        return typer;
 #else
+        (void)report;
         error = "this build has no uinput typer";
         return nullptr;
 #endif
@@ -285,11 +315,12 @@ SourceOpeners DefaultSourceOpeners() {
 #endif
 #ifdef DREV_HAVE_EVDEV
     openers.evdevKeyboards = [](SimulatedKeyboardPort& wiring, ToggleKey toggle, std::unique_ptr<KeyActionSink>& typer,
-                                std::string& error) -> std::unique_ptr<ChordKeySource> {
+                                TyperReport& report, std::string& error) -> std::unique_ptr<ChordKeySource> {
         std::unique_ptr<UinputDevice> uinput = OpenUinputDevice(UinputPath, error);
         if (!uinput) return nullptr;
         TakenKeyboards taken = TakeKeyboards(wiring, toggle, RealEvdevSyscalls(), std::move(uinput),
-                                             UinputTyper::OptionsForSession(), error);
+                                             UinputTyperOptions(), error);
+        if (taken.typer) report = ReportOf(*taken.typer);
         typer = std::move(taken.typer);
         return std::move(taken.source);
     };

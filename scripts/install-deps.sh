@@ -16,6 +16,8 @@ packages=(
   xvfb openbox xterm xdotool x11-utils x11-xserver-utils fonts-dejavu-core fonts-dejavu-extra
   # tests: an input event device served through FUSE (run as root)
   libfuse3-dev
+  # tests of the uinput typer's settings reader: GNOME's schema, a private D-Bus, a stand-in localed
+  gsettings-desktop-schemas dbus-daemon python3-gi
   # packaging checks
   dpkg-dev file desktop-file-utils appstream groff-base man-db lintian
 )

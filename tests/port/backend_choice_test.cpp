@@ -25,6 +25,7 @@ struct NamedSink : KeyActionSink {
 struct FakeTypers {
     bool xtestOpens = true;
     bool uinputOpens = true;
+    TyperReport uinputReport;
     std::vector<std::string> tried;  // "xtest :1", "uinput", "qt"
 
     TyperOpeners Openers() {
@@ -34,9 +35,10 @@ struct FakeTypers {
             if (!xtestOpens) error = "cannot open the X display";
             return xtestOpens ? std::make_unique<NamedSink>("xtest") : nullptr;
         };
-        openers.uinput = [this](std::string& error) -> std::unique_ptr<KeyActionSink> {
+        openers.uinput = [this](std::string& error, TyperReport& report) -> std::unique_ptr<KeyActionSink> {
             tried.push_back("uinput");
             if (!uinputOpens) error = "/dev/uinput: Permission denied";
+            else report = uinputReport;
             return uinputOpens ? std::make_unique<NamedSink>("uinput") : nullptr;
         };
         openers.qt = [this]() -> std::unique_ptr<KeyActionSink> {
@@ -119,6 +121,23 @@ TEST(BackendChoiceTest, RealPortIsSaidInOneLine) {
     EXPECT_EQ(choice.backends.simulated, nullptr);
     EXPECT_EQ(choice.messages,
               std::vector<std::string>{"drev-keyboard: port: ppdev /dev/parport1; typer: xtest"});
+}
+
+TEST(BackendChoiceTest, UinputNamesItsLayoutInTheLineAndWhatTheLayoutCannotType) {
+    RecordingSyscalls sys;
+    FakeTypers typers;
+    typers.uinputReport = {"keyboard layout de from GNOME's input sources",
+                           {"the keyboard layout de has no key for {F13}; key-strings with them type nothing"}};
+    ProgramOptions options;
+    options.port = {PortKind::Ppdev, "/dev/parport1"};
+    BackendChoice choice = ChooseBackends(options, sys, typers.Openers(), Wayland);
+    ASSERT_EQ(choice.exitStatus, 0);
+    EXPECT_EQ(choice.messages,
+              (std::vector<std::string>{
+                  "drev-keyboard: port: ppdev /dev/parport1; typer: uinput (keyboard layout de from GNOME's "
+                  "input sources)",
+                  "drev-keyboard: notice: the keyboard layout de has no key for {F13}; key-strings with them "
+                  "type nothing"}));
 }
 
 TEST(BackendChoiceTest, ExplicitPortOrTyperThatFailsStopsWithStatusOne) {
@@ -207,13 +226,14 @@ struct FakeSources {
             return x11Opens ? std::make_unique<NamedSource>("every keyboard of the X11 session", alive) : nullptr;
         };
         openers.evdevKeyboards = [this](SimulatedKeyboardPort&, ToggleKey toggle, std::unique_ptr<KeyActionSink>& typer,
-                                        std::string& error) -> std::unique_ptr<ChordKeySource> {
+                                        TyperReport& report, std::string& error) -> std::unique_ptr<ChordKeySource> {
             tried.push_back("evdev " + std::string(toggle.name));
             if (!evdevOpens) {
                 error = "cannot open /dev/input/event3: Permission denied";
                 return nullptr;
             }
             typer = std::make_unique<NamedSink>("virtual keyboard");
+            report = {"keyboard layout us", {"the layout us cannot type {F13}"}};
             return std::make_unique<NamedSource>("every keyboard in /dev/input", alive);
         };
         openers.pad = [this](SimulatedKeyboardPort&, const std::string& device, const std::optional<ChordKeyCodes>& keys,
@@ -249,13 +269,16 @@ TEST(BackendChoiceTest, KeyboardPortTakesTheSessionsKeyboard) {
           "F D S = A B C, J K L = D E F; toggle key: Pause); typer: uinput"}},
         {"keyboard in a Wayland session", "", Wayland, true, true, {"evdev pause"}, {},
          {"drev-keyboard: port: keyboard:evdev (chord keys on every keyboard in /dev/input: "
-          "F D S = A B C, J K L = D E F; toggle key: Pause); typer: uinput"}},
+          "F D S = A B C, J K L = D E F; toggle key: Pause); typer: uinput (keyboard layout us)",
+          "drev-keyboard: notice: the layout us cannot type {F13}"}},
         {"keyboard on the console", "", Console, true, true, {"evdev pause"}, {},
          {"drev-keyboard: port: keyboard:evdev (chord keys on every keyboard in /dev/input: "
-          "F D S = A B C, J K L = D E F; toggle key: Pause); typer: uinput"}},
+          "F D S = A B C, J K L = D E F; toggle key: Pause); typer: uinput (keyboard layout us)",
+          "drev-keyboard: notice: the layout us cannot type {F13}"}},
         {"keyboard:evdev even under X11", "evdev", X11, true, true, {"evdev pause"}, {},
          {"drev-keyboard: port: keyboard:evdev (chord keys on every keyboard in /dev/input: "
-          "F D S = A B C, J K L = D E F; toggle key: Pause); typer: uinput"}},
+          "F D S = A B C, J K L = D E F; toggle key: Pause); typer: uinput (keyboard layout us)",
+          "drev-keyboard: notice: the layout us cannot type {F13}"}},
         {"the X11 source cannot be had", "x11", X11, false, true, {"x11 :1 pause"}, {},
          {"drev-keyboard: cannot take the chord keys of the PC keyboard (keyboard:x11): the X server "
           "has no XInputExtension 2.2"}},
