@@ -28,7 +28,8 @@ platform=offscreen expect 1 '^drev-keyboard: cannot open the parallel port /none
 # Without any desktop, a named port still reports its own fault first.
 expect 1 '^drev-keyboard: cannot open the parallel port /nonexistent/parport9: No such file' --port ppdev:/nonexistent/parport9
 expect 1 '^drev-keyboard: needs a desktop session \(X11 or Wayland\)' --port simulated
-expect 2 '^drev-keyboard: unknown port .lpt1.; valid values: auto, simulated, ppdev, ppdev:DEVICE, direct$' --port lpt1
+expect 2 '^drev-keyboard: unknown port .lpt1.; valid values: auto, simulated, ppdev, ppdev:DEVICE, direct, direct:0xADDR \(ADDR hexadecimal, a multiple of 4, from 0x100 to 0xFFFC\)$' --port lpt1
+expect 2 '^drev-keyboard: invalid settling time .1e3.; valid values: whole microseconds from 0 to 100$' --settle-us 1e3
 expect 2 "^drev-keyboard: option '--typer' needs a value" --typer
 expect 2 "^drev-keyboard: unknown option '--bogus'" --bogus
 expect 0 '^drev-keyboard 5\.4\.0$' --version
