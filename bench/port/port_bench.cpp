@@ -8,7 +8,10 @@
 #include "ppdev_port.h"
 
 #include <benchmark/benchmark.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -18,8 +21,13 @@ using namespace drev;
 
 class NoSyscalls final : public PortSyscalls {
 public:
+    int heldChord = 0;  // the keys whose lines pull the return line low: A = 1 ... F = 32
+
     int Open(const char*, int) override { return 3; }
-    int Ioctl(int, unsigned long, void* argument) override {
+    int Ioctl(int, unsigned long request, void* argument) override {
+        auto* byte = static_cast<unsigned char*>(argument);
+        if (request == PPWDATA) data_ = *byte;
+        if (request == PPRSTATUS) *byte = (~data_ & heldChord) != 0 ? 0x77 : 0x7F;
         benchmark::DoNotOptimize(argument);
         return 0;
     }
@@ -30,6 +38,9 @@ public:
     unsigned char Inb(unsigned short) override { return 0xFF; }
     void BusyWait(unsigned microseconds) override { BusyWaitMicroseconds(microseconds); }
     int ReadFile(const char*, std::string&) override { return 0; }
+
+private:
+    unsigned char data_ = 0xFF;
 };
 
 class NoPort final : public Port {
@@ -50,25 +61,28 @@ std::unique_ptr<PpdevPort> OpenPpdev(NoSyscalls& syscalls, unsigned settleMicros
     return PpdevPort::Open(DefaultParportDevice, settleMicroseconds, syscalls, error);
 }
 
-// The processor time of one tick as a share of the 30 ms between ticks, in
-// per cent: a rate counter over the processor time, inverted.
-constexpr double TickPeriodSeconds = 0.030;
-benchmark::Counter CpuPercentAtOneTickPer30ms() {
-    return benchmark::Counter(TickPeriodSeconds / 100.0, benchmark::Counter::kIsRate |
-                                                              benchmark::Counter::kIsIterationInvariant |
-                                                              benchmark::Counter::kInvert);
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
 }
+
+// The processor time of one tick as a share of the 30 ms between ticks.
+constexpr double TickPeriodSeconds = 0.030;
 
 void RunPollTicks(benchmark::State& state, Port& port) {
     NoWorld world;
     ChordEngine engine({port, world, world, world});
     engine.SetEngineStartState();
     engine.BuildChordTables();
+    const double start = ThreadCpuSeconds();
     for (auto _ : state) {
         engine.PollTick();
         benchmark::ClobberMemory();
     }
-    state.counters["cpu_%_at_30ms"] = CpuPercentAtOneTickPer30ms();
+    const double percent = (ThreadCpuSeconds() - start) / TickPeriodSeconds * 100;
+    state.counters["cpu_percent_at_30ms"] =
+        benchmark::Counter(percent, benchmark::Counter::kAvgIterations);
 }
 
 // The 24 port calls of a tick, made straight on the backend.
@@ -87,13 +101,21 @@ void BM_PpdevScanCalls(benchmark::State& state) {
 BENCHMARK(BM_PpdevScanCalls);
 
 // A whole poll tick of the engine through the ppdev backend, for a
-// settling time of 0, the default and a long one (microseconds)...
+// settling time (microseconds) and the keys held: none, A, all six...
 void BM_PpdevPollTick(benchmark::State& state) {
     NoSyscalls syscalls;
+    syscalls.heldChord = static_cast<int>(state.range(1));
     auto port = OpenPpdev(syscalls, static_cast<unsigned>(state.range(0)));
     RunPollTicks(state, *port);
 }
-BENCHMARK(BM_PpdevPollTick)->ArgName("settle_us")->Arg(0)->Arg(DefaultSettleMicroseconds)->Arg(10);
+BENCHMARK(BM_PpdevPollTick)
+    ->ArgNames({"settle_us", "held_chord"})
+    ->Args({0, 0})
+    ->Args({0, 63})
+    ->Args({DefaultSettleMicroseconds, 0})
+    ->Args({DefaultSettleMicroseconds, 1})
+    ->Args({DefaultSettleMicroseconds, 63})
+    ->Args({10, 63});
 
 // ...and through a port that does nothing, for the engine's own share.
 void BM_NoPortPollTick(benchmark::State& state) {

@@ -58,8 +58,11 @@ void DirectPort::vbOut(Int16 port, Int16 value) {
 
 Int16 DirectPort::vbInp(Int16 port) {
     if (!IsPortRegister(port)) return 0xFF;
-    if (port == StatusRegister) settling_.BeforeStatusRead();
-    return syscalls_.Inb(Address(port));
+    if (port != StatusRegister) return syscalls_.Inb(Address(port));
+    settling_.BeforeStatusRead();
+    const unsigned char status = syscalls_.Inb(Address(port));
+    settling_.AfterStatusRead(status);
+    return status;
 }
 
 }  // namespace drev

@@ -46,7 +46,8 @@ std::string KernelWord(std::string_view text) {
 // read, as when the kernel has no such port.
 std::optional<std::string> ActiveDevice(const Refusal& refusal) {
     if (refusal.parport.empty()) return std::nullopt;
-    const std::string path = "/proc/sys/dev/parport/" + std::string(refusal.parport) + "/devices/active";
+    const std::string path =
+        "/proc/sys/dev/parport/" + std::string(refusal.parport) + "/devices/active";
     std::string text;
     if (refusal.syscalls.ReadFile(path.c_str(), text) < 0) return std::nullopt;
     const std::string device = KernelWord(text);

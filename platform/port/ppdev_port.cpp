@@ -32,7 +32,7 @@ const RegisterRequests* RequestsFor(Int16 port) {
     return nullptr;
 }
 
-constexpr Int16 OpenLines = 0xFF;
+constexpr unsigned char OpenLines = 0xFF;
 
 // The kernel's name of the port behind a ppdev device, "parport1" for minor
 // 1; empty if the device is no ppdev device.
@@ -66,8 +66,12 @@ std::unique_ptr<PpdevPort> PpdevPort::Open(const std::string& device, unsigned s
     return std::unique_ptr<PpdevPort>(new PpdevPort(device, fd, settleMicroseconds, syscalls));
 }
 
-PpdevPort::PpdevPort(std::string device, int fd, unsigned settleMicroseconds, PortSyscalls& syscalls)
-    : device_(std::move(device)), fd_(fd), syscalls_(syscalls), settling_(syscalls, settleMicroseconds) {}
+PpdevPort::PpdevPort(std::string device, int fd, unsigned settleMicroseconds,
+                     PortSyscalls& syscalls)
+    : device_(std::move(device)),
+      fd_(fd),
+      syscalls_(syscalls),
+      settling_(syscalls, settleMicroseconds) {}
 
 PpdevPort::~PpdevPort() {
     unsigned char rest = RestingDataLines;
@@ -89,7 +93,8 @@ Int16 PpdevPort::vbInp(Int16 port) {
     if (registers == nullptr) return OpenLines;
     if (port == StatusRegister) settling_.BeforeStatusRead();
     unsigned char byte = 0;
-    if (syscalls_.Ioctl(fd_, registers->read, &byte) < 0) return OpenLines;
+    if (syscalls_.Ioctl(fd_, registers->read, &byte) < 0) byte = OpenLines;
+    if (port == StatusRegister) settling_.AfterStatusRead(byte);
     return byte;
 }
 

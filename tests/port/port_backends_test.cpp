@@ -72,15 +72,19 @@ protected:
         Open();
         sys.log.clear();
     }
-    // The 24 port calls of one tick, with the given wait between each write
-    // and its read.
-    Log TickCalls(const char* wait) const {
+    // The 24 port calls of one tick with these keys held (weights summed),
+    // following a tick with the same keys: before each status read, a wait
+    // if the key on the line driven before is held.
+    Log TickCalls(int heldChord, unsigned settle) const {
         Log calls;
+        int previousLine = 5;  // F's, left driven by the tick before
         for (int pass = 0; pass < 2; ++pass)
-            for (int pattern : {254, 253, 251, 247, 239, 223}) {
-                calls.push_back(GetParam().writeData(pattern));
-                if (wait != nullptr) calls.push_back(wait);
+            for (int line = 0; line < 6; ++line) {
+                calls.push_back(GetParam().writeData(255 ^ (1 << line)));
+                if (settle > 0 && (heldChord & (1 << previousLine)) != 0)
+                    calls.push_back("wait " + std::to_string(settle) + " us");
                 calls.push_back(GetParam().read(889));
+                previousLine = line;
             }
         return calls;
     }
@@ -88,19 +92,30 @@ protected:
     std::unique_ptr<Port> port;
 };
 
-TEST_P(BackendTest, PollTickWaitsForTheLinesToSettleBeforeEachStatusRead) {
+TEST_P(BackendTest, PollTickWaitsWhereAHeldKeyLeavesTheReturnLineToRise) {
     struct Case {
         unsigned settle;
-        const char* wait;  // what the log shows between a write and its read
+        int heldChord;  // A = 1 ... F = 32
     };
-    for (const Case& c : {Case{DefaultSettleMicroseconds, "wait 3 us"}, Case{25, "wait 25 us"},
-                          Case{0, nullptr}}) {
+    const Case cases[] = {
+        {DefaultSettleMicroseconds, 0},  // idle: no wait at all
+        {DefaultSettleMicroseconds, 1},  // A: before B's read in each pass
+        {25, 1 + 32},                    // A and F: before B's and, after F, A's
+        {DefaultSettleMicroseconds, 63},
+        {0, 63},                         // none asked for
+    };
+    for (const Case& c : cases) {
         port.reset();
         Open(c.settle);
         StartedEngine started(*port);
+        for (int key = 1; key <= 6; ++key)
+            sys.keyboard.SetSwitch(key, (c.heldChord & (1 << (key - 1))) != 0);
+        started.engine.PollTick();
         sys.log.clear();
         started.engine.PollTick();
-        EXPECT_EQ(sys.log, TickCalls(c.wait)) << "settle " << c.settle;
+        EXPECT_EQ(sys.log, TickCalls(c.heldChord, c.settle))
+            << "settle " << c.settle << ", chord " << c.heldChord;
+        EXPECT_EQ(started.engine.ScanChord, c.heldChord);
     }
 }
 
@@ -137,7 +152,7 @@ TEST_P(BackendTest, PortMonitorReadsEachRegisterOnceAndNothingElse) {
     started.Ticks(1);
     sys.log.clear();
 
-    // No wait either: the lines have not changed since the tick's last read.
+    // No wait, though F is held: the lines have not changed since the tick's last read.
     EXPECT_EQ(port->vbInp(888), 223);
     EXPECT_EQ(port->vbInp(890), SimulatedKeyboardPort::IdleControl);
     EXPECT_EQ(port->vbInp(889) & 8, 0);

@@ -129,7 +129,8 @@ private:
 
     unsigned char RegisterValue(Int16 port) {
         if (port == 890) return control;
-        if (port != 889 || waited_ >= riseMicroseconds) return static_cast<unsigned char>(keyboard.vbInp(port));
+        if (port != 889 || waited_ >= riseMicroseconds)
+            return static_cast<unsigned char>(keyboard.vbInp(port));
         // Not settled: both the line driven before and the one driven now pull pin 15.
         keyboard.vbOut(888, static_cast<Int16>(previousData_ & data_));
         const auto status = static_cast<unsigned char>(keyboard.vbInp(889));
