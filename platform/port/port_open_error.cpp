@@ -120,11 +120,13 @@ std::string NotPermittedFix(const Refusal& refusal) {
            "locked down (as under Secure Boot); otherwise use --port ppdev";
 }
 
+// The fix for one step's errno: a fixed text, or one made from what the
+// kernel's files tell.
 struct Fix {
     PortOpenStep step;
     int error;
-    std::string_view text;                       // the fix, or
-    std::string (*explain)(const Refusal&) = nullptr;  // the fix, from what the kernel tells
+    std::string_view text;
+    std::string (*explain)(const Refusal&) = nullptr;
 };
 
 constexpr std::array Fixes{

@@ -38,6 +38,7 @@ public:
         itimerspec once{};
         once.it_value.tv_sec = seconds.count();
         once.it_value.tv_nsec = std::chrono::nanoseconds(limit - seconds).count();
+        if (limit <= std::chrono::milliseconds::zero()) once.it_value = {0, 1};  // 0 would disarm it
         if (timer_settime(timer_, 0, &once, nullptr) != 0) error_ = errno;
     }
     ~ThreadTimer() {
