@@ -160,7 +160,7 @@ std::string UsageText() {
         "                   uinput      any application, through /dev/uinput\n"
         "                   qt          only this program's own windows\n"
         "  --settle-us N  on a real port, wait N microseconds (0 to 100, default 3)\n"
-        "                 after driving each key's line before reading it\n"
+        "                 after a held key's line for the return line to rise\n"
         "  --help         show this help and exit\n"
         "  --version      show the version and exit\n"
         "\n"
