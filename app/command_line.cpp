@@ -3,6 +3,7 @@
 #include "practice_keys.h"
 
 #include <array>
+#include <charconv>
 #include <optional>
 
 #ifndef DREV_VERSION
@@ -48,9 +49,24 @@ CommandLineOutcome Mistake(std::string what) {
 }
 
 bool ApplyPort(std::string_view value, ProgramOptions& options, std::string&) {
-    const auto port = ParsePortChoice(value);
-    if (port) options.port = *port;
-    return port.has_value();
+    auto port = ParsePortChoice(value);
+    if (!port) return false;
+    port->settleMicroseconds = options.port.settleMicroseconds;  // --settle-us may come first
+    options.port = *port;
+    return true;
+}
+
+constexpr std::string_view SettleValues = "whole microseconds from 0 to 100";
+static_assert(MaxSettleMicroseconds == 100, "SettleValues names the limit");
+
+bool ApplySettle(std::string_view value, ProgramOptions& options, std::string&) {
+    unsigned microseconds = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), microseconds);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
+        microseconds > MaxSettleMicroseconds)
+        return false;
+    options.port.settleMicroseconds = microseconds;
+    return true;
 }
 
 bool ApplyTyper(std::string_view value, ProgramOptions& options, std::string&) {
@@ -80,13 +96,15 @@ struct ValueOption {
     std::string_view validValues;
     // false: not a valid value; problem may then say what is wrong with it
     bool (*apply)(std::string_view value, ProgramOptions& options, std::string& problem);
+    std::string_view refusal = "unknown";  // "unknown port 'lpt1'"
 };
 
 constexpr std::array ValueOptions{
     ValueOption{"--port", "port", PortValues, ApplyPort},
-    ValueOption{"--keys", "key list", KeysValues, ApplyKeys},
+    ValueOption{"--keys", "key list", KeysValues, ApplyKeys, "bad"},
     ValueOption{"--typer", "typer", TyperValues, ApplyTyper},
     ValueOption{"--toggle-key", "toggle key", ToggleKeyValues, ApplyToggleKey},
+    ValueOption{"--settle-us", "settling time", SettleValues, ApplySettle, "invalid"},
 };
 
 }  // namespace
@@ -122,9 +140,8 @@ CommandLineOutcome ParseCommandLine(const std::vector<std::string_view>& argumen
         }
         std::string problem;
         if (!option->apply(*value, outcome.options, problem))
-            return Exit(2, {}, std::string(Program) + ": " +
-                                   (problem.empty() ? "unknown " : "bad ") + std::string(option->noun) +
-                                   " '" + std::string(*value) + "'" +
+            return Exit(2, {}, std::string(Program) + ": " + std::string(option->refusal) + " " +
+                                   std::string(option->noun) + " '" + std::string(*value) + "'" +
                                    (problem.empty() ? "" : ": " + problem) + "; valid values: " +
                                    std::string(option->validValues));
     }
@@ -142,6 +159,7 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv) {
 std::string UsageText() {
     std::string text =
         "Usage: drev-keyboard [--port PORT] [--keys KEYS] [--typer TYPER] [--toggle-key KEY]\n"
+        "                     [--settle-us N]\n"
         "Makes a six-key chord keyboard on the parallel port the keyboard of this PC:\n"
         "every 30 ms it scans the keys and types each chord into the focused window.\n"
         "Without one, six keys of the PC keyboard can be the chord keys.\n"
@@ -153,7 +171,9 @@ std::string UsageText() {
         "                   simulated   the practice keyboard on the PC's own keys\n"
         "                   ppdev[:DEVICE]  Linux's parallel-port device, /dev/parport0\n"
         "                               unless another is named (group lp, no root)\n"
-        "                   direct      the I/O ports 0x378-0x37A (root or CAP_SYS_RAWIO)\n"
+        "                   direct[:0xADDR]  the I/O ports 0x378-0x37A, or the three from\n"
+        "                               ADDR, a multiple of 4 from 0x100 to 0xFFFC, as on\n"
+        "                               a PCIe card (root or CAP_SYS_RAWIO)\n"
         "                   keyboard    the PC keyboard's chord keys, typing into every\n"
         "                               application: keyboard:x11 in an X11 session,\n"
         "                               keyboard:evdev on Wayland and the console\n"
@@ -178,6 +198,8 @@ std::string UsageText() {
         "  --toggle-key KEY  suspends and resumes the PC keys' chord mode, so that they\n"
         "                 type their own letters: scrolllock (the default), pause,\n"
         "                 prtsc, insert, menu, f1 to f12\n"
+        "  --settle-us N  on a real port, wait N microseconds (0 to 100, default 3)\n"
+        "                 after a held key's line for the return line to rise\n"
         "  --help         show this help and exit\n"
         "  --version      show the version and exit\n"
         "\n"

@@ -1,7 +1,7 @@
 // The command line of drev-keyboard:
-//   drev-keyboard [--port auto|simulated|ppdev[:DEVICE]|direct|keyboard[:x11|:evdev]|evdev:DEVICE]
+//   drev-keyboard [--port auto|simulated|ppdev[:DEVICE]|direct[:0xADDR]|keyboard[:x11|:evdev]|evdev:DEVICE]
 //                 [--keys K1,K2,K3,K4,K5,K6] [--typer auto|xtest|uinput|qt] [--toggle-key KEY]
-//                 [--help] [--version]
+//                 [--settle-us N] [--help] [--version]
 // Read before any window opens, so that --help, --version and mistakes need
 // no display.
 #pragma once

@@ -164,6 +164,11 @@ int main(int argc, char* argv[])
     lentKeysTimer.stop();
     choice.backends.source.reset();  // the PC keys given back, none left down
     sink.reset();                    // keys up, keymap given back
+    // A real port's key lines to rest and the port given back now, as a
+    // signal may end the program next; a source's wiring stays while the
+    // windows go.
+    if (choice.backends.simulated == nullptr)
+        choice.backends.port.reset();
     drev::CheckForTermination();   // ends by the signal, if one came
     return status;
 }

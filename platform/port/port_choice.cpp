@@ -1,8 +1,7 @@
 #include "port_choice.h"
 
-#include "direct_port.h"
-
 #include <array>
+#include <charconv>
 
 namespace drev {
 
@@ -18,6 +17,25 @@ constexpr std::array DevicePrefixes{
     DevicePrefix{"ppdev:", PortKind::Ppdev},
     DevicePrefix{"evdev:", PortKind::Evdev},
 };
+
+constexpr std::string_view DirectPrefix = "direct:";
+
+constexpr unsigned LowestDirectAddress = 0x100;
+constexpr unsigned HighestDirectAddress = 0xFFFC;  // the last register at 0xFFFE
+constexpr unsigned DirectAddressStep = 4;
+
+// "0x378", "0XD010", "0xd010": the data register's address, if valid.
+std::optional<std::uint16_t> ParseDirectAddress(std::string_view text) {
+    if (!text.starts_with("0x") && !text.starts_with("0X")) return std::nullopt;
+    text.remove_prefix(2);
+    unsigned address = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), address, 16);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (address < LowestDirectAddress || address > HighestDirectAddress ||
+        address % DirectAddressStep != 0)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(address);
+}
 
 struct NamedKind {
     std::string_view name;
@@ -44,17 +62,17 @@ OpenedPort Simulated(std::string description = "simulated keyboard") {
     return opened;
 }
 
-OpenedPort Ppdev(const std::string& device, PortSyscalls& syscalls) {
+OpenedPort Ppdev(const std::string& device, const PortChoice& choice, PortSyscalls& syscalls) {
     OpenedPort opened;
-    opened.port = PpdevPort::Open(device, syscalls, opened.error);
+    opened.port = PpdevPort::Open(device, choice.settleMicroseconds, syscalls, opened.error);
     if (opened.port) opened.description = "ppdev " + device;
     return opened;
 }
 
-OpenedPort Direct(PortSyscalls& syscalls) {
+OpenedPort Direct(const PortChoice& choice, PortSyscalls& syscalls) {
     OpenedPort opened;
-    opened.port = DirectPort::Open(syscalls, opened.error);
-    if (opened.port) opened.description = std::string("direct I/O ports ") + DirectPortRange;
+    opened.port = DirectPort::Open(choice.address, choice.settleMicroseconds, syscalls, opened.error);
+    if (opened.port) opened.description = "direct I/O ports " + IoPortRange(choice.address);
     return opened;
 }
 
@@ -68,6 +86,10 @@ std::optional<PortChoice> ParsePortChoice(std::string_view value) {
     for (const DevicePrefix& named : DevicePrefixes)
         if (value.starts_with(named.prefix) && value.size() > named.prefix.size())
             return PortChoice{named.kind, std::string(value.substr(named.prefix.size()))};
+    if (value.starts_with(DirectPrefix)) {
+        const auto address = ParseDirectAddress(value.substr(DirectPrefix.size()));
+        if (address) return PortChoice{PortKind::Direct, DefaultParportDevice, *address};
+    }
     return std::nullopt;
 }
 
@@ -76,9 +98,9 @@ OpenedPort OpenChosenPort(const PortChoice& choice, PortSyscalls& syscalls) {
     case PortKind::Simulated:
         return Simulated();
     case PortKind::Ppdev:
-        return Ppdev(choice.device, syscalls);
+        return Ppdev(choice.device, choice, syscalls);
     case PortKind::Direct:
-        return Direct(syscalls);
+        return Direct(choice, syscalls);
     case PortKind::Keyboard:
         return Simulated(choice.device.empty() ? "keyboard" : "keyboard:" + choice.device);
     case PortKind::Evdev:
@@ -87,7 +109,7 @@ OpenedPort OpenChosenPort(const PortChoice& choice, PortSyscalls& syscalls) {
     case PortKind::Auto:
         break;
     }
-    OpenedPort opened = Ppdev(DefaultParportDevice, syscalls);
+    OpenedPort opened = Ppdev(DefaultParportDevice, choice, syscalls);
     if (opened.port) return opened;
     OpenedPort fallback = Simulated();
     fallback.notice = std::move(opened.error);
