@@ -88,7 +88,8 @@ using OpenKeyboardSource = std::unique_ptr<ChordKeySource> (*)(const SourceOpene
 struct KeyboardSource {
     std::string_view name;
     bool (*fits)(const Session& session);
-    OpenKeyboardSource open;  // null when this build lacks the source
+    OpenKeyboardSource open;
+    bool ownTyper = false;  // types on its own virtual keyboard, through uinput
 };
 
 constexpr std::array KeyboardSources{
@@ -105,7 +106,8 @@ constexpr std::array KeyboardSources{
                       std::string& error) -> std::unique_ptr<ChordKeySource> {
                        if (!openers.evdevKeyboards) return nullptr;
                        return openers.evdevKeyboards(wiring, options.toggleKey, backends.typer, report, error);
-                   }},
+                   },
+                   true},
 };
 
 const KeyboardSource* FindKeyboardSource(const PortChoice& port, const Session& session) {
@@ -173,6 +175,12 @@ void ChooseSource(BackendChoice& choice, const ProgramOptions& options, const So
         return;
     }
     const std::string name = "keyboard:" + std::string(source->name);
+    if (source->ownTyper && options.typer != TyperKind::Auto && options.typer != TyperKind::UInput) {
+        Fail(choice, "--port " + name +
+                         " types through its own virtual keyboard on /dev/uinput; use --typer uinput or "
+                         "leave --typer out");
+        return;
+    }
     std::string error = "this build has no " + name + " source";
     choice.backends.source =
         source->open(openers, wiring, options, session, choice.backends, choice.sourceTyperReport, error);
@@ -191,12 +199,6 @@ void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
     if (choice.backends.typer) {
         // The source's own: keyboard:evdev types on the virtual keyboard
         // its other keys go through, so that they stay in order.
-        if (options.typer != TyperKind::Auto && options.typer != TyperKind::UInput) {
-            Fail(choice, "--port " + choice.portDescription +
-                             " types through its own virtual keyboard on /dev/uinput; use --typer uinput "
-                             "or leave --typer out");
-            return;
-        }
         typer.typer = std::move(choice.backends.typer);
         typer.name = "uinput";
         typer.report = std::move(choice.sourceTyperReport);
