@@ -341,7 +341,9 @@ TEST(BackendChoiceTest, InputDevicesThatCannotBeHadOrTypedElsewhereStop) {
         EXPECT_EQ(choice.messages, std::vector<std::string>{c.message});
         EXPECT_FALSE(sources.alive) << "nothing stays taken";
         EXPECT_TRUE(typers.tried.empty());
-        if (c.typer != TyperKind::Auto) EXPECT_TRUE(sources.tried.empty()) << "refused before any device is taken";
+        if (c.typer != TyperKind::Auto) {
+            EXPECT_TRUE(sources.tried.empty()) << "refused before any device is taken";
+        }
     }
 }
 
