@@ -234,9 +234,8 @@ void UinputLayout::FindUnicodeInputKeys(xkb_keymap* keymap) {
 }
 
 std::optional<KeySequence> UinputLayout::Character(char32_t codePoint, std::string& why) const {
-    const int group = static_cast<int>(keyboard_.activeLayout);
-    if (const auto stroke = map_.FindCharacter(codePoint, KeyboardLocks{group, 0}); stroke && stroke->group == group)
-        return KeySequence{StrokeEvents(*stroke), false};
+    for (const std::uint32_t keysym : LayoutCharacterMap::CharacterKeysyms(codePoint))
+        if (const auto stroke = InCurrentLayout(keysym)) return KeySequence{StrokeEvents(*stroke), false};
     if (keyboard_.textConsole) return ConsoleInput(codePoint);
     if (const auto pair = deadKeyPairs_.find(codePoint); pair != deadKeyPairs_.end()) {
         KeySequence sequence{StrokeEvents(pair->second.dead), true};
