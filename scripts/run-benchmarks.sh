@@ -16,7 +16,7 @@ gbench=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 section "chord engine: one poll tick through the simulated keyboard"
 "$build/bench/engine/drev-bench-engine" "${gbench[@]}"
 
-section "ppdev backend: one poll tick with the system calls doing nothing"
+section "ppdev backend: one poll tick with the system calls doing nothing, and the settling wait"
 "$build/bench/port/drev-bench-port" "${gbench[@]}"
 
 section "typing into an X client: drev-type against xdotool, and latency"

@@ -155,8 +155,8 @@ TEST(BackendChoiceTest, ExplicitPortOrTyperThatFailsStopsWithStatusOne) {
          {}},
         {"direct refused", PortKind::Direct, TyperKind::Qt, 0,
          "drev-keyboard: cannot reach the I/O ports 0x378-0x37A: Operation not permitted; "
-         "the direct port needs root or the capability CAP_SYS_RAWIO; without them use "
-         "--port ppdev; or use --port simulated",
+         "the direct port needs root or the capability CAP_SYS_RAWIO, and a kernel that is not "
+         "locked down (as under Secure Boot); otherwise use --port ppdev; or use --port simulated",
          {}},
         {"xtest asked for", PortKind::Simulated, TyperKind::XTest, 0,
          "drev-keyboard: cannot type through xtest: cannot open the X display", {"xtest :1"}},
@@ -190,7 +190,8 @@ TEST(BackendChoiceTest, PortOpenedBeforeATyperFailsIsGivenBack) {
     options.port.kind = PortKind::Ppdev;
     options.typer = TyperKind::UInput;
     ChooseBackends(options, sys, typers.Openers(), X11);
-    EXPECT_EQ(sys.log, (std::vector<std::string>{"open /dev/parport0", "PPCLAIM", "PPRELEASE", "close 7"}));
+    EXPECT_EQ(sys.log, (std::vector<std::string>{"open /dev/parport0", "PPCLAIM", "PPDATADIR 0",
+                                                 "PPWDATA 255", "PPRELEASE", "close 7"}));
 }
 
 }  // namespace
