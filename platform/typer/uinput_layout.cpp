@@ -35,7 +35,6 @@ constexpr std::array<ModifierKeysyms, 3> ModifierTable = {{
 }};
 
 struct ContextUnref { void operator()(xkb_context* c) const { xkb_context_unref(c); } };
-struct KeymapUnref { void operator()(xkb_keymap* k) const { xkb_keymap_unref(k); } };
 struct StateUnref { void operator()(xkb_state* s) const { xkb_state_unref(s); } };
 struct ComposeTableUnref { void operator()(xkb_compose_table* t) const { xkb_compose_table_unref(t); } };
 struct ComposeStateUnref { void operator()(xkb_compose_state* s) const { xkb_compose_state_unref(s); } };
@@ -100,15 +99,10 @@ std::string NamedKeyText(NamedKey key) { return "{" + std::string(NamedKeyName(k
 
 }  // namespace
 
-std::optional<UinputLayout> UinputLayout::Load(const SessionKeyboard& keyboard, const std::string& composeLocale,
-                                               std::string& error) {
-    // Only the names given count, never XKB_DEFAULT_* behind our back.
+std::shared_ptr<xkb_keymap> CompileSessionKeymap(const SessionKeyboard& keyboard) {
     std::unique_ptr<xkb_context, ContextUnref> context(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
-    if (!context) {
-        error = "xkbcommon could not start (out of memory?)";
-        return std::nullopt;
-    }
-    xkb_context_set_log_level(context.get(), XKB_LOG_LEVEL_CRITICAL);  // one message of our own instead
+    if (!context) return nullptr;
+    xkb_context_set_log_level(context.get(), XKB_LOG_LEVEL_CRITICAL);  // the caller says what failed
     const std::string layouts = keyboard.LayoutNames();
     const std::string variants = keyboard.VariantNames();
     xkb_rule_names names{};
@@ -116,8 +110,14 @@ std::optional<UinputLayout> UinputLayout::Load(const SessionKeyboard& keyboard, 
     names.layout = layouts.c_str();
     names.variant = variants.c_str();
     names.options = keyboard.options.empty() ? nullptr : keyboard.options.c_str();
-    std::unique_ptr<xkb_keymap, KeymapUnref> keymap(
-        xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    xkb_keymap* keymap = xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (keymap == nullptr) return nullptr;
+    return std::shared_ptr<xkb_keymap>(keymap, xkb_keymap_unref);
+}
+
+std::optional<UinputLayout> UinputLayout::Load(const SessionKeyboard& keyboard, const std::string& composeLocale,
+                                               std::string& error) {
+    const std::shared_ptr<xkb_keymap> keymap = CompileSessionKeymap(keyboard);
     if (!keymap) {
         error = "cannot load the keyboard layout " + keyboard.Describe() +
                 " with xkbcommon; set XKB_DEFAULT_LAYOUT (and XKB_DEFAULT_VARIANT) to the layout your "
@@ -234,9 +234,8 @@ void UinputLayout::FindUnicodeInputKeys(xkb_keymap* keymap) {
 }
 
 std::optional<KeySequence> UinputLayout::Character(char32_t codePoint, std::string& why) const {
-    const int group = static_cast<int>(keyboard_.activeLayout);
-    if (const auto stroke = map_.FindCharacter(codePoint, KeyboardLocks{group, 0}); stroke && stroke->group == group)
-        return KeySequence{StrokeEvents(*stroke), false};
+    for (const std::uint32_t keysym : LayoutCharacterMap::CharacterKeysyms(codePoint))
+        if (const auto stroke = InCurrentLayout(keysym)) return KeySequence{StrokeEvents(*stroke), false};
     if (keyboard_.textConsole) return ConsoleInput(codePoint);
     if (const auto pair = deadKeyPairs_.find(codePoint); pair != deadKeyPairs_.end()) {
         KeySequence sequence{StrokeEvents(pair->second.dead), true};

@@ -56,6 +56,11 @@ struct KeySequence {
     bool alone = false;
 };
 
+// The session's keymap as xkbcommon compiles it from the keyboard's rule
+// names, and from nothing else (never XKB_DEFAULT_* behind their back).
+// nullptr when the names do not compile.
+std::shared_ptr<xkb_keymap> CompileSessionKeymap(const SessionKeyboard& keyboard);
+
 class UinputLayout {
 public:
     // Compiles the session's keymap. nullopt and a one-line message when

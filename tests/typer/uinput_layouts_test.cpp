@@ -11,7 +11,7 @@
 
 #include "cp1252.h"
 #include "usupport/fake_keyboard_settings.h"
-#include "usupport/fake_uinput_device.h"
+#include "usupport/recording_typer.h"
 #include "usupport/session_decoder.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +22,8 @@
 namespace drev {
 namespace {
 
-using testing::DeviceRecord;
-using testing::FakeClock;
 using testing::FakeKeyboardSettings;
-using testing::FakeUinputDevice;
+using testing::RecordingTyper;
 using testing::SessionDecoder;
 
 // The key-string that types `text` (Windows-1252): reserved characters in braces.
@@ -87,21 +85,12 @@ class UinputLayoutTable : public ::testing::TestWithParam<LayoutRow> {};
 
 TEST_P(UinputLayoutTable, TextArrivesExactlyOrIsRefusedWhole) {
     const LayoutRow& row = GetParam();
-    FakeClock clock;
-    DeviceRecord record;
-    std::vector<input_event> written;
-    UinputTyper::Options options;
-    options.keyboard = FindSessionKeyboard(row.settings);
-    options.device.clock = &clock;
-    std::string error;
-    auto typer = UinputTyper::Open(std::make_unique<FakeUinputDevice>(record, [&](const input_event* e, std::size_t n) {
-        written.insert(written.end(), e, e + n);
-    }), options, error);
-    ASSERT_NE(typer, nullptr) << error;
+    RecordingTyper typing(FindSessionKeyboard(row.settings));
+    const std::vector<input_event>& written = typing.written;
 
     if (row.refusedBecause != nullptr) {
         try {
-            KeyStringTyper(*typer).TypeKeyString(KeyStringFor(row.text));
+            typing.Type(KeyStringFor(row.text));
             ADD_FAILURE() << "typed";
         } catch (const UntypableKeyString& refused) {
             EXPECT_NE(std::string(refused.what()).find(row.refusedBecause), std::string::npos) << refused.what();
@@ -109,7 +98,7 @@ TEST_P(UinputLayoutTable, TextArrivesExactlyOrIsRefusedWhole) {
         EXPECT_TRUE(written.empty());
         return;
     }
-    KeyStringTyper(*typer).TypeKeyString(KeyStringFor(row.text));
+    typing.Type(KeyStringFor(row.text));
     SessionDecoder decoder(row.session);
     decoder.Feed(written.data(), written.size());
     EXPECT_EQ(decoder.Text(), Cp1252ToUtf8(row.text));

@@ -5,6 +5,7 @@
 
 #include "cp1252.h"
 #include "usupport/evdev_reader.h"
+#include "usupport/recording_typer.h"
 #include "usupport/session_decoder.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,9 @@ namespace drev {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::DeviceRecord;
 using testing::EvdevReader;
 using testing::FakeClock;
-using testing::FakeUinputDevice;
+using testing::RecordingTyper;
 using testing::SessionDecoder;
 
 // 60 characters, a third of them with Shift: about 280 events.
@@ -35,24 +35,20 @@ struct Outcome {
 // Types `keyString` through a reader reading every `readEvery`.
 Outcome TypeThroughReader(const Cp1252String& keyString, std::chrono::microseconds readEvery,
                           EventPacer::Limits pacing = {}) {
-    FakeClock clock;
-    SessionKeyboard keyboard;
-    SessionDecoder decoder(keyboard);
-    EvdevReader reader(clock, readEvery, [&](const input_event* e, std::size_t n) { decoder.Feed(e, n); });
-    DeviceRecord record;
+    SessionDecoder decoder(SessionKeyboard{});
+    std::unique_ptr<EvdevReader> reader;
     UinputTyper::Options options;
-    options.device.clock = &clock;
     options.device.pacing = pacing;
-    std::string error;
-    auto typer = UinputTyper::Open(std::make_unique<FakeUinputDevice>(record, [&](const input_event* e, std::size_t n) {
-        reader.Deliver(e, n);
-    }), options, error);
-    if (!typer) throw std::runtime_error(error);
-    const auto start = clock.Elapsed();
-    KeyStringTyper(*typer).TypeKeyString(keyString);
-    const auto took = clock.Elapsed() - start;
-    reader.ReadRest();
-    return {decoder.Text() + (decoder.Dropped() ? "<SYN_DROPPED>" : ""), reader.Dropped(), reader.MostUnread(), took};
+    RecordingTyper typing(SessionKeyboard{}, options, [&](const input_event* e, std::size_t n) {
+        if (reader) reader->Deliver(e, n);
+    });
+    reader = std::make_unique<EvdevReader>(typing.clock, readEvery,
+                                           [&](const input_event* e, std::size_t n) { decoder.Feed(e, n); });
+    const auto start = typing.clock.Elapsed();
+    typing.Type(keyString);
+    const auto took = typing.clock.Elapsed() - start;
+    reader->ReadRest();
+    return {decoder.Text() + (decoder.Dropped() ? "<SYN_DROPPED>" : ""), reader->Dropped(), reader->MostUnread(), took};
 }
 
 TEST(UinputPacing, A60CharacterKeyStringReachesASlowReaderWhole) {

@@ -6,6 +6,7 @@
 #include "cp1252.h"
 #include "named_keysyms.h"
 #include "usupport/fake_uinput_device.h"
+#include "usupport/recording_typer.h"
 #include "usupport/session_decoder.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ namespace {
 using testing::DeviceRecord;
 using testing::FakeClock;
 using testing::FakeUinputDevice;
+using testing::RecordingTyper;
 using testing::SessionDecoder;
 
 SessionKeyboard Keyboard(const std::string& layouts, std::size_t active = 0, bool console = false) {
@@ -140,17 +142,12 @@ TEST_F(UinputTyperTest, CreatesOneNamedKeyboardWithTheStandardKeysAndNoPowerKey)
 TEST_F(UinputTyperTest, EveryLayoutAnnouncesKeys1To31AndTheKeysOfItsNamedKeys) {
     for (const char* layout : {"us", "de", "fr", "ru"}) {
         SCOPED_TRACE(layout);
-        DeviceRecord record;
-        std::string error;
-        UinputTyper::Options options;
-        options.keyboard = Keyboard(layout);
-        options.device.clock = &clock_;
-        auto typer = UinputTyper::Open(std::make_unique<FakeUinputDevice>(record, [](auto, auto) {}), options, error);
-        ASSERT_NE(typer, nullptr) << error;
+        RecordingTyper typing(Keyboard(layout));
+        const DeviceRecord& record = typing.record;
         for (int key = 1; key <= 31; ++key) EXPECT_EQ(record.keyBits.count(key), 1u) << key;
         for (std::size_t k = 0; k < NamedKeysyms.size(); ++k) {
             std::string why;
-            if (const auto keys = typer->Layout().Named(static_cast<NamedKey>(k), why)) {
+            if (const auto keys = typing.Typer().Layout().Named(static_cast<NamedKey>(k), why)) {
                 for (const KeyEvent& event : keys->events) EXPECT_EQ(record.keyBits.count(event.code), 1u) << k;
             }
         }
@@ -261,16 +258,8 @@ TEST_F(UinputTyperTest, EveryNamedKeyGivesItsKeysymOrIsRefused) {
     const std::set<NamedKey> withoutKey = {NamedKey::F13, NamedKey::F14, NamedKey::F15, NamedKey::F16,
                                            NamedKey::CLEAR};
     for (const char* layout : {"us", "de"}) {
-        UinputTyper::Options options;
-        options.keyboard = Keyboard(layout);
-        options.device.clock = &clock_;
-        std::vector<input_event> events;
-        DeviceRecord record;
-        std::string error;
-        auto typer = UinputTyper::Open(std::make_unique<FakeUinputDevice>(record, [&](const input_event* e, std::size_t n) {
-            events.insert(events.end(), e, e + n);
-        }), options, error);
-        ASSERT_NE(typer, nullptr) << error;
+        RecordingTyper typing(Keyboard(layout));
+        std::vector<input_event>& events = typing.written;
         for (std::size_t k = 0; k < NamedKeysyms.size(); ++k) {
             const auto key = static_cast<NamedKey>(k);
             const std::string name = "{" + std::string(NamedKeyName(key)) + "}";
@@ -278,7 +267,7 @@ TEST_F(UinputTyperTest, EveryNamedKeyGivesItsKeysymOrIsRefused) {
             events.clear();
             if (withoutKey.count(key) != 0) {
                 try {
-                    KeyStringTyper(*typer).TypeKeyString(name);
+                    typing.Type(name);
                     ADD_FAILURE() << "typed";
                 } catch (const UntypableKeyString& refused) {
                     EXPECT_NE(std::string(refused.what()).find("has no key for " + name), std::string::npos)
@@ -287,8 +276,8 @@ TEST_F(UinputTyperTest, EveryNamedKeyGivesItsKeysymOrIsRefused) {
                 EXPECT_TRUE(events.empty());
                 continue;
             }
-            KeyStringTyper(*typer).TypeKeyString(name);
-            SessionDecoder decoder(options.keyboard);
+            typing.Type(name);
+            SessionDecoder decoder(Keyboard(layout));
             decoder.Feed(events.data(), events.size());
             EXPECT_EQ(decoder.Keysyms(), std::vector<std::uint32_t>{NamedKeysym(key)});
         }
@@ -373,25 +362,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnicodeInputTest, ::testing::Values(
 TEST_F(UinputTyperTest, WithoutUOrAHexDigitTheUnicodeInputIsRefused) {
     for (const char* layout : {"ru", "gr", "us,ru"}) {
         SCOPED_TRACE(layout);
-        DeviceRecord record;
-        std::vector<input_event> events;
-        UinputTyper::Options options;
-        options.keyboard = Keyboard(layout, std::string(layout) == "us,ru" ? 1 : 0);
-        options.device.clock = &clock_;
-        std::string error;
-        auto typer = UinputTyper::Open(std::make_unique<FakeUinputDevice>(record, [&](const input_event* e, std::size_t n) {
-            events.insert(events.end(), e, e + n);
-        }), options, error);
-        ASSERT_NE(typer, nullptr) << error;
+        RecordingTyper typing(Keyboard(layout, std::string(layout) == "us,ru" ? 1 : 0));
         try {
-            KeyStringTyper(*typer).TypeKeyString("\xE9");
+            typing.Type("\xE9");
             ADD_FAILURE() << "typed";
         } catch (const UntypableKeyString& refused) {
             EXPECT_NE(std::string(refused.what()).find("has no key for U, which the Unicode input Ctrl+Shift+U needs"),
                       std::string::npos)
                 << refused.what();
         }
-        EXPECT_TRUE(events.empty());
+        EXPECT_TRUE(typing.written.empty());
     }
 }
 

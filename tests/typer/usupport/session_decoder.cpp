@@ -1,5 +1,7 @@
 #include "session_decoder.h"
 
+#include "uinput_layout.h"
+
 #include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -29,21 +31,8 @@ int HexValue(std::uint32_t keysym) {
 }
 
 void AppendUtf8(std::string& text, char32_t c) {
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (c >> 18));
-        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    char utf8[8];
+    if (xkb_keysym_to_utf8(xkb_utf32_to_keysym(c), utf8, sizeof utf8) > 0) text += utf8;
 }
 
 std::string KeysymName(std::uint32_t keysym) {
@@ -56,18 +45,12 @@ std::string KeysymName(std::uint32_t keysym) {
 
 SessionDecoder::SessionDecoder(const SessionKeyboard& keyboard, const std::string& composeLocale)
     : console_(keyboard.textConsole) {
-    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
-    const std::string layouts = keyboard.LayoutNames();
-    const std::string variants = keyboard.VariantNames();
-    xkb_rule_names names{};
-    names.model = keyboard.model.empty() ? nullptr : keyboard.model.c_str();
-    names.layout = layouts.c_str();
-    names.variant = variants.c_str();
-    names.options = keyboard.options.empty() ? nullptr : keyboard.options.c_str();
-    keymap_ = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    if (keymap_ == nullptr) throw std::runtime_error("the test cannot compile the layout " + layouts);
+    const std::shared_ptr<xkb_keymap> keymap = CompileSessionKeymap(keyboard);
+    if (!keymap) throw std::runtime_error("the test cannot compile the layout " + keyboard.LayoutNames());
+    keymap_ = xkb_keymap_ref(keymap.get());
     state_ = xkb_state_new(keymap_);
     xkb_state_update_mask(state_, 0, 0, 0, 0, 0, static_cast<xkb_layout_index_t>(keyboard.activeLayout));
+    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (!console_) {
         if (xkb_compose_table* table =
                 xkb_compose_table_new_from_locale(context, composeLocale.c_str(), XKB_COMPOSE_COMPILE_NO_FLAGS)) {
