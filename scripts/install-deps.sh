@@ -7,7 +7,9 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config make
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libx11-dev libxtst-dev libxkbcommon-dev
+  libx11-dev libxtst-dev libxkbcommon-dev libevdev-dev
+  # the uinput typer reads GNOME's layout settings (GIO) and localed (D-Bus)
+  libglib2.0-dev
   # the Wayland typer: the client library and wayland-scanner, which turns
   # the virtual-keyboard protocol's description into code
   libwayland-dev libwayland-bin
@@ -20,6 +22,10 @@ packages=(
   # tests and benchmarks on Wayland: a headless compositor, a terminal, the
   # typing tool to compare with
   sway foot wtype
+  # tests: an input event device served through FUSE (run as root)
+  libfuse3-dev
+  # tests of the uinput typer's settings reader: GNOME's schema, a private D-Bus, a stand-in localed
+  gsettings-desktop-schemas dbus-daemon python3-gi
   # packaging checks
   dpkg-dev file desktop-file-utils appstream groff-base man-db lintian
 )
