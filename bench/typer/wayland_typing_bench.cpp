@@ -12,7 +12,7 @@
 // (c) the same on a seat with no keyboard at all, where a typer's keyboard
 //     is the seat's first and applications must first ask for it: the
 //     issue's example "a½ü¥b".
-#include "typing_texts.h"
+#include "typing_bench.h"
 #include "wlsupport/sway_server.h"
 
 #include <algorithm>
@@ -128,25 +128,18 @@ void Compare(Bench& bench, const std::string& drevType, const std::string& text,
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string drevType = DREV_TYPE_PATH;
-    int runs = 15;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--drev-type") && i + 1 < argc) drevType = argv[++i];
-        else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-        else {
-            std::fprintf(stderr, "usage: wayland_typing_bench [--drev-type PATH] [--runs N]\n");
-            return 2;
-        }
-    }
+    const auto arguments = drev::bench::ParseTypingBenchArguments(argc, argv, "wayland_typing_bench", DREV_TYPE_PATH);
+    if (!arguments) return 2;
+    const std::string drevType = arguments->drevType;
+    const int runs = arguments->runs;
     std::string error;
     auto server = SwayServer::Start(error);
     if (!server) {
         std::fprintf(stderr, "wayland_typing_bench: %s\n", error.c_str());
         return 1;
     }
-    const std::string out = server->Folder() + "/terminal.out", ready = server->Folder() + "/terminal-ready";
-    server->SpawnAsCompositorUser({"foot", "sh", "-c", "stty raw -echo; : > " + ready + "; exec cat > " + out});
-    if (!WaitFor([&] { return std::filesystem::exists(ready); }, std::chrono::seconds(20))) {
+    const std::string out = server->Folder() + "/terminal.out";
+    if (drev::test::StartRawTerminal(*server, out) < 0) {
         std::fprintf(stderr, "wayland_typing_bench: foot did not start\n");
         return 1;
     }

@@ -15,7 +15,7 @@
 //     binding each time.
 #include "cp1252.h"
 #include "keystring.h"
-#include "typing_texts.h"
+#include "typing_bench.h"
 #include "xsupport/key_recorder.h"
 #include "xsupport/xvfb_server.h"
 #include "xtest_typer.h"
@@ -134,16 +134,10 @@ Latency Latencies(drev::XTestTyper& typer, KeyRecorder& recorder, const std::vec
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string drevType = DREV_TYPE_PATH;
-    int runs = 15;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--drev-type") && i + 1 < argc) drevType = argv[++i];
-        else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-        else {
-            std::fprintf(stderr, "usage: xtest_typing_bench [--drev-type PATH] [--runs N]\n");
-            return 2;
-        }
-    }
+    const auto arguments = drev::bench::ParseTypingBenchArguments(argc, argv, "xtest_typing_bench", DREV_TYPE_PATH);
+    if (!arguments) return 2;
+    const std::string drevType = arguments->drevType;
+    const int runs = arguments->runs;
     std::string error;
     auto server = drev::test::XvfbServer::Start(error);
     if (!server) {

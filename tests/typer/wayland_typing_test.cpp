@@ -144,15 +144,6 @@ protected:
         return StartAndWait({USER_KEYBOARD, mode}, File("user-keyboard-" + mode + ".log"), "ready");
     }
 
-    // foot running a shell that copies its raw input to a file.
-    pid_t StartTerminal(const std::string& out) {
-        const std::string ready = File("terminal-ready");
-        const pid_t pid = server_->SpawnAsCompositorUser(
-            {"foot", "sh", "-c", "stty raw -echo; : > '" + ready + "'; exec cat > '" + out + "'"});
-        EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(ready); }, std::chrono::seconds(20)))
-            << "foot did not start";
-        return pid;
-    }
 
     struct Widget {
         pid_t pid;
@@ -189,7 +180,8 @@ SwayServer* WaylandTypingTest::server_ = nullptr;
 // spoil the next.
 TEST_F(WaylandTypingTest, TheTerminalReadsEveryKeyStringByteForByte) {
     const std::string out = File("terminal.out");
-    const pid_t terminal = StartTerminal(out);
+    const pid_t terminal = test::StartRawTerminal(*server_, out);
+    ASSERT_GT(terminal, 0) << "foot did not start";
     for (const TypingCase& c : Cases()) {
         if (c.terminalBytes == nullptr) continue;
         SCOPED_TRACE(c.name);

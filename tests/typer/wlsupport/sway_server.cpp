@@ -98,6 +98,15 @@ std::string ReadWholeFile(const std::string& path) {
 
 // Only a child not yet collected is signalled: its process id, and the
 // group it leads, cannot have passed to another process.
+pid_t StartRawTerminal(SwayServer& server, const std::string& out) {
+    const std::string ready = out + ".ready";
+    const pid_t pid = server.SpawnAsCompositorUser(
+        {"foot", "sh", "-c", "stty raw -echo; : > '" + ready + "'; exec cat > '" + out + "'"});
+    if (pid > 0 && WaitFor([&] { return fs::exists(ready); }, std::chrono::seconds(20))) return pid;
+    StopProcess(pid);
+    return -1;
+}
+
 int StopProcess(pid_t pid, std::chrono::milliseconds grace) {
     int status = 0;
     if (pid <= 0 || waitpid(pid, &status, WNOHANG) != 0) return status;

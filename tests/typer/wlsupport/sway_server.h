@@ -76,6 +76,11 @@ private:
     std::vector<pid_t> spawned_;
 };
 
+// A terminal (foot) on the server whose shell copies its raw input, byte
+// for byte, to the file `out`; waits until the shell reads. -1 when it
+// did not start.
+pid_t StartRawTerminal(SwayServer& server, const std::string& out);
+
 // Waits until `done` holds, checking every 10 ms; false after `timeout`.
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
