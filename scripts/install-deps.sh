@@ -7,12 +7,26 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config make
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libx11-dev libxtst-dev libxi-dev libx11-xcb-dev libxcb1-dev libxkbcommon-dev libxkbcommon-x11-dev
+  libx11-dev libxtst-dev libxi-dev libx11-xcb-dev libxcb1-dev libxkbcommon-dev libxkbcommon-x11-dev libevdev-dev
+  # the uinput typer reads GNOME's layout settings (GIO) and localed (D-Bus)
+  libglib2.0-dev
+  # the Wayland typer: the client library and wayland-scanner, which turns
+  # the virtual-keyboard protocol's description into code
+  libwayland-dev libwayland-bin
+  # the program's windows in a Wayland session (Qt's Wayland platform)
+  qt6-wayland
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests: a private X server, a window manager, real X clients
   # (the pictures are drawn in DejaVu Sans, its oblique faces included)
   # (setxkbmap from x11-xkb-utils loads the layouts the typing tests type in)
   xvfb openbox xterm xdotool x11-utils x11-xserver-utils x11-xkb-utils fonts-dejavu-core fonts-dejavu-extra
+  # tests and benchmarks on Wayland: a headless compositor, a terminal, the
+  # typing tool to compare with
+  sway foot wtype
+  # tests: an input event device served through FUSE (run as root)
+  libfuse3-dev
+  # tests of the uinput typer's settings reader: GNOME's schema, a private D-Bus, a stand-in localed
+  gsettings-desktop-schemas dbus-daemon python3-gi
   # packaging checks
   dpkg-dev file desktop-file-utils appstream groff-base man-db lintian
 )

@@ -475,8 +475,7 @@ TEST_F(XTestTyperTest, ATerminationSignalGivesTheKeymapBack) {
 TEST_F(XTestTyperTest, TheNextRunCleansUpAfterARunKilledWithSigkill) {
     test::ChildProcess helper(StartHoldHelper(server_->DisplayName(), "\u00E5", true));
     ASSERT_GT(helper.Pid(), 0);
-    recorder_->WaitForReleases(1);
-    ASSERT_TRUE(WaitFor([&] { return AnyKeyDown(control_); })) << "the helper did not hold its modifiers";
+    ASSERT_TRUE(AnyKeyDown(control_)) << "the helper did not hold its modifiers";
     helper.Signal(SIGKILL);
     ASSERT_TRUE(AnyKeyDown(control_)) << "SIGKILL should have left the modifiers down";
     ASSERT_NE(KeyboardMapping(control_), mappingBefore_) << "SIGKILL should have left the binding";
