@@ -12,6 +12,8 @@ packages=(
   # tests: a private X server, a window manager, real X clients
   # (the pictures are drawn in DejaVu Sans, its oblique faces included)
   xvfb openbox xterm xdotool x11-utils x11-xserver-utils fonts-dejavu-core fonts-dejavu-extra
+  # benchmarks: peak memory of a run
+  time
   # packaging checks
   dpkg-dev file desktop-file-utils appstream groff-base man-db lintian
 )

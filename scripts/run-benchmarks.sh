@@ -7,7 +7,8 @@ build=${1:-build/default}
 cd "$(dirname "$0")/.."
 [ -d "$build" ] || { echo "run-benchmarks: no build at $build; run 'make build' first" >&2; exit 1; }
 
-cmake --build "$build" --target drev-bench-engine drev-bench-port xtest_typing_bench drev-keyboard drev-baseline-window
+cmake --build "$build" --target drev-bench-engine drev-bench-port xtest_typing_bench drev-keyboard drev-baseline-window \
+  drev-replay
 
 section() { printf '\n== %s ==\n' "$1"; }
 gbench=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
@@ -23,3 +24,6 @@ section "typing into an X client: drev-type against xdotool, and latency"
 
 section "drev-keyboard: start-up, memory, idle CPU, tick regularity"
 bench/windows/startup_bench.sh "$build"
+
+section "drev-replay: peak memory over a 100 MB trace"
+bench/replay/replay_memory_bench.sh "$build"
