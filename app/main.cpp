@@ -3,15 +3,18 @@
 #include "KEYS.h"
 #include "backend_choice.h"
 #include "command_line.h"
+#include "desktop_probes.h"
 #include "desktop_session.h"
 #include "practice_keyboard.h"
 #include "program_windows.h"
 #include "qt_beeper.h"
 #include "key_release_guard.h"
 #include "termination_watcher.h"
+#include "toolkit_start_guard.h"
 #include "window_status_strips.h"
 
 #include "keystring.h"
+#include "shown_text.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -45,11 +48,15 @@ void ReportTicks(QTimer* pollTimer)
     });
 }
 
+// One line on standard error; what came from outside (an argument, an
+// environment variable) is shown escaped.
+void Say(const std::string& line) { std::fprintf(stderr, "%s\n", drev::ShownText(line).c_str()); }
+
 // The choice's lines on standard error, each once.
 void PrintMessages(drev::BackendChoice& choice)
 {
     for (const std::string& line : choice.messages)
-        std::fprintf(stderr, "%s\n", line.c_str());
+        Say(line);
     choice.messages.clear();
 }
 
@@ -61,14 +68,13 @@ int main(int argc, char* argv[])
     if (command.action == drev::CommandLineOutcome::Action::Exit) {
         std::fputs(command.output.c_str(), stdout);
         if (!command.error.empty())
-            std::fprintf(stderr, "%s\n", command.error.c_str());
+            Say(command.error);
         return command.exitStatus;
     }
-    const auto missingDesktop = drev::MissingDesktop([](const char* name) { return std::getenv(name); },
-                                                     drev::CanConnectToUnixSocket);
+    const drev::DesktopCheck desktop = drev::CheckDesktop(drev::RealDesktopProbes());
+    const auto& missingDesktop = desktop.missing;
     const auto reportMissingDesktop = [&missingDesktop] {
-        std::fprintf(stderr, "drev-keyboard: needs a desktop session (X11 or Wayland): %s\n",
-                     missingDesktop->c_str());
+        Say("drev-keyboard: needs a desktop session (X11 or Wayland): " + *missingDesktop);
         return 1;
     };
     // A port asked for by name is opened first, so that its own fault is the
@@ -86,6 +92,11 @@ int main(int argc, char* argv[])
     if (missingDesktop)
         return reportMissingDesktop();
 
+    // Qt need not fail on the platform it would try first (a dead Wayland
+    // socket beside a live X server) before it takes the one that works.
+    if (!desktop.platform.empty())
+        setenv("QT_QPA_PLATFORM", desktop.platform.c_str(), 1);
+    auto toolkitStarting = std::make_unique<drev::ToolkitStartGuard>("drev-keyboard");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("drev-keyboard"));
     QApplication::setApplicationVersion(QStringLiteral(DREV_VERSION));
@@ -121,6 +132,7 @@ int main(int argc, char* argv[])
     drev::ProgramWindows windows(engine, port, strips);
 
     QWidget* main = windows.Open(drev::FormId::Form1);
+    toolkitStarting.reset();  // the first window is up: Qt's messages go out as they come
     ReportTicks(main->findChild<QTimer*>(QStringLiteral("Timer1")));
     const int status = app.exec();
     idleTimer.stop();

@@ -8,10 +8,15 @@ packages=(
   cmake ninja-build g++ pkg-config make
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libx11-dev libxtst-dev libxkbcommon-dev
+  # the desktop check connects as Qt will: libxcb, libwayland-client (and
+  # libwayland-server for the tests' own compositor)
+  libxcb1-dev libwayland-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests: a private X server, a window manager, real X clients
   # (the pictures are drawn in DejaVu Sans, its oblique faces included)
   xvfb openbox xterm xdotool x11-utils x11-xserver-utils fonts-dejavu-core fonts-dejavu-extra
+  # an X server that refuses clients without its cookie
+  xauth
   # benchmarks: peak memory of a run
   time
   # packaging checks

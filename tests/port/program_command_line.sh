@@ -31,6 +31,10 @@ expect 1 '^drev-keyboard: needs a desktop session \(X11 or Wayland\)' --port sim
 expect 2 '^drev-keyboard: unknown port .lpt1.; valid values: auto, simulated, ppdev, ppdev:DEVICE, direct$' --port lpt1
 expect 2 "^drev-keyboard: option '--typer' needs a value" --typer
 expect 2 "^drev-keyboard: unknown option '--bogus'" --bogus
+# What the user gave is shown escaped: every message stays one line.
+expect 2 "^drev-keyboard: unknown option '--bogus\\\\nx'; try 'drev-keyboard --help'\$" $'--bogus\nx'
+expect 2 "^drev-keyboard: unknown port '\\\\x1B\\[31m'; valid values" --port $'\x1b[31m'
+expect 1 '^drev-keyboard: cannot open the parallel port /nonexistent/a\\nb: No such file' --port $'ppdev:/nonexistent/a\nb'
 expect 0 '^drev-keyboard 5\.4\.0$' --version
 expect 0 '^Usage: drev-keyboard' --help
 
