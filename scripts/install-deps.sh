@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing DREV
-# Keyboard need. Safe to run again: it installs only what is missing.
+# Keyboard need; with --fuzz also clang and its libFuzzer, for `make fuzz`.
+# Safe to run again: it installs only what is missing.
 set -euo pipefail
 
 packages=(
@@ -22,6 +23,12 @@ packages=(
   # packaging checks
   dpkg-dev file desktop-file-utils appstream groff-base man-db lintian
 )
+
+case "${1:-}" in
+  "") ;;
+  --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  *) echo "usage: $0 [--fuzz]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
