@@ -6,8 +6,9 @@
 # build/fuzz/corpus/TARGET; an input that breaks an invariant or trips a
 # sanitizer is saved in build/fuzz/findings/TARGET. For each target it then
 # prints the runs made, the edges libFuzzer covers, the findings, and for
-# each file of the code under test that the target reaches, the share of its
-# edges the corpus covers. Status 1 when anything was found.
+# each file of the code under test that the target reaches, the lines and
+# branches the corpus covers (with llvm-cov). Status 1 when anything was
+# found.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -19,6 +20,24 @@ command -v clang++ >/dev/null || { echo "$0: clang++ is missing; run scripts/ins
 cmake --preset fuzz >/dev/null && cmake --build --preset fuzz --target "${targets[@]/#/fuzz_}" || exit 1
 build=build/fuzz
 found=0
+
+# The lines (and branches) of each file under test that the corpus reaches,
+# measured with clang's source-based coverage in build/fuzz-coverage.
+llvm_cov=$(command -v llvm-cov || command -v llvm-cov-14)
+llvm_profdata=$(command -v llvm-profdata || command -v llvm-profdata-14)
+if [ -n "$llvm_cov" ] && [ -n "$llvm_profdata" ]; then
+  cmake --preset fuzz-coverage >/dev/null && cmake --build --preset fuzz-coverage --target "${targets[@]/#/fuzz_}" >/dev/null ||
+    exit 1
+fi
+covered_lines() {
+  [ -n "$llvm_cov" ] && [ -n "$llvm_profdata" ] || { echo "   (llvm-cov is missing: no line coverage)"; return; }
+  local program=build/fuzz-coverage/fuzz/fuzz_$1 profile=build/fuzz-coverage/$1
+  LLVM_PROFILE_FILE=$profile.profraw "$program" "$build/corpus/$1" "fuzz/corpus/$1" 2>/dev/null
+  "$llvm_profdata" merge -o "$profile.profdata" "$profile.profraw"
+  "$llvm_cov" report "$program" -instr-profile="$profile.profdata" |
+    awk '$1 ~ /\.(cpp|h)$/ && $1 !~ /^fuzz\// && $8 > $9 {
+           printf "   %-40s lines %4d of %4d  %7s   branches %7s\n", $1, $8 - $9, $8, $10, $13 }'
+}
 for target in "${targets[@]}"; do
   corpus=$build/corpus/$target
   findings=$build/findings/$target
@@ -37,15 +56,6 @@ for target in "${targets[@]}"; do
     found=1
     grep -m 3 -E 'ERROR|invariant broken|Assertion' "$log" | sed 's/^/   /'
   fi
-  # The edges of each file under test that the corpus covers.
-  "$build/fuzz/fuzz_$target" -runs=0 -print_coverage=1 "$corpus" "fuzz/corpus/$target" 2>&1 |
-    awk -v root="$PWD/" '
-      /^(COVERED|UNCOVERED)_FUNC:/ {
-        split($5, e, "/"); file = $NF; sub(/:[0-9]+$/, "", file)
-        if (index(file, root) != 1 || index(file, root "fuzz/") == 1) next
-        file = substr(file, length(root) + 1); hit[file] += e[1]; all[file] += e[2]
-      }
-      END { for (f in all) if (hit[f] > 0) printf "   %-40s %5d of %5d edges  %5.1f %%\n", f, hit[f], all[f], 100 * hit[f] / all[f] }' |
-    sort
+  covered_lines "$target"
 done
 exit $found

@@ -26,7 +26,7 @@ packages=(
 
 case "${1:-}" in
   "") ;;
-  --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  --fuzz) packages+=(clang libclang-rt-14-dev llvm) ;;
   *) echo "usage: $0 [--fuzz]" >&2; exit 2 ;;
 esac
 
