@@ -26,6 +26,7 @@ struct TyperResult {
     std::unique_ptr<KeyActionSink> typer;
     std::string name;
     std::string error;  // why an explicit typer cannot be used
+    TyperReport report;
 };
 
 TyperResult OpenExplicitTyper(TyperKind kind, const TyperOpeners& openers, const Session& session) {
@@ -38,7 +39,7 @@ TyperResult OpenExplicitTyper(TyperKind kind, const TyperOpeners& openers, const
         break;
     case TyperKind::UInput:
         result.name = "uinput";
-        result.typer = openers.uinput(error);
+        result.typer = openers.uinput(error, result.report);
         break;
     case TyperKind::Qt:
     case TyperKind::Auto:
@@ -103,7 +104,9 @@ void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
     std::string used = "port: " + choice.portDescription;
     if (simulated) used += " (chord keys on the PC keyboard: " + std::string(PracticeKeysText) + ")";
     used += "; typer: " + typer.name;
+    if (!typer.report.detail.empty()) used += " (" + typer.report.detail + ")";
     choice.messages.push_back(Line(used));
+    for (const std::string& notice : typer.report.notices) choice.messages.push_back(Line("notice: " + notice));
     choice.backends.typer = std::move(typer.typer);
 }
 
@@ -133,10 +136,19 @@ TyperOpeners DefaultTyperOpeners() {
         return nullptr;
 #endif
     };
-    openers.uinput = [](std::string& error) -> std::unique_ptr<KeyActionSink> {
+    openers.uinput = [](std::string& error, TyperReport& report) -> std::unique_ptr<KeyActionSink> {
 #ifdef DREV_HAVE_UINPUT_TYPER
-        return UinputTyper::Open(error);
+        std::unique_ptr<UinputDevice> device = OpenUinputDevice(UinputPath, error);
+        if (!device) return nullptr;
+        UinputTyper::Options options = UinputTyper::OptionsForSession();
+        options.skipUntypable = true;  // said once here, never while typing
+        std::unique_ptr<UinputTyper> typer = UinputTyper::Open(std::move(device), options, error);
+        if (!typer) return nullptr;
+        report.detail = "keyboard layout " + typer->Layout().Session().Describe();
+        report.notices = typer->Layout().Limits();
+        return typer;
 #else
+        (void)report;
         error = "this build has no uinput typer";
         return nullptr;
 #endif

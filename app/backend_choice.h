@@ -9,7 +9,8 @@
 // With a real port it uses xtest in an X11 session, uinput in a Wayland
 // session or on the console when /dev/uinput can be opened, and otherwise
 // the Qt typer, with a notice that keystrokes then reach only this
-// program's own windows.
+// program's own windows. The uinput typer's keyboard layout is named in
+// the line, and what that layout cannot type follows as notices.
 #pragma once
 
 #include "command_line.h"
@@ -29,11 +30,18 @@ struct Backends {
     std::unique_ptr<KeyActionSink> typer;
 };
 
+// What an opener tells about the typer it opened: a few words for the
+// start-up line (the keyboard layout it types for), and notices.
+struct TyperReport {
+    std::string detail;
+    std::vector<std::string> notices;
+};
+
 // Where typers come from: the program's own are DefaultTyperOpeners().
 // A failing opener returns null and sets error to one line.
 struct TyperOpeners {
     std::function<std::unique_ptr<KeyActionSink>(const char* display, std::string& error)> xtest;
-    std::function<std::unique_ptr<KeyActionSink>(std::string& error)> uinput;
+    std::function<std::unique_ptr<KeyActionSink>(std::string& error, TyperReport& report)> uinput;
     std::function<std::unique_ptr<KeyActionSink>()> qt;
 };
 

@@ -3,6 +3,7 @@
 #include "practice_keys.h"
 
 #include <array>
+#include <charconv>
 #include <optional>
 
 #ifndef DREV_VERSION
@@ -48,9 +49,24 @@ CommandLineOutcome Mistake(std::string what) {
 }
 
 bool ApplyPort(std::string_view value, ProgramOptions& options) {
-    const auto port = ParsePortChoice(value);
-    if (port) options.port = *port;
-    return port.has_value();
+    auto port = ParsePortChoice(value);
+    if (!port) return false;
+    port->settleMicroseconds = options.port.settleMicroseconds;  // --settle-us may come first
+    options.port = *port;
+    return true;
+}
+
+constexpr std::string_view SettleValues = "whole microseconds from 0 to 100";
+static_assert(MaxSettleMicroseconds == 100, "SettleValues names the limit");
+
+bool ApplySettle(std::string_view value, ProgramOptions& options) {
+    unsigned microseconds = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), microseconds);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
+        microseconds > MaxSettleMicroseconds)
+        return false;
+    options.port.settleMicroseconds = microseconds;
+    return true;
 }
 
 bool ApplyTyper(std::string_view value, ProgramOptions& options) {
@@ -66,11 +82,13 @@ struct ValueOption {
     std::string_view noun;
     std::string_view validValues;
     bool (*apply)(std::string_view value, ProgramOptions& options);  // false: not a valid value
+    std::string_view refusal = "unknown";  // "unknown port 'lpt1'"
 };
 
 constexpr std::array ValueOptions{
     ValueOption{"--port", "port", PortValues, ApplyPort},
     ValueOption{"--typer", "typer", TyperValues, ApplyTyper},
+    ValueOption{"--settle-us", "settling time", SettleValues, ApplySettle, "invalid"},
 };
 
 }  // namespace
@@ -105,9 +123,9 @@ CommandLineOutcome ParseCommandLine(const std::vector<std::string_view>& argumen
             value = arguments[++i];
         }
         if (!option->apply(*value, outcome.options))
-            return Exit(2, {}, std::string(Program) + ": unknown " + std::string(option->noun) +
-                                   " '" + std::string(*value) + "'; valid values: " +
-                                   std::string(option->validValues));
+            return Exit(2, {}, std::string(Program) + ": " + std::string(option->refusal) + " " +
+                                   std::string(option->noun) + " '" + std::string(*value) +
+                                   "'; valid values: " + std::string(option->validValues));
     }
     return outcome;
 }
@@ -120,7 +138,7 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv) {
 
 std::string UsageText() {
     std::string text =
-        "Usage: drev-keyboard [--port PORT] [--typer TYPER]\n"
+        "Usage: drev-keyboard [--port PORT] [--typer TYPER] [--settle-us N]\n"
         "Makes a six-key chord keyboard on the parallel port the keyboard of this PC:\n"
         "every 30 ms it scans the keys and types each chord into the focused window.\n"
         "\n"
@@ -131,7 +149,9 @@ std::string UsageText() {
         "                   simulated   the practice keyboard on the PC's own keys\n"
         "                   ppdev[:DEVICE]  Linux's parallel-port device, /dev/parport0\n"
         "                               unless another is named (group lp, no root)\n"
-        "                   direct      the I/O ports 0x378-0x37A (root or CAP_SYS_RAWIO)\n"
+        "                   direct[:0xADDR]  the I/O ports 0x378-0x37A, or the three from\n"
+        "                               ADDR, a multiple of 4 from 0x100 to 0xFFFC, as on\n"
+        "                               a PCIe card (root or CAP_SYS_RAWIO)\n"
         "  --typer TYPER  where the keystrokes go:\n"
         "                   auto        this program's windows with the simulated keyboard;\n"
         "                               with a real port xtest on X11, uinput on Wayland\n"
@@ -139,6 +159,8 @@ std::string UsageText() {
         "                   xtest       any X11 application, through the XTEST extension\n"
         "                   uinput      any application, through /dev/uinput\n"
         "                   qt          only this program's own windows\n"
+        "  --settle-us N  on a real port, wait N microseconds (0 to 100, default 3)\n"
+        "                 after a held key's line for the return line to rise\n"
         "  --help         show this help and exit\n"
         "  --version      show the version and exit\n"
         "\n"

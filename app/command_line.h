@@ -1,6 +1,6 @@
 // The command line of drev-keyboard:
-//   drev-keyboard [--port auto|simulated|ppdev[:DEVICE]|direct]
-//                 [--typer auto|xtest|uinput|qt] [--help] [--version]
+//   drev-keyboard [--port auto|simulated|ppdev[:DEVICE]|direct[:0xADDR]]
+//                 [--typer auto|xtest|uinput|qt] [--settle-us N] [--help] [--version]
 // Read before any window opens, so that --help, --version and mistakes need
 // no display.
 #pragma once

@@ -137,6 +137,11 @@ int main(int argc, char* argv[])
     const int status = app.exec();
     idleTimer.stop();
     sink.reset();                  // keys up, keymap given back
+    // A real port's key lines to rest and the port given back now, as a
+    // signal may end the program next; the practice keyboard still watches
+    // the simulated one while the windows go.
+    if (choice.backends.simulated == nullptr)
+        choice.backends.port.reset();
     drev::CheckForTermination();   // ends by the signal, if one came
     return status;
 }

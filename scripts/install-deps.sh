@@ -9,6 +9,8 @@ packages=(
   cmake ninja-build g++ pkg-config make
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libx11-dev libxtst-dev libxkbcommon-dev
+  # the uinput typer reads GNOME's layout settings (GIO) and localed (D-Bus)
+  libglib2.0-dev
   # the desktop check connects as Qt will: libxcb, libwayland-client (and
   # libwayland-server for the tests' own compositor)
   libxcb1-dev libwayland-dev
@@ -16,6 +18,8 @@ packages=(
   # tests: a private X server, a window manager, real X clients
   # (the pictures are drawn in DejaVu Sans, its oblique faces included)
   xvfb openbox xterm xdotool x11-utils x11-xserver-utils fonts-dejavu-core fonts-dejavu-extra
+  # tests of the uinput typer's settings reader: GNOME's schema, a private D-Bus, a stand-in localed
+  gsettings-desktop-schemas dbus-daemon python3-gi
   # an X server that refuses clients without its cookie
   xauth
   # benchmarks: peak memory of a run

@@ -2,11 +2,14 @@
 // the chosen one, with the fallback of "auto" to the simulated keyboard.
 #pragma once
 
+#include "direct_port.h"
 #include "interfaces.h"
+#include "line_settling.h"
 #include "port_syscalls.h"
 #include "ppdev_port.h"
 #include "simulated_port.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,14 +21,25 @@ enum class PortKind { Auto, Simulated, Ppdev, Direct };
 
 struct PortChoice {
     PortKind kind = PortKind::Auto;
-    std::string device = DefaultParportDevice;  // ppdev only
+    std::string device = DefaultParportDevice;     // ppdev only
+    std::uint16_t address = DefaultDirectAddress;  // direct only
+    unsigned settleMicroseconds = DefaultSettleMicroseconds;  // the real ports
     friend bool operator==(const PortChoice&, const PortChoice&) = default;
 };
 
-inline constexpr std::string_view PortValues = "auto, simulated, ppdev, ppdev:DEVICE, direct";
+inline constexpr std::string_view PortValues =
+    "auto, simulated, ppdev, ppdev:DEVICE, direct, "
+    "direct:0xADDR (ADDR hexadecimal, a multiple of 4, from 0x100 to 0xFFFC)";
 
-// "auto", "simulated", "ppdev", "ppdev:/dev/parport1", "direct"; nothing
-// for anything else (also for "ppdev:" without a device).
+// "auto", "simulated", "ppdev", "ppdev:/dev/parport1", "direct",
+// "direct:0x278"; nothing for anything else (also for "ppdev:" without a
+// device). The settling time is the default one.
+//
+// A direct address is the data register's, the first of three; it must be
+// a multiple of 4 (the old ports sit at 0x278, 0x378 and 0x3BC, a card's
+// registers at a multiple of 8) and not below 0x100, where the machine's
+// own devices sit (the keyboard controller at 0x64 resets the machine on a
+// write of 0xFE): a mistyped address writes to some other device.
 std::optional<PortChoice> ParsePortChoice(std::string_view value);
 
 struct OpenedPort {

@@ -23,6 +23,7 @@ struct NamedSink : KeyActionSink {
 struct FakeTypers {
     bool xtestOpens = true;
     bool uinputOpens = true;
+    TyperReport uinputReport;
     std::vector<std::string> tried;  // "xtest :1", "uinput", "qt"
 
     TyperOpeners Openers() {
@@ -32,9 +33,10 @@ struct FakeTypers {
             if (!xtestOpens) error = "cannot open the X display";
             return xtestOpens ? std::make_unique<NamedSink>("xtest") : nullptr;
         };
-        openers.uinput = [this](std::string& error) -> std::unique_ptr<KeyActionSink> {
+        openers.uinput = [this](std::string& error, TyperReport& report) -> std::unique_ptr<KeyActionSink> {
             tried.push_back("uinput");
             if (!uinputOpens) error = "/dev/uinput: Permission denied";
+            else report = uinputReport;
             return uinputOpens ? std::make_unique<NamedSink>("uinput") : nullptr;
         };
         openers.qt = [this]() -> std::unique_ptr<KeyActionSink> {
@@ -119,6 +121,23 @@ TEST(BackendChoiceTest, RealPortIsSaidInOneLine) {
               std::vector<std::string>{"drev-keyboard: port: ppdev /dev/parport1; typer: xtest"});
 }
 
+TEST(BackendChoiceTest, UinputNamesItsLayoutInTheLineAndWhatTheLayoutCannotType) {
+    RecordingSyscalls sys;
+    FakeTypers typers;
+    typers.uinputReport = {"keyboard layout de from GNOME's input sources",
+                           {"the keyboard layout de has no key for {F13}; key-strings with them type nothing"}};
+    ProgramOptions options;
+    options.port = {PortKind::Ppdev, "/dev/parport1"};
+    BackendChoice choice = ChooseBackends(options, sys, typers.Openers(), Wayland);
+    ASSERT_EQ(choice.exitStatus, 0);
+    EXPECT_EQ(choice.messages,
+              (std::vector<std::string>{
+                  "drev-keyboard: port: ppdev /dev/parport1; typer: uinput (keyboard layout de from GNOME's "
+                  "input sources)",
+                  "drev-keyboard: notice: the keyboard layout de has no key for {F13}; key-strings with them "
+                  "type nothing"}));
+}
+
 TEST(BackendChoiceTest, ExplicitPortOrTyperThatFailsStopsWithStatusOne) {
     struct Case {
         const char* name;
@@ -136,8 +155,8 @@ TEST(BackendChoiceTest, ExplicitPortOrTyperThatFailsStopsWithStatusOne) {
          {}},
         {"direct refused", PortKind::Direct, TyperKind::Qt, 0,
          "drev-keyboard: cannot reach the I/O ports 0x378-0x37A: Operation not permitted; "
-         "the direct port needs root or the capability CAP_SYS_RAWIO; without them use "
-         "--port ppdev; or use --port simulated",
+         "the direct port needs root or the capability CAP_SYS_RAWIO, and a kernel that is not "
+         "locked down (as under Secure Boot); otherwise use --port ppdev; or use --port simulated",
          {}},
         {"xtest asked for", PortKind::Simulated, TyperKind::XTest, 0,
          "drev-keyboard: cannot type through xtest: cannot open the X display", {"xtest :1"}},
@@ -171,7 +190,8 @@ TEST(BackendChoiceTest, PortOpenedBeforeATyperFailsIsGivenBack) {
     options.port.kind = PortKind::Ppdev;
     options.typer = TyperKind::UInput;
     ChooseBackends(options, sys, typers.Openers(), X11);
-    EXPECT_EQ(sys.log, (std::vector<std::string>{"open /dev/parport0", "PPCLAIM", "PPRELEASE", "close 7"}));
+    EXPECT_EQ(sys.log, (std::vector<std::string>{"open /dev/parport0", "PPCLAIM", "PPDATADIR 0",
+                                                 "PPWDATA 255", "PPRELEASE", "close 7"}));
 }
 
 }  // namespace

@@ -25,6 +25,13 @@ TEST(CommandLineTest, OptionsThatRun) {
         {{"--typer", "qt"}, {PortKind::Auto, "/dev/parport0"}, TyperKind::Qt},
         {{"--port", "direct", "--port", "simulated"}, {PortKind::Simulated, "/dev/parport0"},
          TyperKind::Auto},  // the last one counts
+        {{"--port", "direct:0xD010"}, {PortKind::Direct, "/dev/parport0", 0xD010}, TyperKind::Auto},
+        {{"--settle-us", "0", "--port", "ppdev"},
+         {PortKind::Ppdev, "/dev/parport0", DefaultDirectAddress, 0}, TyperKind::Auto},
+        {{"--port=direct", "--settle-us=100"},
+         {PortKind::Direct, "/dev/parport0", DefaultDirectAddress, 100}, TyperKind::Auto},
+        {{"--settle-us", "7", "--settle-us", "007"},
+         {PortKind::Auto, "/dev/parport0", DefaultDirectAddress, 7}, TyperKind::Auto},
     };
     for (const Case& c : cases) {
         const CommandLineOutcome outcome = ParseCommandLine(c.arguments);
@@ -39,20 +46,35 @@ TEST(CommandLineTest, MistakesGiveOneLineAndStatusTwo) {
         std::vector<std::string_view> arguments;
         std::string error;
     };
+    const std::string ports =
+        "auto, simulated, ppdev, ppdev:DEVICE, direct, direct:0xADDR (ADDR hexadecimal, a "
+        "multiple of 4, from 0x100 to 0xFFFC)";
     const Case cases[] = {
-        {{"--port", "lpt1"},
-         "drev-keyboard: unknown port 'lpt1'; valid values: auto, simulated, ppdev, "
-         "ppdev:DEVICE, direct"},
-        {{"--port=ppdev:"},
-         "drev-keyboard: unknown port 'ppdev:'; valid values: auto, simulated, ppdev, "
-         "ppdev:DEVICE, direct"},
+        {{"--port", "lpt1"}, "drev-keyboard: unknown port 'lpt1'; valid values: " + ports},
+        {{"--port=ppdev:"}, "drev-keyboard: unknown port 'ppdev:'; valid values: " + ports},
+        {{"--port", "direct:0x379"}, "drev-keyboard: unknown port 'direct:0x379'; valid values: " + ports},
         {{"--typer", "xdotool"},
          "drev-keyboard: unknown typer 'xdotool'; valid values: auto, xtest, uinput, qt"},
         {{"--port"},
-         "drev-keyboard: option '--port' needs a value: auto, simulated, ppdev, ppdev:DEVICE, "
-         "direct; try 'drev-keyboard --help'"},
+         "drev-keyboard: option '--port' needs a value: " + ports + "; try 'drev-keyboard --help'"},
         {{"--typer=qt", "--typer"},
          "drev-keyboard: option '--typer' needs a value: auto, xtest, uinput, qt; "
+         "try 'drev-keyboard --help'"},
+        {{"--settle-us", "101"},
+         "drev-keyboard: invalid settling time '101'; valid values: whole microseconds from 0 to 100"},
+        {{"--settle-us=-1"},
+         "drev-keyboard: invalid settling time '-1'; valid values: whole microseconds from 0 to 100"},
+        {{"--settle-us", "2.5"},
+         "drev-keyboard: invalid settling time '2.5'; valid values: whole microseconds from 0 to 100"},
+        {{"--settle-us", "+3"},
+         "drev-keyboard: invalid settling time '+3'; valid values: whole microseconds from 0 to 100"},
+        {{"--settle-us="},
+         "drev-keyboard: invalid settling time ''; valid values: whole microseconds from 0 to 100"},
+        {{"--settle-us", "99999999999999999999"},
+         "drev-keyboard: invalid settling time '99999999999999999999'; valid values: whole "
+         "microseconds from 0 to 100"},
+        {{"--settle-us"},
+         "drev-keyboard: option '--settle-us' needs a value: whole microseconds from 0 to 100; "
          "try 'drev-keyboard --help'"},
         {{"--verbose"}, "drev-keyboard: unknown option '--verbose'; try 'drev-keyboard --help'"},
         {{"--portx=auto"}, "drev-keyboard: unknown option '--portx=auto'; try 'drev-keyboard --help'"},
@@ -78,7 +100,8 @@ TEST(CommandLineTest, HelpAndVersionAnswerAndEndWithoutError) {
     EXPECT_EQ(help.action, Action::Exit);
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.error, "");
-    for (const char* part : {"Usage: drev-keyboard", "--port PORT", "ppdev[:DEVICE]", "--typer TYPER",
+    for (const char* part : {"Usage: drev-keyboard", "--port PORT", "ppdev[:DEVICE]", "direct[:0xADDR]",
+                             "--settle-us N", "default 3)", "--typer TYPER",
                              "uinput", "--help", "--version", "Example:",
                              "F D S = A B C, J K L = D E F"})
         EXPECT_NE(help.output.find(part), std::string::npos) << part;
