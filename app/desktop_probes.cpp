@@ -77,12 +77,13 @@ void AddKeys(const QJsonObject& metaData, std::vector<std::string>& names) {
 
 }  // namespace
 
-std::optional<std::string> ConnectToX(const std::string& display) {
+std::optional<std::string> ConnectToX(const std::string& display, XConnection* kept) {
     StandardErrorCatcher catcher;
     int screen = 0;
-    xcb_connection_t* connection = xcb_connect(display.c_str(), &screen);
-    const int fault = xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
+    XConnection connection(xcb_connect(display.c_str(), &screen), xcb_disconnect);
+    const int fault = xcb_connection_has_error(connection.get());
+    if (fault == 0 && kept != nullptr) *kept = std::move(connection);
+    connection.reset();
     const std::string told = catcher.FirstLine();
     switch (fault) {
     case 0: return std::nullopt;
@@ -129,8 +130,10 @@ std::vector<std::string> QtPlatformNames() {
     return names;
 }
 
-DesktopProbes RealDesktopProbes() {
-    return {[](const char* name) { return std::getenv(name); }, ConnectToX, ConnectToWayland, QtPlatformNames};
-}
+SystemDesktopProbes::SystemDesktopProbes()
+    : keptX_(nullptr, xcb_disconnect),
+      probes_{[](const char* name) { return std::getenv(name); },
+              [this](const std::string& display) { return ConnectToX(display, &keptX_); },
+              ConnectToWayland, QtPlatformNames} {}
 
 }  // namespace drev

@@ -13,7 +13,7 @@ namespace drev {
 
 using EnvironmentLookup = std::function<const char*(const char* name)>;
 
-// The world as the check sees it; RealDesktopProbes() are the program's.
+// The world as the check sees it; SystemDesktopProbes are the program's.
 // A probe gives nullopt when it reached the server, otherwise why not.
 struct DesktopProbes {
     EnvironmentLookup environment;

@@ -71,7 +71,8 @@ int main(int argc, char* argv[])
             Say(command.error);
         return command.exitStatus;
     }
-    const drev::DesktopCheck desktop = drev::CheckDesktop(drev::RealDesktopProbes());
+    drev::SystemDesktopProbes desktopProbes;
+    const drev::DesktopCheck desktop = drev::CheckDesktop(desktopProbes.Probes());
     const auto& missingDesktop = desktop.missing;
     const auto reportMissingDesktop = [&missingDesktop] {
         Say("drev-keyboard: needs a desktop session (X11 or Wayland): " + *missingDesktop);
@@ -98,6 +99,7 @@ int main(int argc, char* argv[])
         setenv("QT_QPA_PLATFORM", desktop.platform.c_str(), 1);
     auto toolkitStarting = std::make_unique<drev::ToolkitStartGuard>("drev-keyboard");
     QApplication app(argc, argv);
+    desktopProbes.QtHasConnected();
     QApplication::setApplicationName(QStringLiteral("drev-keyboard"));
     QApplication::setApplicationVersion(QStringLiteral(DREV_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));

@@ -29,7 +29,7 @@ dead=$(free_display)
 cookie=$(mcookie)
 : >"$work/server-auth"
 xauth -f "$work/server-auth" add :0 . "$cookie"
-Xvfb -displayfd 3 -auth "$work/server-auth" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -auth "$work/server-auth" -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 400); do [ -s "$work/display" ] && break; sleep 0.025; done
 guarded=:$(tr -d '[:space:]' <"$work/display")
