@@ -47,6 +47,7 @@ public:
                 return "this Qt has no " + plugin + " platform" + (plugin == "wayland" ? " (the package qt6-wayland)" : "");
             std::vector<std::string> names = PlatformNames();
             std::sort(names.begin(), names.end());
+            names.erase(std::unique(names.begin(), names.end()), names.end());  // one plugin in two folders
             return "QT_QPA_PLATFORM names \"" + platform + "\", a platform this Qt does not have (it has: " +
                    Joined(names, ", ") + ")";
         }
