@@ -25,12 +25,18 @@ public:
     // The text colour of printed lines (the area's own, not its parent's).
     void SetTextColour(const QColor& colour);
 
+    // A marked area is drawn on a pale yellow ground inside an orange
+    // frame, its text unchanged: a state that the text does not tell.
+    void SetMarked(bool marked);
+    bool Marked() const { return marked_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QPixmap picture_;
     QStringList lines_;
+    bool marked_ = false;
 };
 
 }  // namespace drev

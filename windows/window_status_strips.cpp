@@ -7,6 +7,23 @@ namespace drev {
 void WindowStatusStrips::Attach(Strip strip, PictureArea* area)
 {
     (strip == Strip::Indicator ? indicator_ : main_) = area;
+    if (area != nullptr && !words_.isEmpty())
+        ShowChordKeysState(area);
+}
+
+void WindowStatusStrips::SetChordKeysSuspended(bool suspended, const QString& words)
+{
+    suspended_ = suspended;
+    words_ = words;
+    for (PictureArea* area : {indicator_.data(), main_.data()})
+        if (area != nullptr)
+            ShowChordKeysState(area);
+}
+
+void WindowStatusStrips::ShowChordKeysState(PictureArea* area) const
+{
+    area->SetMarked(suspended_);
+    area->setAccessibleDescription(words_);
 }
 
 PictureArea* WindowStatusStrips::Area(Strip strip) const

@@ -19,9 +19,18 @@ public:
 
     PictureArea* Area(Strip strip) const;
 
+    // While the toggle key has suspended the chord keys, both strips are
+    // marked (PictureArea::SetMarked), also one attached later, and carry
+    // the state in words as their accessible description.
+    void SetChordKeysSuspended(bool suspended, const QString& words);
+
 private:
+    void ShowChordKeysState(PictureArea* area) const;
+
     QPointer<PictureArea> indicator_;
     QPointer<PictureArea> main_;
+    bool suspended_ = false;
+    QString words_;
 };
 
 }  // namespace drev

@@ -7,7 +7,17 @@ namespace drev {
 
 namespace {
 
-constexpr std::string_view PpdevPrefix = "ppdev:";
+// The kinds that name a device after a colon.
+struct DevicePrefix {
+    std::string_view prefix;
+    PortKind kind;
+};
+
+constexpr std::array DevicePrefixes{
+    DevicePrefix{"ppdev:", PortKind::Ppdev},
+    DevicePrefix{"evdev:", PortKind::Evdev},
+};
+
 constexpr std::string_view DirectPrefix = "direct:";
 
 constexpr unsigned LowestDirectAddress = 0x100;
@@ -30,6 +40,7 @@ std::optional<std::uint16_t> ParseDirectAddress(std::string_view text) {
 struct NamedKind {
     std::string_view name;
     PortKind kind;
+    std::string_view source = {};
 };
 
 constexpr std::array NamedKinds{
@@ -37,14 +48,17 @@ constexpr std::array NamedKinds{
     NamedKind{"simulated", PortKind::Simulated},
     NamedKind{"ppdev", PortKind::Ppdev},
     NamedKind{"direct", PortKind::Direct},
+    NamedKind{"keyboard", PortKind::Keyboard},
+    NamedKind{"keyboard:x11", PortKind::Keyboard, "x11"},
+    NamedKind{"keyboard:evdev", PortKind::Keyboard, "evdev"},
 };
 
-OpenedPort Simulated() {
+OpenedPort Simulated(std::string description = "simulated keyboard") {
     OpenedPort opened;
     auto port = std::make_unique<SimulatedKeyboardPort>();
     opened.simulated = port.get();
     opened.port = std::move(port);
-    opened.description = "simulated keyboard";
+    opened.description = std::move(description);
     return opened;
 }
 
@@ -66,9 +80,12 @@ OpenedPort Direct(const PortChoice& choice, PortSyscalls& syscalls) {
 
 std::optional<PortChoice> ParsePortChoice(std::string_view value) {
     for (const NamedKind& named : NamedKinds)
-        if (value == named.name) return PortChoice{named.kind, DefaultParportDevice};
-    if (value.starts_with(PpdevPrefix) && value.size() > PpdevPrefix.size())
-        return PortChoice{PortKind::Ppdev, std::string(value.substr(PpdevPrefix.size()))};
+        if (value == named.name)
+            return PortChoice{named.kind, named.kind == PortKind::Keyboard ? std::string(named.source)
+                                                                            : std::string(DefaultParportDevice)};
+    for (const DevicePrefix& named : DevicePrefixes)
+        if (value.starts_with(named.prefix) && value.size() > named.prefix.size())
+            return PortChoice{named.kind, std::string(value.substr(named.prefix.size()))};
     if (value.starts_with(DirectPrefix)) {
         const auto address = ParseDirectAddress(value.substr(DirectPrefix.size()));
         if (address) return PortChoice{PortKind::Direct, DefaultParportDevice, *address};
@@ -84,6 +101,11 @@ OpenedPort OpenChosenPort(const PortChoice& choice, PortSyscalls& syscalls) {
         return Ppdev(choice.device, choice, syscalls);
     case PortKind::Direct:
         return Direct(choice, syscalls);
+    case PortKind::Keyboard:
+        return Simulated(choice.device.empty() ? "keyboard" : "keyboard:" + choice.device);
+    case PortKind::Evdev:
+        // The input device itself is read by its chord-key source.
+        return Simulated("evdev " + choice.device);
     case PortKind::Auto:
         break;
     }

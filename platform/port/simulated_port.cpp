@@ -33,8 +33,10 @@ Int16 SimulatedKeyboardPort::vbInp(Int16 port) {
 
 void SimulatedKeyboardPort::SetSwitch(int key, bool closed) {
     if (key < 1 || key > 6) return;
+    const bool change = closed_[key - 1] != closed || bouncing_[key - 1];
     closed_[key - 1] = closed;
     bouncing_[key - 1] = false;
+    if (change) Changed();
 }
 
 bool SimulatedKeyboardPort::SwitchClosed(int key) const {
@@ -42,14 +44,25 @@ bool SimulatedKeyboardPort::SwitchClosed(int key) const {
 }
 
 void SimulatedKeyboardPort::OpenAllSwitches() {
+    const bool change = closed_ != decltype(closed_){};
     closed_.fill(false);
     bouncing_.fill(false);
+    if (change) Changed();
 }
 
 void SimulatedKeyboardPort::CloseForOnePass(int key) {
     if (key < 1 || key > 6) return;
     closed_[key - 1] = true;
     bouncing_[key - 1] = true;
+    Changed();
+}
+
+void SimulatedKeyboardPort::SetChangeListener(std::function<void()> listener) {
+    changed_ = std::move(listener);
+}
+
+void SimulatedKeyboardPort::Changed() {
+    if (changed_) changed_();
 }
 
 }  // namespace drev

@@ -51,6 +51,9 @@ std::shared_ptr<UinputKeyboard> UinputKeyboard::Create(std::unique_ptr<UinputDev
     int failure = device->SetEventBit(EV_KEY);
     for (auto key = setup.keys.begin(); failure == 0 && key != setup.keys.end(); ++key)
         failure = device->SetKeyBit(*key);
+    if (failure == 0 && !setup.miscCodes.empty()) failure = device->SetEventBit(EV_MSC);
+    for (auto code = setup.miscCodes.begin(); failure == 0 && code != setup.miscCodes.end(); ++code)
+        failure = device->SetMscBit(*code);
     if (failure == 0 && setup.repeat) failure = device->SetEventBit(EV_REP);
     if (failure == 0) failure = device->Setup(description);
     if (failure == 0) failure = device->Create();

@@ -34,10 +34,15 @@ struct RepeatSettings {
     friend bool operator==(const RepeatSettings&, const RepeatSettings&) = default;
 };
 
+// The name every virtual keyboard of this program has, so that no copy of
+// the program ever reads one back as an input device.
+inline constexpr const char* VirtualKeyboardName = "DREV Keyboard";
+
 struct UinputKeyboardSetup {
-    std::string name = "DREV Keyboard";
+    std::string name = VirtualKeyboardName;
     input_id id{BUS_VIRTUAL, 0, 0, 1};
     std::set<int> keys;                    // EV_KEY codes announced
+    std::set<int> miscCodes;               // EV_MSC codes announced (MSC_SCAN: scan codes passed through)
     std::optional<RepeatSettings> repeat;  // none: no EV_REP, the kernel repeats nothing
 
     // The keys of a full PC keyboard (Escape to the keypad, the twelve

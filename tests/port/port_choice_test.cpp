@@ -32,6 +32,13 @@ TEST(ParsePortChoiceTest, ReadsEveryValidValueAndRefusesTheRest) {
         {"ppdev:/dev/parport1", PortChoice{PortKind::Ppdev, "/dev/parport1"}},
         {"ppdev:/dev/my:port", PortChoice{PortKind::Ppdev, "/dev/my:port"}},
         {"direct", PortChoice{PortKind::Direct, "/dev/parport0"}},
+        {"evdev:/dev/input/by-id/usb-Pad-event-kbd",
+         PortChoice{PortKind::Evdev, "/dev/input/by-id/usb-Pad-event-kbd"}},
+        {"keyboard", PortChoice{PortKind::Keyboard, ""}},
+        {"keyboard:x11", PortChoice{PortKind::Keyboard, "x11"}},
+        {"keyboard:evdev", PortChoice{PortKind::Keyboard, "evdev"}},
+        {"keyboard:", std::nullopt},
+        {"keyboard:wayland", std::nullopt},
         {"direct:0x378", PortChoice{PortKind::Direct, "/dev/parport0", 0x378}},
         {"direct:0x278", PortChoice{PortKind::Direct, "/dev/parport0", 0x278}},
         {"direct:0x3bc", PortChoice{PortKind::Direct, "/dev/parport0", 0x3BC}},
@@ -40,6 +47,8 @@ TEST(ParsePortChoiceTest, ReadsEveryValidValueAndRefusesTheRest) {
         {"direct:0xFFFC", PortChoice{PortKind::Direct, "/dev/parport0", 0xFFFC}}, // highest
         {"direct:0x0378", PortChoice{PortKind::Direct, "/dev/parport0", 0x378}},
         {"ppdev:", std::nullopt},
+        {"evdev:", std::nullopt},
+        {"evdev", std::nullopt},
         {"", std::nullopt},
         {"Auto", std::nullopt},
         {"direct:", std::nullopt},
@@ -112,6 +121,9 @@ TEST(OpenChosenPortTest, ExplicitChoicesOpenTheirOwnBackend) {
     };
     const Case cases[] = {
         {{PortKind::Simulated, ""}, "simulated keyboard", {}},
+        {{PortKind::Keyboard, "x11"}, "keyboard:x11", {}},
+        {{PortKind::Keyboard, ""}, "keyboard", {}},
+        {{PortKind::Evdev, "/dev/input/event5"}, "evdev /dev/input/event5", {}},
         {{PortKind::Ppdev, "/dev/parport2"},
          "ppdev /dev/parport2",
          {"open /dev/parport2", "PPCLAIM", "PPDATADIR 0"}},
@@ -127,7 +139,9 @@ TEST(OpenChosenPortTest, ExplicitChoicesOpenTheirOwnBackend) {
         OpenedPort opened = OpenChosenPort(c.choice, sys);
         ASSERT_TRUE(opened.port) << c.description;
         EXPECT_EQ(opened.description, c.description);
-        EXPECT_EQ(opened.simulated != nullptr, c.choice.kind == PortKind::Simulated);
+        EXPECT_EQ(opened.simulated != nullptr,
+                  c.choice.kind == PortKind::Simulated || c.choice.kind == PortKind::Keyboard ||
+                      c.choice.kind == PortKind::Evdev);
         EXPECT_EQ(sys.log, c.calls) << c.description;
     }
 }

@@ -407,12 +407,14 @@ TEST_F(UinputTyperTest, TyperAndAnotherWriterShareOneKeyboard) {
     UinputKeyboardSetup setup = UinputKeyboardSetup::Standard();
     setup.AddKeys(layout->Keys());
     setup.AddKeys(std::vector<int>{KEY_PLAYPAUSE});
+    setup.miscCodes = {MSC_SCAN};  // the other keyboard's scan codes go through too
     setup.repeat = RepeatSettings{400, 40};
     UinputKeyboard::Options options;
     options.clock = &clock_;
     std::shared_ptr<UinputKeyboard> keyboard = UinputKeyboard::Create(std::move(pendingDevice_), setup, options, error);
     ASSERT_NE(keyboard, nullptr) << error;
-    EXPECT_EQ(record_.eventBits, (std::set<int>{EV_KEY, EV_REP}));
+    EXPECT_EQ(record_.eventBits, (std::set<int>{EV_KEY, EV_MSC, EV_REP}));
+    EXPECT_EQ(record_.mscBits, std::set<int>{MSC_SCAN});
     EXPECT_EQ(record_.keyBits.count(KEY_PLAYPAUSE), 1u);
     ASSERT_EQ(written_.size(), 3u);  // the repeat times, then nothing until typed
     EXPECT_EQ(written_[0].type, EV_REP);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # drev-keyboard as a whole: without a desktop it can use, it says so in one
 # line and exits 1 at once, never with Qt's abort; on a private X server it
-# starts, polls and keeps polling, also beside a dead Wayland socket.
+# starts and polls, its poll timer sleeping at rest and woken by a key, also
+# beside a dead Wayland socket.
 #   program_start_test.sh PROGRAM WITH_PRIVATE_DISPLAY
 set -uo pipefail
 program=$1
@@ -83,17 +84,32 @@ for row in "${cases[@]}"; do
   fi
 done
 
-# On a private X server: the program starts and ticks every 30 ms, also
-# when WAYLAND_DISPLAY names a dead socket (Qt is not made to try it).
+# On a private X server: the program starts and ticks; at rest the poll
+# timer sleeps, and a chord key held on the practice keyboard wakes it to
+# tick every 30 ms. So too when WAYLAND_DISPLAY names a dead socket: Qt is
+# not made to try it first.
 cat >"$work/run.sh" <<'INNER'
 set -euo pipefail
-DREV_REPORT_TICKS=20 "$1" --port simulated 2>"$2" &
+ticks() { grep -c "tick [0-9]* at" "$2" || true; }
+DREV_REPORT_TICKS=40 "$1" --port simulated 2>"$2" &
 pid=$!
-for _ in $(seq 500); do grep -q "tick 20 at" "$2" && break; sleep 0.01; done
-alive=0; kill -0 "$pid" 2>/dev/null && alive=1
-kill "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
-[ $alive -eq 1 ]
+# Ended before its X server goes, so that it does not see the server die.
+trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true' EXIT
+for _ in $(seq 500); do grep -q "tick 1 at" "$2" && break; sleep 0.01; done
+grep -q "tick 1 at" "$2" || { echo "no first tick" >&2; exit 1; }
+# The window must have the focus before its practice keys count.
+for _ in $(seq 500); do
+  [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "The DREV Back Panel Keyboard in Use   (for other applications as well)     v.5.4" ] && break
+  sleep 0.01
+done
+sleep 1
+resting=$(ticks "$1" "$2")
+[ "$resting" -le 2 ] || { echo "$resting ticks in a second at rest: the poll timer did not sleep" >&2; exit 1; }
+xdotool keydown f
+for _ in $(seq 500); do grep -q "tick 30 at" "$2" && break; sleep 0.01; done
+xdotool keyup f
+grep -q "tick 30 at" "$2" || { echo "a held chord key did not wake the poll timer" >&2; exit 1; }
+kill -0 "$pid"
 INNER
 for wayland in "" wayland-dead; do
   what="on X${wayland:+ beside a dead Wayland socket}:"
@@ -101,9 +117,8 @@ for wayland in "" wayland-dead; do
   if ! DREV_TEST_RUNTIME=$work/runtime DREV_TEST_WAYLAND=$wayland "$with_display" bash -c \
       'env XDG_RUNTIME_DIR=$DREV_TEST_RUNTIME ${DREV_TEST_WAYLAND:+WAYLAND_DISPLAY=$DREV_TEST_WAYLAND} bash "$@"' _ \
       "$work/run.sh" "$program" "$work/ticks"; then
-    fail "$what the program did not keep running: $(cat "$work/ticks")"
+    fail "$what the program did not poll as it should: $(cat "$work/ticks")"
   fi
-  grep -q "tick 20 at" "$work/ticks" || fail "$what no 20 poll ticks within 5 s: $(cat "$work/ticks")"
   if grep -v '^drev-keyboard: ' "$work/ticks" | grep -q .; then
     fail "$what Qt complained: $(cat "$work/ticks")"
   fi
