@@ -485,7 +485,11 @@ TEST_F(XTestTyperTest, TheNextRunCleansUpAfterARunKilledWithSigkill) {
         ASSERT_NE(typer, nullptr);
         EXPECT_EQ(typer->RecoveredKeycodes(), 1);
         ExpectKeyboardAsBefore();
-        recorder_->Clear();
+        // The application sees the modifiers go up, before anything is typed.
+        auto releases = recorder_->WaitUntil([](const KeyRecorder::Events& events) {
+            return std::count_if(events.begin(), events.end(), [](auto& e) { return !e.press; }) >= 4;
+        });
+        EXPECT_TRUE(KeyRecorder::AllReleased(releases));
         EXPECT_EQ(Type(*typer, "x", 1), Plain("x")) << "typed with the dead run's modifiers";
     }
     EXPECT_EQ(LentRecord(control_), "");
