@@ -77,6 +77,13 @@ std::vector<KeySym> CoreKeymap::BindingRow(KeySym lower, KeySym upper) const {
     return row;
 }
 
+bool CoreKeymap::CarriesBinding(int keycode, KeySym lower, KeySym upper) const {
+    const std::vector<KeySym> row = Row(keycode);
+    return !row.empty() && row[0] == lower && std::all_of(row.begin(), row.end(), [&](KeySym s) {
+        return s == lower || s == upper || s == NoSymbol;
+    });
+}
+
 std::vector<KeySym> CoreKeymap::EmptyRow() const {
     return std::vector<KeySym>(static_cast<std::size_t>(width_), NoSymbol);
 }

@@ -53,6 +53,10 @@ public:
     // upper case on both levels of the first two groups. A lone keysym
     // would be case-folded by the core protocol (Å would arrive as å).
     std::vector<KeySym> BindingRow(KeySym lower, KeySym upper) const;
+    // Whether the keycode still carries that binding: the server may show
+    // the row with its keysyms repeated over more columns than were
+    // written, but nothing else on it.
+    bool CarriesBinding(int keycode, KeySym lower, KeySym upper) const;
     // The row of a spare keycode: nothing.
     std::vector<KeySym> EmptyRow() const;
 

@@ -215,7 +215,7 @@ int LentKeycodeRecord::Begin() {
         CoreKeymap keymap;
         if (!goneBindings.empty() && keymap.Load(display_)) {
             for (const auto& [keycode, entry] : goneBindings) {
-                if (keymap.Row(keycode) != keymap.BindingRow(entry.lower, entry.upper)) continue;
+                if (!keymap.CarriesBinding(keycode, entry.lower, entry.upper)) continue;
                 std::vector<KeySym> empty = keymap.EmptyRow();
                 XChangeKeyboardMapping(display_, keycode, keymap.Width(), empty.data(), 1);
                 ++givenBack;

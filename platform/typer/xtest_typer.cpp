@@ -237,11 +237,18 @@ void XTestTyper::ReadPendingEvents() {
 // lent; the others are gone with the old keymap.
 void XTestTyper::ReloadIfChanged() {
     CoreKeymap now;
-    if (!now.Load(display_) || now == keymap_) return;
+    if (!now.Load(display_)) return;
     std::vector<int> stillBound;
+    CoreKeymap expected = keymap_;  // as the server shows our bindings
     for (const SpareKeycodePool::Bound& bound : pool_.Bindings()) {
         const CaseOf binding(bound.binding);
-        if (now.Row(bound.keycode) == now.BindingRow(binding.lower, binding.upper)) stillBound.push_back(bound.keycode);
+        if (!now.CarriesBinding(bound.keycode, binding.lower, binding.upper)) continue;
+        stillBound.push_back(bound.keycode);
+        expected.SetRow(bound.keycode, now.Row(bound.keycode));
+    }
+    if (now == expected) {
+        keymap_ = now;
+        return;
     }
     std::vector<int> spare = now.EmptyKeycodes();
     spare.insert(spare.end(), stillBound.begin(), stillBound.end());
@@ -363,7 +370,7 @@ void XTestTyper::RestoreBindings() {
     const bool loaded = now.Load(display_);
     for (const SpareKeycodePool::Bound& bound : pool_.TakeBackAll()) {
         const CaseOf binding(bound.binding);
-        if (!loaded || now.Row(bound.keycode) != now.BindingRow(binding.lower, binding.upper)) continue;
+        if (!loaded || !now.CarriesBinding(bound.keycode, binding.lower, binding.upper)) continue;
         std::vector<KeySym> empty = now.EmptyRow();
         XChangeKeyboardMapping(display_, bound.keycode, now.Width(), empty.data(), 1);
         keymap_.SetRow(bound.keycode, empty);

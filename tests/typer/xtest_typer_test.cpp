@@ -388,6 +388,31 @@ TEST_F(XTestTyperTest, SwitchesBetweenKeyboardsDoNotCountAsKeymapChanges) {
     XSync(control_, False);
 }
 
+// After a keymap was written back through the core protocol (xmodmap), the
+// server shows a binding's keysyms over more columns than were written.
+// It is still the typer's binding: kept over keyboard switches and given
+// back at the end.
+TEST_F(XTestTyperTest, ABindingTheServerShowsWidenedIsStillOurs) {
+    ASSERT_EQ(test::Run({"sh", "-c", "xmodmap -pke | xmodmap -"}, {"DISPLAY=" + server_->DisplayName()}), 0);
+    const std::vector<KeySym> written = KeyboardMapping(control_);
+    std::string error;
+    auto pcKeyboard = test::PhysicalKeyboard::Open(server_->DisplayName(), error);
+    ASSERT_NE(pcKeyboard, nullptr) << error;
+    {
+        auto typer = OpenTyper(1s);
+        ASSERT_NE(typer, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            recorder_->Clear();
+            pcKeyboard->TapKeysym(XK_Shift_L);
+            recorder_->WaitForReleases(1);
+            EXPECT_EQ(Type(*typer, "\xBD", 1), Plain("½"));
+        }
+        EXPECT_EQ(typer->KeymapReads(), 1u);
+        EXPECT_EQ(typer->SpareBindings(), 1u);
+    }
+    EXPECT_EQ(KeyboardMapping(control_), written) << "the binding was not given back";
+}
+
 // Another program loads a new keymap while bindings are lent: giving them
 // back, idle or at the end, writes nothing over the new keymap.
 TEST_F(XTestTyperTest, GivingBindingsBackKeepsAKeymapLoadedMeanwhile) {
