@@ -133,7 +133,8 @@ struct LayoutRow {
 TEST_F(ReceiversTest, EveryLayoutAndGroupArrivesExactlyAndBorrowsOnlyForWhatItLacks) {
     ASSERT_NO_FATAL_FAILURE(StartDesktop({LineReceiver::Kind::Xterm, LineReceiver::Kind::Qt}));
     const LayoutRow rows[] = {{"us", 0},       {"de", 0},       {"fr", 0},       {"us,ru", 0},    {"us,ru", 1},
-                              {"us,ru,de", 0}, {"us,ru,de", 1}, {"us,ru,de", 2}, {"us,de,fr", 2}};
+                              {"us,ru,de", 0}, {"us,ru,de", 1}, {"us,ru,de", 2}, {"us,de,fr", 2},
+                              {"us,ru,de,fr", 3}};
     for (const LayoutRow& row : rows) {
         const std::string layouts = row.layouts;
         LoadLayouts(layouts);
