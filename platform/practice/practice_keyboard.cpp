@@ -1,5 +1,7 @@
 #include "practice_keyboard.h"
 
+#include "qt_typer.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 
@@ -74,7 +76,7 @@ bool PracticeKeyboard::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool PracticeKeyboard::TakeKeyEvent(QKeyEvent& event) {
-    if (!event.spontaneous()) return false;
+    if (IsTypedByThisProgram(event)) return false;
     const int chordKey = ChordKeyForPcKey(scanCodes_, event.nativeScanCode(), event.key());
     if (chordKey == 0) return false;
     // Accepting the shortcut check keeps the key from firing a shortcut;

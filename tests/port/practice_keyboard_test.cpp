@@ -2,6 +2,7 @@
 // user's own key presses count, and that a chord held on the PC keys types
 // exactly what drev-replay types for the same ticks.
 #include "practice_keyboard.h"
+#include "qt_typer.h"
 #include "replay.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ private slots:
     void readsScanCodesAsThePlatformGivesThem();
     void closesSwitchFromPressToReleaseAndSwallowsTheKey();
     void ignoresTheKeyboardsAutoRepeat();
+    void takesTheUsersKeysAsAnAccessibilityBridgeDeliversThem();
     void letsProgramsOwnKeysAndOtherKeysThrough();
     void opensAllSwitchesWhenFocusLeaves();
     void chordOnPcKeysTypesWhatReplayTypes_data();
@@ -163,9 +165,28 @@ void PracticeKeyboardTest::ignoresTheKeyboardsAutoRepeat() {
     QCOMPARE(edit_->text(), QString());
 }
 
+void PracticeKeyboardTest::takesTheUsersKeysAsAnAccessibilityBridgeDeliversThem() {
+    // While a screen reader listens, Qt's AT-SPI bridge swallows each key
+    // of the window system and later posts a plain copy: not spontaneous,
+    // with the scan code kept (or none, on a platform without them).
+    const auto deliverCopy = [this](QEvent::Type type, int qtKey, quint32 scanCode) {
+        QKeyEvent copy(type, qtKey, Qt::NoModifier, scanCode, 0, 0, "f");
+        QVERIFY(!copy.spontaneous());
+        QApplication::sendEvent(edit_, &copy);
+    };
+    deliverCopy(QEvent::KeyPress, Qt::Key_F, 41);
+    QCOMPARE(ClosedSwitches(*port_), std::vector<int>{1});
+    deliverCopy(QEvent::KeyRelease, Qt::Key_F, 41);
+    deliverCopy(QEvent::KeyPress, Qt::Key_L, 0);
+    QCOMPARE(ClosedSwitches(*port_), std::vector<int>{6});
+    deliverCopy(QEvent::KeyRelease, Qt::Key_L, 0);
+    QCOMPARE(ClosedSwitches(*port_), std::vector<int>{});
+    QCOMPARE(edit_->text(), QString());
+}
+
 void PracticeKeyboardTest::letsProgramsOwnKeysAndOtherKeysThrough() {
     // What the program types into its own window (the engine's output)...
-    QKeyEvent posted(QEvent::KeyPress, Qt::Key_F, Qt::NoModifier, "f");
+    drev::TypedKeyEvent posted(QEvent::KeyPress, Qt::Key_F, Qt::NoModifier, "f");
     QApplication::sendEvent(edit_, &posted);
     // ...and every other key of the PC keyboard.
     QTest::keyClick(edit_, Qt::Key_G, Qt::NoModifier);
