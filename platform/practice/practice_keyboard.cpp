@@ -85,7 +85,14 @@ bool PracticeKeyboard::TakeKeyEvent(QKeyEvent& event) {
         event.accept();
         return true;
     }
-    if (!event.isAutoRepeat()) port_.SetSwitch(chordKey, event.type() == QEvent::KeyPress);
+    if (event.isAutoRepeat()) return true;
+    // A press and its release can arrive together (an accessibility client
+    // that answers late makes Qt hand on the keys it held back at once):
+    // the key is let go only once a scan has seen it.
+    if (event.type() == QEvent::KeyPress)
+        port_.SetSwitch(chordKey, true);
+    else
+        port_.ReleaseSwitch(chordKey);
     return true;
 }
 
