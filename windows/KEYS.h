@@ -3,10 +3,10 @@
 // one-minute typing-speed test.
 #pragma once
 
+#include "keyboard_use.h"
 #include "picture_area.h"
 #include "program_windows.h"
 
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -45,7 +45,7 @@ private:
     QTimer* Timer3;  // the wait before the test minute
     PictureArea* Picture1;
     PictureArea* Picture2;
-    QPlainTextEdit* Text1;
+    TypingArea* Text1;
 };
 
 // Creates the main window and runs its start-up.

@@ -1,12 +1,17 @@
 // The engine's two status strips on screen: the indicator window's strip and
 // the main window's Picture2. The engine's Windows-1252 text becomes Unicode
 // here. A strip whose window has been closed ignores the calls.
+//
+// To a screen reader each strip is a status bar named by its line in words
+// (status_words.h), and each change of those words is announced, wherever
+// the focus is.
 #pragma once
 
 #include "interfaces.h"
 #include "picture_area.h"
 
 #include <QPointer>
+#include <QString>
 
 namespace drev {
 
@@ -22,6 +27,7 @@ public:
 private:
     QPointer<PictureArea> indicator_;
     QPointer<PictureArea> main_;
+    QString spokenWords_;  // the words last announced
 };
 
 }  // namespace drev
