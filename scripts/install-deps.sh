@@ -12,6 +12,9 @@ packages=(
   # tests: a private X server, a window manager, real X clients
   # (the pictures are drawn in DejaVu Sans, its oblique faces included)
   xvfb openbox xterm xdotool x11-utils x11-xserver-utils fonts-dejavu-core fonts-dejavu-extra
+  # tests as a screen reader meets the program: a private D-Bus session with
+  # at-spi2-core, read through pyatspi
+  dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   # packaging checks
   dpkg-dev file desktop-file-utils appstream groff-base man-db lintian
 )
