@@ -86,6 +86,21 @@ void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
     if (choice.exitStatus != 0 || !choice.backends.port) return;
     const bool simulated = choice.backends.simulated != nullptr;
 
+    // Keys typed through the window system come back to this program as real
+    // keys, and the practice keyboard would read the typed f, d, s, j, k, l
+    // as chord keys.
+    const bool throughWindowSystem = options.typer == TyperKind::XTest || options.typer == TyperKind::UInput;
+    if (simulated && throughWindowSystem) {
+        const std::string name = options.typer == TyperKind::XTest ? "xtest" : "uinput";
+        choice.messages.push_back(Line("--typer " + name +
+                                       " cannot be used with the practice keyboard, which would read the keys it "
+                                       "types back as chord keys; use --typer qt, or a chord keyboard on a "
+                                       "parallel port"));
+        choice.exitStatus = 1;
+        choice.backends = {};
+        return;
+    }
+
     TyperResult typer;
     if (options.typer != TyperKind::Auto)
         typer = OpenExplicitTyper(options.typer, openers, session);

@@ -5,7 +5,9 @@
 // otherwise the simulated keyboard (with a notice saying why); an explicit
 // ppdev or direct port that fails ends the program with status 1.
 //
-// Typer: "auto" uses the in-process Qt typer with the simulated keyboard.
+// Typer: "auto" uses the in-process Qt typer with the simulated keyboard;
+// xtest and uinput are refused with it, since what they type comes back
+// through the window system as keys the practice keyboard would take.
 // With a real port it uses xtest in an X11 session, uinput in a Wayland
 // session or on the console when /dev/uinput can be opened, and otherwise
 // the Qt typer, with a notice that keystrokes then reach only this
