@@ -2,7 +2,9 @@
 
 #include "practice_keys.h"
 
+#include <array>
 #include <cstdlib>
+#include <utility>
 
 #ifdef DREV_HAVE_QT_TYPER
 #include "qt_typer.h"
@@ -12,6 +14,19 @@
 #endif
 #ifdef DREV_HAVE_UINPUT_TYPER
 #include "uinput_typer.h"
+#endif
+#ifdef DREV_HAVE_WAYLAND_TYPER
+#include "wayland_typer.h"
+#endif
+#ifdef DREV_HAVE_PRACTICE
+#include "practice_keyboard.h"
+#endif
+#ifdef DREV_HAVE_SOURCE_X11
+#include "x11_keyboard_source.h"
+#endif
+#ifdef DREV_HAVE_EVDEV
+#include "evdev_chord_source.h"
+#include "evdev_keyboards.h"
 #endif
 
 namespace drev {
@@ -25,7 +40,9 @@ std::string Line(std::string_view text) { return std::string(Program) + std::str
 struct TyperResult {
     std::unique_ptr<KeyActionSink> typer;
     std::string name;
-    std::string error;  // why an explicit typer cannot be used
+    std::string error;   // why an explicit typer cannot be used
+    std::string reason;  // why "auto" chose it
+    TyperReport report;
 };
 
 TyperResult OpenExplicitTyper(TyperKind kind, const TyperOpeners& openers, const Session& session) {
@@ -38,7 +55,11 @@ TyperResult OpenExplicitTyper(TyperKind kind, const TyperOpeners& openers, const
         break;
     case TyperKind::UInput:
         result.name = "uinput";
-        result.typer = openers.uinput(error);
+        result.typer = openers.uinput(error, result.report);
+        break;
+    case TyperKind::Wayland:
+        result.name = "wayland";
+        result.typer = openers.wayland(error);
         break;
     case TyperKind::Qt:
     case TyperKind::Auto:
@@ -50,21 +71,108 @@ TyperResult OpenExplicitTyper(TyperKind kind, const TyperOpeners& openers, const
     return result;
 }
 
-// "auto" with a real port: the system-wide typer the session allows, or
-// this program's own windows with a notice.
+// The system-wide typers "auto" tries with a real port, in order, and why
+// each is the one.
+struct Candidate {
+    TyperKind kind;
+    std::string_view reason;
+};
+
+std::vector<Candidate> AutomaticCandidates(const Session& session) {
+    if (session.IsWayland())
+        return {{TyperKind::Wayland, "Wayland session whose compositor offers the virtual-keyboard protocol"},
+                {TyperKind::UInput, "Wayland session"}};
+    if (session.IsX11()) return {{TyperKind::XTest, "X11 session"}};
+    return {{TyperKind::UInput, "no X11 or Wayland session"}};
+}
+
+// "auto" with a real port: the first system-wide typer that starts, or
+// this program's own windows with a notice (unless that is no use). A
+// typer after one that failed gives the failure as part of its reason.
 TyperResult OpenAutomaticTyper(const TyperOpeners& openers, const Session& session,
-                               std::vector<std::string>& messages) {
-    const TyperKind wanted = session.IsX11() ? TyperKind::XTest : TyperKind::UInput;
-    TyperResult result = OpenExplicitTyper(wanted, openers, session);
-    if (result.typer) return result;
-    messages.push_back(Line("notice: keystrokes reach only this program's own windows (" +
-                            result.error +
+                               bool ownWindowsWillDo, std::vector<std::string>& messages) {
+    TyperResult result;
+    std::string failures;  // of the typers passed over, "; " before each
+    for (const Candidate& candidate : AutomaticCandidates(session)) {
+        result = OpenExplicitTyper(candidate.kind, openers, session);
+        if (result.typer) {
+            result.reason = std::string(candidate.reason) + failures;
+            return result;
+        }
+        failures += "; " + result.error;
+    }
+    if (!ownWindowsWillDo) return result;
+    messages.push_back(Line("notice: keystrokes reach only this program's own windows (" + failures.substr(2) +
                             "); to type into other applications use --typer xtest in an X11 "
                             "session or get access to /dev/uinput"));
     return OpenExplicitTyper(TyperKind::Qt, openers, session);
 }
 
+// The sources behind --port keyboard:NAME. --port keyboard takes the first
+// that fits the session. A source may set the typer as well (the typer of
+// keyboard:evdev is the virtual keyboard the other keys go through).
+using OpenKeyboardSource = std::unique_ptr<ChordKeySource> (*)(const SourceOpeners& openers,
+                                                              SimulatedKeyboardPort& wiring,
+                                                              const ProgramOptions& options, const Session& session,
+                                                              Backends& backends, TyperReport& report,
+                                                              std::string& error);
+
+struct KeyboardSource {
+    std::string_view name;
+    bool (*fits)(const Session& session);
+    OpenKeyboardSource open;
+    bool ownTyper = false;  // types on its own virtual keyboard, through uinput
+};
+
+constexpr std::array KeyboardSources{
+    KeyboardSource{"x11", [](const Session& session) { return session.IsX11(); },
+                   [](const SourceOpeners& openers, SimulatedKeyboardPort& wiring, const ProgramOptions& options,
+                      const Session& session, Backends&, TyperReport&,
+                      std::string& error) -> std::unique_ptr<ChordKeySource> {
+                       if (!openers.x11) return nullptr;
+                       return openers.x11(wiring, options.toggleKey, session, error);
+                   }},
+    KeyboardSource{"evdev", [](const Session& session) { return !session.IsX11(); },
+                   [](const SourceOpeners& openers, SimulatedKeyboardPort& wiring, const ProgramOptions& options,
+                      const Session&, Backends& backends, TyperReport& report,
+                      std::string& error) -> std::unique_ptr<ChordKeySource> {
+                       if (!openers.evdevKeyboards) return nullptr;
+                       return openers.evdevKeyboards(wiring, options.toggleKey, backends.typer, report, error);
+                   },
+                   true},
+};
+
+const KeyboardSource* FindKeyboardSource(const PortChoice& port, const Session& session) {
+    for (const KeyboardSource& source : KeyboardSources)
+        if (port.device.empty() ? source.fits(session) : port.device == source.name) return &source;
+    return nullptr;
+}
+
+std::string WithoutX11(const Session& session) {
+    return session.display.empty() ? "there is no X11 session: DISPLAY is not set"
+                                   : "this is a Wayland session";
+}
+
+// The typers whose keys come back to this program through the window
+// system as real keys: the practice keyboard would read the typed f, d, s,
+// j, k, l as chord keys.
+constexpr std::pair<TyperKind, std::string_view> TypersThroughTheWindowSystem[] = {
+    {TyperKind::XTest, "xtest"}, {TyperKind::UInput, "uinput"}, {TyperKind::Wayland, "wayland"}};
+
+void Fail(BackendChoice& choice, std::string_view line) {
+    choice.messages.push_back(Line(line));
+    choice.exitStatus = 1;
+    choice.backends = {};  // the port is given back at once
+}
+
 }  // namespace
+
+bool ReadsInputDevices(const ProgramOptions& options, const Session& session) {
+    if (options.port.kind == PortKind::Evdev) return true;
+    const KeyboardSource* source =
+        options.port.kind == PortKind::Keyboard ? FindKeyboardSource(options.port, session) : nullptr;
+    return source != nullptr && source->name == "evdev";
+}
 
 BackendChoice ChoosePort(const ProgramOptions& options, PortSyscalls& syscalls) {
     BackendChoice choice;
@@ -78,54 +186,109 @@ BackendChoice ChoosePort(const ProgramOptions& options, PortSyscalls& syscalls) 
     choice.backends.port = std::move(opened.port);
     choice.backends.simulated = opened.simulated;
     choice.portDescription = std::move(opened.description);
+    choice.practice = options.port.kind == PortKind::Auto || options.port.kind == PortKind::Simulated;
+    choice.practice = choice.practice && opened.simulated != nullptr;
     return choice;
+}
+
+void ChooseSource(BackendChoice& choice, const ProgramOptions& options, const SourceOpeners& openers,
+                  const Session& session) {
+    if (choice.exitStatus != 0 || choice.backends.simulated == nullptr) return;
+    SimulatedKeyboardPort& wiring = *choice.backends.simulated;
+    if (choice.practice) {
+        if (openers.practice) choice.backends.source = openers.practice(wiring, options.toggleKey);
+        return;
+    }
+    if (options.port.kind == PortKind::Evdev) {
+        std::string error = "this build reads no input devices";
+        if (openers.pad) choice.backends.source = openers.pad(wiring, options.port.device, options.keys, error);
+        if (!choice.backends.source) Fail(choice, error);
+        return;
+    }
+    const KeyboardSource* source = FindKeyboardSource(options.port, session);
+    if (source == nullptr) {
+        Fail(choice, "--port keyboard takes the PC keyboard's chord keys only in an X11 session so far (" +
+                         WithoutX11(session) +
+                         "); use --port simulated to practise in this program's own window");
+        return;
+    }
+    const std::string name = "keyboard:" + std::string(source->name);
+    if (source->ownTyper && options.typer != TyperKind::Auto && options.typer != TyperKind::UInput) {
+        Fail(choice, "--port " + name +
+                         " types through its own virtual keyboard on /dev/uinput; use --typer uinput or "
+                         "leave --typer out");
+        return;
+    }
+    std::string error = "this build has no " + name + " source";
+    choice.backends.source =
+        source->open(openers, wiring, options, session, choice.backends, choice.sourceTyperReport, error);
+    if (!choice.backends.source) {
+        Fail(choice, "cannot take the chord keys of the PC keyboard (" + name + "): " + error);
+        return;
+    }
+    choice.portDescription = name;
 }
 
 void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
                  const TyperOpeners& openers, const Session& session) {
     if (choice.exitStatus != 0 || !choice.backends.port) return;
-    const bool simulated = choice.backends.simulated != nullptr;
 
-    // Keys typed through the window system come back to this program as real
-    // keys, and the practice keyboard would read the typed f, d, s, j, k, l
-    // as chord keys.
-    const bool throughWindowSystem = options.typer == TyperKind::XTest || options.typer == TyperKind::UInput;
-    if (simulated && throughWindowSystem) {
-        const std::string name = options.typer == TyperKind::XTest ? "xtest" : "uinput";
-        choice.messages.push_back(Line("--typer " + name +
-                                       " cannot be used with the practice keyboard, which would read the keys it "
-                                       "types back as chord keys; use --typer qt, or a chord keyboard on a "
-                                       "parallel port"));
-        choice.exitStatus = 1;
-        choice.backends = {};
-        return;
-    }
+    if (choice.practice)
+        for (const auto& [kind, name] : TypersThroughTheWindowSystem)
+            if (options.typer == kind) {
+                Fail(choice, "--typer " + std::string(name) +
+                                 " cannot be used with the practice keyboard, which would read the keys it types "
+                                 "back as chord keys; use --typer qt, or a chord keyboard on a parallel port");
+                return;
+            }
 
     TyperResult typer;
-    if (options.typer != TyperKind::Auto)
+    if (choice.backends.typer) {
+        // The source's own: keyboard:evdev types on the virtual keyboard
+        // its other keys go through, so that they stay in order.
+        typer.typer = std::move(choice.backends.typer);
+        typer.name = "uinput";
+        typer.report = std::move(choice.sourceTyperReport);
+    } else if (options.typer != TyperKind::Auto)
         typer = OpenExplicitTyper(options.typer, openers, session);
-    else if (simulated)
+    else if (choice.practice)
         typer = OpenExplicitTyper(TyperKind::Qt, openers, session);
     else
-        typer = OpenAutomaticTyper(openers, session, choice.messages);
+        typer = OpenAutomaticTyper(openers, session, choice.backends.simulated == nullptr, choice.messages);
     if (!typer.typer) {
-        choice.messages.push_back(Line(typer.error));
-        choice.exitStatus = 1;
-        choice.backends = {};  // the port is given back at once
+        Fail(choice, typer.error);
         return;
     }
 
     std::string used = "port: " + choice.portDescription;
-    if (simulated) used += " (chord keys on the PC keyboard: " + std::string(PracticeKeysText) + ")";
+    if (options.port.kind == PortKind::Evdev) {
+        used += " (chord keys on " + choice.backends.source->Where() + ")";
+    } else if (choice.backends.simulated != nullptr) {
+        const ChordKeySource* source = choice.backends.source.get();
+        used += " (chord keys on " + (source != nullptr ? source->Where() : std::string("the PC keyboard")) +
+                ": " + std::string(PracticeKeysText) + "; toggle key: " + std::string(options.toggleKey.shown) +
+                ")";
+    }
     used += "; typer: " + typer.name;
+    const std::string why = typer.reason + (typer.reason.empty() || typer.report.detail.empty() ? "" : "; ") +
+                            typer.report.detail;
+    if (!why.empty()) used += " (" + why + ")";
     choice.messages.push_back(Line(used));
+    for (const std::string& notice : typer.report.notices) choice.messages.push_back(Line("notice: " + notice));
     choice.backends.typer = std::move(typer.typer);
 }
 
 BackendChoice ChooseBackends(const ProgramOptions& options, PortSyscalls& syscalls,
                              const TyperOpeners& openers, const Session& session) {
+    return ChooseBackends(options, syscalls, openers, DefaultSourceOpeners(), session);
+}
+
+BackendChoice ChooseBackends(const ProgramOptions& options, PortSyscalls& syscalls,
+                             const TyperOpeners& typers, const SourceOpeners& sources,
+                             const Session& session) {
     BackendChoice choice = ChoosePort(options, syscalls);
-    ChooseTyper(choice, options, openers, session);
+    ChooseSource(choice, options, sources, session);
+    ChooseTyper(choice, options, typers, session);
     return choice;
 }
 
@@ -134,8 +297,24 @@ Session SessionFromEnvironment() {
         const char* value = std::getenv(name);
         return std::string(value != nullptr ? value : "");
     };
-    return Session{read("DISPLAY"), read("XDG_SESSION_TYPE")};
+    return Session{read("DISPLAY"), read("XDG_SESSION_TYPE"), read("WAYLAND_DISPLAY")};
 }
+
+#ifdef DREV_HAVE_UINPUT_TYPER
+namespace {
+
+UinputTyper::Options UinputTyperOptions() {
+    UinputTyper::Options options = UinputTyper::OptionsForSession();
+    options.skipUntypable = true;  // said once at start-up, never while typing
+    return options;
+}
+
+TyperReport ReportOf(const UinputTyper& typer) {
+    return {"keyboard layout " + typer.Layout().Session().Describe(), typer.Layout().Limits()};
+}
+
+}  // namespace
+#endif
 
 TyperOpeners DefaultTyperOpeners() {
     TyperOpeners openers;
@@ -148,11 +327,24 @@ TyperOpeners DefaultTyperOpeners() {
         return nullptr;
 #endif
     };
-    openers.uinput = [](std::string& error) -> std::unique_ptr<KeyActionSink> {
+    openers.uinput = [](std::string& error, TyperReport& report) -> std::unique_ptr<KeyActionSink> {
 #ifdef DREV_HAVE_UINPUT_TYPER
-        return UinputTyper::Open(error);
+        std::unique_ptr<UinputDevice> device = OpenUinputDevice(UinputPath, error);
+        if (!device) return nullptr;
+        std::unique_ptr<UinputTyper> typer = UinputTyper::Open(std::move(device), UinputTyperOptions(), error);
+        if (typer) report = ReportOf(*typer);
+        return typer;
 #else
+        (void)report;
         error = "this build has no uinput typer";
+        return nullptr;
+#endif
+    };
+    openers.wayland = [](std::string& error) -> std::unique_ptr<KeyActionSink> {
+#ifdef DREV_HAVE_WAYLAND_TYPER
+        return WaylandTyper::Open(error);
+#else
+        error = "this build has no wayland typer";
         return nullptr;
 #endif
     };
@@ -163,6 +355,43 @@ TyperOpeners DefaultTyperOpeners() {
         return nullptr;
 #endif
     };
+    return openers;
+}
+
+SourceOpeners DefaultSourceOpeners() {
+    SourceOpeners openers;
+#ifdef DREV_HAVE_PRACTICE
+    openers.practice = [](SimulatedKeyboardPort& wiring, ToggleKey toggle) -> std::unique_ptr<ChordKeySource> {
+        return std::make_unique<PracticeKeyboard>(wiring, toggle);
+    };
+#endif
+#ifdef DREV_HAVE_SOURCE_X11
+    openers.x11 = [](SimulatedKeyboardPort& wiring, ToggleKey toggle, const Session& session,
+                     std::string& error) -> std::unique_ptr<ChordKeySource> {
+        return X11KeyboardSource::Open(wiring, toggle, session.display.empty() ? nullptr : session.display.c_str(),
+                                       error);
+    };
+#endif
+#ifdef DREV_HAVE_EVDEV
+    openers.evdevKeyboards = [](SimulatedKeyboardPort& wiring, ToggleKey toggle, std::unique_ptr<KeyActionSink>& typer,
+                                TyperReport& report, std::string& error) -> std::unique_ptr<ChordKeySource> {
+        std::unique_ptr<UinputDevice> uinput = OpenUinputDevice(UinputPath, error);
+        if (!uinput) return nullptr;
+        TakenKeyboards taken = TakeKeyboards(wiring, toggle, RealEvdevSyscalls(), std::move(uinput),
+                                             UinputTyperOptions(), error);
+        if (taken.typer) report = ReportOf(*taken.typer);
+        typer = std::move(taken.typer);
+        return std::move(taken.source);
+    };
+    openers.pad = [](SimulatedKeyboardPort& wiring, const std::string& device,
+                     const std::optional<ChordKeyCodes>& keys, std::string& error) -> std::unique_ptr<ChordKeySource> {
+        EvdevSourceSettings settings;
+        settings.use = EvdevUse::ChordPad;
+        settings.padPath = device;
+        settings.padKeys = keys;
+        return EvdevChordSource::Open(settings, RealEvdevSyscalls(), wiring, error);
+    };
+#endif
     return openers;
 }
 

@@ -4,9 +4,11 @@
 #include "backend_choice.h"
 #include "command_line.h"
 #include "desktop_session.h"
-#include "practice_keyboard.h"
+#include "lent_keys_timer.h"
 #include "program_windows.h"
 #include "qt_beeper.h"
+#include "qt_source_events.h"
+#include "qt_tick_timer.h"
 #include "key_release_guard.h"
 #include "termination_watcher.h"
 #include "window_status_strips.h"
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -45,6 +48,16 @@ void ReportTicks(QTimer* pollTimer)
     });
 }
 
+// Chord mode suspended or resumed by the toggle key: the status strips are
+// marked while it is off, their texts unchanged, described in words, and
+// the words are announced to screen readers.
+void ShowChordMode(drev::WindowStatusStrips& strips, bool on)
+{
+    const QString words = on ? QStringLiteral("Chord keys: on")
+                             : QStringLiteral("Chord keys: off, the keys type their own letters");
+    strips.SetChordKeysSuspended(!on, words);
+}
+
 // The choice's lines on standard error, each once.
 void PrintMessages(drev::BackendChoice& choice)
 {
@@ -64,8 +77,18 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "%s\n", command.error.c_str());
         return command.exitStatus;
     }
-    const auto missingDesktop = drev::MissingDesktop([](const char* name) { return std::getenv(name); },
-                                                     drev::CanConnectToUnixSocket);
+    const drev::Session session = drev::SessionFromEnvironment();
+    auto missingDesktop = drev::MissingDesktop([](const char* name) { return std::getenv(name); },
+                                               drev::CanConnectToUnixSocket);
+    // On the console there is no screen for the windows, but chords from
+    // input devices type there all the same: the windows are kept unseen.
+    std::optional<std::string> windowsUnseen;
+    if (missingDesktop && drev::ReadsInputDevices(command.options, session)) {
+        windowsUnseen = "drev-keyboard: notice: no desktop session (" + *missingDesktop +
+                        "): the windows are not shown";
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        missingDesktop.reset();
+    }
     const auto reportMissingDesktop = [&missingDesktop] {
         std::fprintf(stderr, "drev-keyboard: needs a desktop session (X11 or Wayland): %s\n",
                      missingDesktop->c_str());
@@ -95,36 +118,57 @@ int main(int argc, char* argv[])
     // destroyed in order and gives back the keymap it borrowed from.
     drev::TerminationWatcher terminationWatcher;
 
-    drev::ChooseTyper(choice, command.options, drev::DefaultTyperOpeners(), drev::SessionFromEnvironment());
+    drev::ChooseSource(choice, command.options, drev::DefaultSourceOpeners(), session);
+    drev::ChooseTyper(choice, command.options, drev::DefaultTyperOpeners(), session);
     PrintMessages(choice);
     if (choice.exitStatus != 0)
         return choice.exitStatus;
+    if (windowsUnseen)
+        std::fprintf(stderr, "%s\n", windowsUnseen->c_str());
     drev::Port& port = *choice.backends.port;
     std::unique_ptr<drev::KeyActionSink> sink = std::move(choice.backends.typer);
 
-    // Borrowed keycodes go back once typing has paused, not only at exit.
-    QTimer idleTimer;
-    QObject::connect(&idleTimer, &QTimer::timeout, [&sink] { sink->WhileIdle(); });
-    idleTimer.start(1000);
+    // Borrowed keycodes go back once typing has paused, not only at exit;
+    // the timer sleeps while nothing is lent.
+    QTimer lentKeysTimer;
+    drev::QtTickTimer lentKeysTicks(&lentKeysTimer);
+    drev::LentKeysTimer lentKeys(*sink, lentKeysTicks);
+    QObject::connect(&lentKeysTimer, &QTimer::timeout, [&lentKeys] { lentKeys.TimerFired(); });
 
-    // Without a parallel port, six PC keys are the chord keys.
-    std::unique_ptr<drev::PracticeKeyboard> practice;
-    if (choice.backends.simulated != nullptr) {
-        practice = std::make_unique<drev::PracticeKeyboard>(*choice.backends.simulated);
-        app.installEventFilter(practice.get());
-    }
-
-    drev::KeyStringTyper typer(*sink);
+    drev::KeyStringTyper typer(lentKeys);
     drev::WindowStatusStrips strips;
     drev::QtBeeper beeper;
     drev::ChordEngine engine({port, typer, strips, beeper});
     drev::ProgramWindows windows(engine, port, strips);
+    windows.typingElsewhere = !choice.practice;
+
+    // A chord-key source tells every switch change, so the poll timer may
+    // sleep while the engine is at rest.
+    std::optional<drev::QtSourceEvents> sourceEvents;
+    if (drev::ChordKeySource* source = choice.backends.source.get()) {
+        windows.polling = drev::Polling::SleepWhileIdle;
+        choice.backends.simulated->SetChangeListener([&windows] { windows.SwitchesChanged(); });
+        sourceEvents.emplace(*source, drev::QtSourceEvents::Handlers{
+            [&strips](bool on) { ShowChordMode(strips, on); },
+            [](const std::string& line) { std::fprintf(stderr, "drev-keyboard: %s\n", line.c_str()); },
+            [](const std::string& line) {
+                std::fprintf(stderr, "drev-keyboard: %s\n", line.c_str());
+                QCoreApplication::exit(1);
+            }});
+        source->Start(*sourceEvents);
+    }
 
     QWidget* main = windows.Open(drev::FormId::Form1);
     ReportTicks(main->findChild<QTimer*>(QStringLiteral("Timer1")));
     const int status = app.exec();
-    idleTimer.stop();
-    sink.reset();                  // keys up, keymap given back
+    lentKeysTimer.stop();
+    choice.backends.source.reset();  // the PC keys given back, none left down
+    sink.reset();                    // keys up, keymap given back
+    // A real port's key lines to rest and the port given back now, as a
+    // signal may end the program next; a source's wiring stays while the
+    // windows go.
+    if (choice.backends.simulated == nullptr)
+        choice.backends.port.reset();
     drev::CheckForTermination();   // ends by the signal, if one came
     return status;
 }

@@ -88,6 +88,9 @@ public:
     // Called now and then by a long-running owner while nothing is typed,
     // so a backend can give back what it borrowed for typing (X keycodes).
     virtual void WhileIdle() {}
+    // True while the backend holds something borrowed that WhileIdle will
+    // give back: the owner need not call WhileIdle otherwise.
+    virtual bool Lending() const { return false; }
 };
 
 class KeyStringTyper : public KeyTyper {

@@ -7,14 +7,28 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config make
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libx11-dev libxtst-dev libxkbcommon-dev
+  libx11-dev libxtst-dev libxkbcommon-dev libevdev-dev
+  # the uinput typer reads GNOME's layout settings (GIO) and localed (D-Bus)
+  libglib2.0-dev
+  # the Wayland typer: the client library and wayland-scanner, which turns
+  # the virtual-keyboard protocol's description into code
+  libwayland-dev libwayland-bin
+  # the program's windows in a Wayland session (Qt's Wayland platform)
+  qt6-wayland
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests: a private X server, a window manager, real X clients
   # (the pictures are drawn in DejaVu Sans, its oblique faces included)
   xvfb openbox xterm xdotool x11-utils x11-xserver-utils fonts-dejavu-core fonts-dejavu-extra
+  # tests and benchmarks on Wayland: a headless compositor, a terminal, the
+  # typing tool to compare with
+  sway foot wtype
+  # tests: an input event device served through FUSE (run as root)
+  libfuse3-dev
+  # tests of the uinput typer's settings reader: GNOME's schema, a private D-Bus, a stand-in localed
+  gsettings-desktop-schemas dbus-daemon python3-gi
   # tests as a screen reader meets the program: a private D-Bus session with
   # at-spi2-core, read through pyatspi
-  dbus-daemon dbus-bin at-spi2-core python3-pyatspi
+  dbus-bin at-spi2-core python3-pyatspi
   # packaging checks
   dpkg-dev file desktop-file-utils appstream groff-base man-db lintian
 )

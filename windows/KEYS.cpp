@@ -13,7 +13,6 @@ namespace drev {
 
 namespace {
 
-constexpr int PollPeriodMs = 30;
 constexpr int TestWaitMs = 5000;
 constexpr int TestMinuteMs = 60000;
 
@@ -69,7 +68,12 @@ QTimer* PreciseTimer(QObject* parent, const char* name)
 
 }  // namespace
 
-Form1::Form1(ProgramWindows& windows) : windows_(windows), engine_(windows.engine)
+Form1::Form1(ProgramWindows& windows)
+    : windows_(windows),
+      engine_(windows.engine),
+      Timer1(PreciseTimer(this, "Timer1")),
+      pollTimer_(Timer1),
+      polling_(engine_, pollTimer_, windows.polling)
 {
     SetUpWindow(this,
                 "Form1",
@@ -83,7 +87,6 @@ Form1::Form1(ProgramWindows& windows) : windows_(windows), engine_(windows.engin
     colours.setColor(QPalette::WindowText, QColor(255, 192, 192));
     setPalette(colours);
 
-    Timer1 = PreciseTimer(this, "Timer1");
     Timer1->setInterval(1000);  // until start-up sets the poll period
     Timer2 = PreciseTimer(this, "Timer2");
     Timer2->setSingleShot(true);
@@ -123,7 +126,7 @@ Form1::Form1(ProgramWindows& windows) : windows_(windows), engine_(windows.engin
     windows_.strips.Attach(Strip::Main, Picture2);
     SetControlWords(this, MainWindowWords);
 
-    connect(Timer1, &QTimer::timeout, this, [this] { engine_.PollTick(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { polling_.TimerFired(); });
     connect(Timer3, &QTimer::timeout, this, &Form1::StartTypingTest);
     connect(Timer2, &QTimer::timeout, this, &Form1::EndTypingTest);
     connect(Command6, &QPushButton::clicked, this, &Form1::ArmTypingTest);
@@ -140,14 +143,14 @@ void Form1::Load()
     activateWindow();
     Text1->setFocus();
     // The first tick comes from the event loop, after the tables are built.
-    Timer1->start(PollPeriodMs);
+    polling_.Begin();
     engine_.BuildChordTables();
 }
 
 void Form1::closeEvent(QCloseEvent* event)
 {
     // The engine is polled only while the main window exists.
-    Timer1->stop();
+    polling_.End();
     Timer2->stop();
     Timer3->stop();
     event->accept();

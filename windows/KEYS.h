@@ -5,7 +5,9 @@
 
 #include "keyboard_use.h"
 #include "picture_area.h"
+#include "poll_scheduler.h"
 #include "program_windows.h"
+#include "qt_tick_timer.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -25,6 +27,9 @@ public:
     // Port monitor: reads one register and prints "LABEL" + hex + "h".
     void ShowPortRegister(Int16 address, const QString& label);
 
+    // A switch changed: a sleeping poll timer wakes with a tick at once.
+    void WakePolling() { polling_.SwitchesChanged(); }
+
     // Typing-speed test: the button, the end of the 5 s wait, the end of
     // the minute.
     void ArmTypingTest();
@@ -43,6 +48,8 @@ private:
     QTimer* Timer1;  // the poll tick
     QTimer* Timer2;  // the test minute
     QTimer* Timer3;  // the wait before the test minute
+    QtTickTimer pollTimer_;  // Timer1, as the scheduler drives it
+    PollScheduler polling_;
     PictureArea* Picture1;
     PictureArea* Picture2;
     TypingArea* Text1;

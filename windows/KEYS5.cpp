@@ -24,6 +24,12 @@ Form5::Form5(ProgramWindows& windows) : windows_(windows)
 {
     const TwipsRect clientArea{5160, 6540, 4170, 255};
     SetUpWindow(this, "Form5", QStringLiteral("DREV Mode indictor"), clientArea);
+    if (windows_.typingElsewhere) {
+        // The user types into another application: the indicator stays in
+        // sight and leaves the focus there, also when shown or clicked.
+        setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
     // The client area shows exactly the strip and the button.
     setFixedSize(clientArea.pixels().size());
     setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));

@@ -28,6 +28,12 @@ void PictureArea::SetTextColour(const QColor& colour)
     setPalette(colours);
 }
 
+void PictureArea::SetMarked(bool marked)
+{
+    marked_ = marked;
+    update();
+}
+
 void PictureArea::PrintLine(const QString& line)
 {
     lines_.append(line);
@@ -45,6 +51,11 @@ void PictureArea::paintEvent(QPaintEvent*)
     QPainter painter(this);
     if (!picture_.isNull())
         painter.drawPixmap(0, 0, picture_);
+    if (marked_) {
+        constexpr int Frame = 2;
+        painter.fillRect(rect(), QColor(255, 160, 0));
+        painter.fillRect(rect().adjusted(Frame, Frame, -Frame, -Frame), QColor(255, 240, 170));
+    }
     painter.setPen(palette().color(QPalette::WindowText));
     const QFontMetrics metrics(font());
     int baseline = metrics.ascent();

@@ -29,6 +29,11 @@ public:
     // The text colour of printed lines (the area's own, not its parent's).
     void SetTextColour(const QColor& colour);
 
+    // A marked area is drawn on a pale yellow ground inside an orange
+    // frame, its text unchanged: a state that the text does not tell.
+    void SetMarked(bool marked);
+    bool Marked() const { return marked_; }
+
     QAccessible::Role AccessibleRole() const { return role_; }
     void SetAccessibleRole(QAccessible::Role role) { role_ = role; }
 
@@ -45,6 +50,7 @@ private:
     QStringList lines_;
     QAccessible::Role role_ = QAccessible::Graphic;
     QString spokenText_;
+    bool marked_ = false;
 };
 
 }  // namespace drev

@@ -70,12 +70,19 @@ QWidget* ProgramWindows::Open(FormId form)
     return window;
 }
 
+void ProgramWindows::SwitchesChanged()
+{
+    if (auto* main = static_cast<Form1*>(Find(FormId::Form1)))
+        main->WakePolling();
+}
+
 void BringToFront(QWidget* window)
 {
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
-    window->activateWindow();
+    if (!window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+        window->activateWindow();
 }
 
 }  // namespace drev

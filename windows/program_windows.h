@@ -4,6 +4,7 @@
 #pragma once
 
 #include "chord_engine.h"
+#include "poll_scheduler.h"
 #include "window_status_strips.h"
 
 #include <QPointer>
@@ -22,15 +23,26 @@ public:
     QWidget* Open(FormId form);
     QWidget* Find(FormId form) const;  // nullptr while the window is closed
 
+    // A switch of the simulated wiring changed: wakes the main window's
+    // poll timer if it sleeps.
+    void SwitchesChanged();
+
     ChordEngine& engine;
     Port& port;
     WindowStatusStrips& strips;
+
+    // Set before the main window opens. How its poll timer runs:
+    Polling polling = Polling::Fixed;
+    // The chord keys type into other applications: the indicator stays
+    // above other windows and never takes the keyboard focus.
+    bool typingElsewhere = false;
 
 private:
     std::array<QPointer<QWidget>, 12> open_{};  // indexed by form number
 };
 
-// Brings an open window to the front and gives it the focus.
+// Brings an open window to the front and gives it the focus, unless it
+// never takes the focus (Qt::WindowDoesNotAcceptFocus).
 void BringToFront(QWidget* window);
 
 }  // namespace drev

@@ -17,16 +17,40 @@ void SetWords(PictureArea* area, const QString& words)
     area->setAccessibleName(words.isEmpty() ? EmptyStripName : words);
 }
 
+QString Description(Strip strip)
+{
+    return strip == Strip::Indicator ? QStringLiteral("The current mode")
+                                     : QStringLiteral("The current mode while the mode indicator is closed");
+}
+
 }  // namespace
 
 void WindowStatusStrips::Attach(Strip strip, PictureArea* area)
 {
     (strip == Strip::Indicator ? indicator_ : main_) = area;
+    if (area == nullptr)
+        return;
     area->SetAccessibleRole(QAccessible::StatusBar);
-    area->setAccessibleDescription(strip == Strip::Indicator
-                                       ? QStringLiteral("The current mode")
-                                       : QStringLiteral("The current mode while the mode indicator is closed"));
     SetWords(area, {});
+    ShowChordKeysState(strip);
+}
+
+void WindowStatusStrips::SetChordKeysSuspended(bool suspended, const QString& words)
+{
+    suspended_ = suspended;
+    words_ = words;
+    for (Strip strip : {Strip::Indicator, Strip::Main})
+        ShowChordKeysState(strip);
+    Announce(words);
+}
+
+void WindowStatusStrips::ShowChordKeysState(Strip strip) const
+{
+    PictureArea* area = Area(strip);
+    if (area == nullptr)
+        return;
+    area->SetMarked(suspended_);
+    area->setAccessibleDescription(words_.isEmpty() ? Description(strip) : Description(strip) + QStringLiteral("; ") + words_);
 }
 
 PictureArea* WindowStatusStrips::Area(Strip strip) const

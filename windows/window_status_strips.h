@@ -24,10 +24,20 @@ public:
 
     PictureArea* Area(Strip strip) const;
 
+    // While the toggle key has suspended the chord keys, both strips are
+    // marked (PictureArea::SetMarked), also one attached later, and carry
+    // the state in words in their accessible description. Each change is
+    // announced in those words.
+    void SetChordKeysSuspended(bool suspended, const QString& words);
+
 private:
+    void ShowChordKeysState(Strip strip) const;
+
     QPointer<PictureArea> indicator_;
     QPointer<PictureArea> main_;
     QString spokenWords_;  // the words last announced
+    bool suspended_ = false;
+    QString words_;
 };
 
 }  // namespace drev

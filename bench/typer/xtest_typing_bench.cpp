@@ -15,6 +15,7 @@
 //     binding each time.
 #include "cp1252.h"
 #include "keystring.h"
+#include "typing_bench.h"
 #include "xsupport/key_recorder.h"
 #include "xsupport/xvfb_server.h"
 #include "xtest_typer.h"
@@ -133,16 +134,10 @@ Latency Latencies(drev::XTestTyper& typer, KeyRecorder& recorder, const std::vec
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string drevType = DREV_TYPE_PATH;
-    int runs = 15;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--drev-type") && i + 1 < argc) drevType = argv[++i];
-        else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-        else {
-            std::fprintf(stderr, "usage: xtest_typing_bench [--drev-type PATH] [--runs N]\n");
-            return 2;
-        }
-    }
+    const auto arguments = drev::bench::ParseTypingBenchArguments(argc, argv, "xtest_typing_bench", DREV_TYPE_PATH);
+    if (!arguments) return 2;
+    const std::string drevType = arguments->drevType;
+    const int runs = arguments->runs;
     std::string error;
     auto server = drev::test::XvfbServer::Start(error);
     if (!server) {
@@ -157,9 +152,7 @@ int main(int argc, char** argv) {
     }
 
     // (a) 100 characters, none of them reserved in the key-string notation.
-    const std::string text =
-        "The Quick Brown Fox, 1984: jumps over 27 lazy dogs! Is it \"true\"? "
-        "Yes; 3.14 = pi/1 & 5*6 = 30 <ok> @";
+    const std::string text = drev::bench::HundredCharacters;
     std::printf("(a) %zu-character text, process start to the last KeyRelease, median of %d runs\n",
                 Utf8Characters(text).size(), runs);
     std::vector<double> ours, theirs;
@@ -178,7 +171,7 @@ int main(int argc, char** argv) {
                 oursMedian / theirsMedian, allComplete ? "yes" : "NO");
 
     // (b) Latin-1 symbols that the US keymap lacks.
-    const std::string symbols = "½¥£¤§´¨üåäöÜÅÄÖ¡¿ ½¥£¤§´¨üåäöÜÅÄÖ¡¿";
+    const std::string symbols = drev::bench::LatinSymbols;
     std::size_t count = Utf8Characters(symbols).size();
     std::printf("(b) %zu Latin-1 symbols the keymap lacks (%s): characters right, each of %d runs\n", count,
                 symbols.c_str(), std::min(runs, 5));

@@ -35,9 +35,11 @@ Int16 SimulatedKeyboardPort::vbInp(Int16 port) {
 
 void SimulatedKeyboardPort::SetSwitch(int key, bool closed) {
     if (key < 1 || key > 6) return;
+    const bool change = closed_[key - 1] != closed || bouncing_[key - 1];
     closed_[key - 1] = closed;
     bouncing_[key - 1] = false;
     scanned_[key - 1] = false;
+    if (change) Changed();
 }
 
 void SimulatedKeyboardPort::ReleaseSwitch(int key) {
@@ -53,15 +55,26 @@ bool SimulatedKeyboardPort::SwitchClosed(int key) const {
 }
 
 void SimulatedKeyboardPort::OpenAllSwitches() {
+    const bool change = closed_ != decltype(closed_){};
     closed_.fill(false);
     bouncing_.fill(false);
     scanned_.fill(false);
+    if (change) Changed();
 }
 
 void SimulatedKeyboardPort::CloseForOnePass(int key) {
     if (key < 1 || key > 6) return;
     closed_[key - 1] = true;
     bouncing_[key - 1] = true;
+    Changed();
+}
+
+void SimulatedKeyboardPort::SetChangeListener(std::function<void()> listener) {
+    changed_ = std::move(listener);
+}
+
+void SimulatedKeyboardPort::Changed() {
+    if (changed_) changed_();
 }
 
 }  // namespace drev

@@ -7,6 +7,7 @@
 #include "interfaces.h"
 
 #include <array>
+#include <functional>
 
 namespace drev {
 
@@ -33,11 +34,18 @@ public:
     // complete scan pass (the status read after line F is driven), then opens.
     void CloseForOnePass(int key);
 
+    // Called after every change that SetSwitch, OpenAllSwitches or
+    // CloseForOnePass makes, so that a sleeping poll timer can wake.
+    void SetChangeListener(std::function<void()> listener);
+
 private:
+    void Changed();
+
     Int16 data_ = 255;
     std::array<bool, 6> closed_{};
     std::array<bool, 6> bouncing_{};
     std::array<bool, 6> scanned_{};  // closed through the end of a scan pass
+    std::function<void()> changed_;
 };
 
 }  // namespace drev

@@ -5,28 +5,21 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
-#include <array>
-
 namespace drev {
 
 namespace {
 
-struct PracticeKey {
-    int chordKey;       // 1 (A) to 6 (F)
-    quint32 evdevCode;  // Linux input event code: the key's position
-    int qtKey;          // the un-shifted letter, where there is no scan code
-};
-
-constexpr std::array PracticeKeys{
-    PracticeKey{1, 33, Qt::Key_F},  // KEY_F
-    PracticeKey{2, 32, Qt::Key_D},  // KEY_D
-    PracticeKey{3, 31, Qt::Key_S},  // KEY_S
-    PracticeKey{4, 36, Qt::Key_J},  // KEY_J
-    PracticeKey{5, 37, Qt::Key_K},  // KEY_K
-    PracticeKey{6, 38, Qt::Key_L},  // KEY_L
-};
-
 constexpr quint32 XkbKeycodeOffset = 8;
+
+// The device number the router knows this keyboard by: there is only one.
+constexpr int PcKeyboard = 0;
+
+// A modifier other than Caps Lock and Num Lock (Qt has no modifier for
+// either of them; Keypad only marks where a key sits).
+bool ModifierHeld(const QKeyEvent& event) {
+    return (event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
+                                 Qt::MetaModifier | Qt::GroupSwitchModifier)) != 0;
+}
 
 }  // namespace
 
@@ -35,25 +28,39 @@ ScanCodes ScanCodesOfPlatform(QStringView platformName) {
     return ScanCodes::Unknown;
 }
 
-int ChordKeyForPcKey(ScanCodes scanCodes, quint32 nativeScanCode, int qtKey) {
-    if (nativeScanCode != 0 && scanCodes == ScanCodes::XkbKeycodes) {
-        for (const PracticeKey& key : PracticeKeys)
-            if (key.evdevCode + XkbKeycodeOffset == nativeScanCode) return key.chordKey;
-        return 0;
-    }
-    for (const PracticeKey& key : PracticeKeys)
-        if (key.qtKey == qtKey) return key.chordKey;
+unsigned PcKeyPosition(ScanCodes scanCodes, quint32 nativeScanCode, int qtKey) {
+    if (nativeScanCode > XkbKeycodeOffset && scanCodes == ScanCodes::XkbKeycodes)
+        return nativeScanCode - XkbKeycodeOffset;
+    if (nativeScanCode != 0 && scanCodes == ScanCodes::XkbKeycodes) return 0;
+    for (const PcChordKey& key : PcChordKeys)
+        if (key.letter == qtKey) return key.evdevCode;
+    for (const ToggleKey& key : ToggleKeys)
+        if (key.qtKey == qtKey) return key.evdevCode;
     return 0;
 }
 
-PracticeKeyboard::PracticeKeyboard(SimulatedKeyboardPort& port, QObject* parent)
-    : PracticeKeyboard(port, ScanCodesOfPlatform(QGuiApplication::platformName()), parent) {}
+int ChordKeyForPcKey(ScanCodes scanCodes, quint32 nativeScanCode, int qtKey) {
+    return ChordKeyAt(PcKeyPosition(scanCodes, nativeScanCode, qtKey));
+}
+
+PracticeKeyboard::PracticeKeyboard(SimulatedKeyboardPort& port, ToggleKey toggleKey, QObject* parent)
+    : PracticeKeyboard(port, ScanCodesOfPlatform(QGuiApplication::platformName()), toggleKey, parent) {}
 
 PracticeKeyboard::PracticeKeyboard(SimulatedKeyboardPort& port, ScanCodes scanCodes,
-                                   QObject* parent)
-    : QObject(parent), port_(port), scanCodes_(scanCodes) {}
+                                   ToggleKey toggleKey, QObject* parent)
+    : QObject(parent),
+      port_(port),
+      scanCodes_(scanCodes),
+      // While a screen reader answers late, Qt hands on the keys it held
+      // back in one burst, a press together with its release.
+      router_(port, toggleKey.evdevCode, ChordKeyRouter::ReleaseRule::AfterAScan) {}
 
 PracticeKeyboard::~PracticeKeyboard() { port_.OpenAllSwitches(); }
+
+void PracticeKeyboard::Start(SourceEvents& events) {
+    events_ = &events;
+    QCoreApplication::instance()->installEventFilter(this);
+}
 
 bool PracticeKeyboard::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
@@ -62,12 +69,12 @@ bool PracticeKeyboard::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ShortcutOverride:
         return TakeKeyEvent(static_cast<QKeyEvent&>(*event));
     case QEvent::WindowDeactivate:
-        port_.OpenAllSwitches();  // its key releases may go elsewhere
+        router_.ForgetAll();  // its key releases may go elsewhere
         break;
     case QEvent::ApplicationStateChange:
         if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() !=
             Qt::ApplicationActive)
-            port_.OpenAllSwitches();
+            router_.ForgetAll();
         break;
     default:
         break;
@@ -77,23 +84,27 @@ bool PracticeKeyboard::eventFilter(QObject* watched, QEvent* event) {
 
 bool PracticeKeyboard::TakeKeyEvent(QKeyEvent& event) {
     if (IsTypedByThisProgram(event)) return false;
-    const int chordKey = ChordKeyForPcKey(scanCodes_, event.nativeScanCode(), event.key());
-    if (chordKey == 0) return false;
-    // Accepting the shortcut check keeps the key from firing a shortcut;
-    // the press that follows closes the switch.
+    const unsigned position = PcKeyPosition(scanCodes_, event.nativeScanCode(), event.key());
+    if (position == 0) return false;
+    const bool modifierHeld = ModifierHeld(event);
+    using Route = ChordKeyRouter::Route;
+    Route route = Route::Pass;
     if (event.type() == QEvent::ShortcutOverride) {
+        // Accepting the shortcut check keeps the key from firing a
+        // shortcut; the press that follows closes the switch.
+        if (!router_.Takes(position, modifierHeld)) return false;
         event.accept();
         return true;
     }
-    if (event.isAutoRepeat()) return true;
-    // A press and its release can arrive together (an accessibility client
-    // that answers late makes Qt hand on the keys it held back at once):
-    // the key is let go only once a scan has seen it.
-    if (event.type() == QEvent::KeyPress)
-        port_.SetSwitch(chordKey, true);
+    const bool wasOn = router_.ChordModeOn();
+    if (event.isAutoRepeat())
+        route = router_.Repeat(PcKeyboard, position, modifierHeld);
+    else if (event.type() == QEvent::KeyPress)
+        route = router_.Press(PcKeyboard, position, modifierHeld);
     else
-        port_.ReleaseSwitch(chordKey);
-    return true;
+        route = router_.Release(PcKeyboard, position);
+    if (router_.ChordModeOn() != wasOn && events_ != nullptr) events_->ChordModeChanged(router_.ChordModeOn());
+    return route != Route::Pass;
 }
 
 }  // namespace drev

@@ -1,6 +1,10 @@
 // The practice keyboard: while the simulated keyboard is in use, the PC keys
 // F D S close its switches A B C and J K L close D E F, from key press to
-// key release. Installed as an event filter on the QApplication.
+// key release, in this program's own windows. A chord-key source
+// (chord_key_source.h) that installs itself as an event filter on the
+// QApplication when started; the keys follow the rules of every keyboard
+// source (chord_key_router.h): with Shift, Ctrl, Alt or Meta held, or while
+// the toggle key has suspended chord mode, they type their own letters.
 //
 // Keys are taken by physical position, from QKeyEvent::nativeScanCode(), so
 // that they sit in the same place on any layout (xcb and wayland: the XKB
@@ -14,11 +18,14 @@
 // here: while an accessibility client such as Orca listens, the user's keys
 // arrive as non-spontaneous copies. Typers whose keys pass through the
 // window system (xtest, uinput) come back as real keys and cannot be told
-// apart at all; the program does not combine them with this keyboard. The
-// PC keyboard's auto-repeat is ignored: the engine's scan decides about
-// repeating.
+// apart at all; the program does not combine them with this keyboard. A
+// key's release opens its switch only once a scan has seen it closed, so a
+// press and release that arrive together still count. The PC keyboard's
+// auto-repeat is ignored: the engine's scan decides about repeating.
 #pragma once
 
+#include "chord_key_router.h"
+#include "chord_key_source.h"
 #include "practice_keys.h"
 #include "simulated_port.h"
 
@@ -40,17 +47,28 @@ enum class ScanCodes {
 
 ScanCodes ScanCodesOfPlatform(QStringView platformName);
 
+// The position (Linux input event code, pc_keys.h) of a PC key that a
+// keyboard source may take, or 0 for any other key. A nonzero scan code
+// decides when the platform's codes are known; a zero one (or an unknown
+// platform) falls back to qtKey.
+unsigned PcKeyPosition(ScanCodes scanCodes, quint32 nativeScanCode, int qtKey);
+
 // The chord key 1 (A) to 6 (F) a PC key stands for, or 0 for any other key.
-// A nonzero scan code decides when the platform's codes are known; a zero
-// one (or an unknown platform) falls back to qtKey.
 int ChordKeyForPcKey(ScanCodes scanCodes, quint32 nativeScanCode, int qtKey);
 
-class PracticeKeyboard : public QObject {
+class PracticeKeyboard : public QObject, public ChordKeySource {
 public:
     // scanCodes: by default those of the running platform.
-    explicit PracticeKeyboard(SimulatedKeyboardPort& port, QObject* parent = nullptr);
-    PracticeKeyboard(SimulatedKeyboardPort& port, ScanCodes scanCodes, QObject* parent = nullptr);
+    explicit PracticeKeyboard(SimulatedKeyboardPort& port, ToggleKey toggleKey = DefaultToggleKey,
+                              QObject* parent = nullptr);
+    PracticeKeyboard(SimulatedKeyboardPort& port, ScanCodes scanCodes,
+                     ToggleKey toggleKey = DefaultToggleKey, QObject* parent = nullptr);
     ~PracticeKeyboard() override;  // opens every switch: none stays closed
+
+    void Start(SourceEvents& events) override;  // installs the event filter
+    void Service(int) override {}
+    std::string Where() const override { return "the PC keyboard"; }
+    bool ChordModeOn() const override { return router_.ChordModeOn(); }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -59,6 +77,8 @@ private:
 
     SimulatedKeyboardPort& port_;
     ScanCodes scanCodes_;
+    ChordKeyRouter router_;
+    SourceEvents* events_ = nullptr;
 };
 
 }  // namespace drev

@@ -2,10 +2,12 @@
 // keyboard is in use: the usual six-key Braille entry positions.
 #pragma once
 
+#include "pc_keys.h"
+
 #include <string_view>
 
 namespace drev {
 
-inline constexpr std::string_view PracticeKeysText = "F D S = A B C, J K L = D E F";
+inline constexpr std::string_view PracticeKeysText = PcChordKeysText;
 
 }  // namespace drev

@@ -47,6 +47,7 @@ public:
     // it too), so that the keymap is not left changed for long.
     void RestoreIdleBindings();
     void WhileIdle() override { RestoreIdleBindings(); }
+    bool Lending() const override { return pool_.AnyBound(); }
 
     // Releases every key this typer holds down and gives the spare
     // keycodes back at once; for errors and termination signals.

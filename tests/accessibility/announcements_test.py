@@ -1,7 +1,8 @@
 """What a screen reader hears: each mode chord on the practice keys is
 announced with the words of the new mode, as a notification shown again,
-heard from the AT-SPI events that arrive; and the typing test's message is
-announced while another application has the focus."""
+heard from the AT-SPI events that arrive, and so is the toggle key that
+suspends the chord keys; the typing test's message is announced while
+another application has the focus."""
 import subprocess
 
 import atspi_rig as rig
@@ -51,6 +52,15 @@ def test(program_path):
             said = log.announcements()[heard:]
             if said != [words]:
                 failures.append("the chord %s was announced as %r, not %r" % (keys, said, words))
+
+        # The toggle key (Scroll Lock) suspends and resumes the chord keys.
+        for words in ("Chord keys: off, the keys type their own letters", "Chord keys: on"):
+            heard = len(log.announcements())
+            rig.keys("key", "Scroll_Lock")
+            try:
+                rig.wait_for(lambda: words in log.announcements()[heard:], "the toggle key's %r" % words)
+            except rig.Failure as failure:
+                failures.append(str(failure))
 
         # The typing test speaks while another application has the focus.
         rig.press(rig.find(program.main, "the typing test's button", role="push button",

@@ -70,8 +70,9 @@ TEST_P(StatusWordsTest, TheEnginesLineReadsInWords) {
     EXPECT_EQ(StatusLineInWords(world.line), GetParam().words) << "line \"" << world.line << "\"";
     // The indicator's own line, without the Symbols item, says the same
     // unless that item is what the mode consists of.
-    if (engine.SymbolsText.find_first_not_of(' ') == std::string::npos)
+    if (engine.SymbolsText.find_first_not_of(' ') == std::string::npos) {
         EXPECT_EQ(StatusLineInWords(engine.IndicatorLine()), GetParam().words);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ModesAndLatches, StatusWordsTest, testing::ValuesIn(Cases),

@@ -168,6 +168,23 @@ private slots:
         QCOMPARE(SpokenName(ShownAnnouncement()), QStringLiteral("Capitals, Caps lock"));
     }
 
+    void suspendedChordKeysAreAnnouncedAndDescribed()
+    {
+        TestWorld world;
+        QWidget* main = world.Start();
+        auto* strip = Find<PictureArea>(world.windows.Find(FormId::Form5), "Picture1");
+        const QString off = QStringLiteral("Chord keys: off, the keys type their own letters");
+        world.strips.SetChordKeysSuspended(true, off);
+        QCOMPARE(LastAnnouncement(), off);
+        QVERIFY(strip->Marked());
+        QVERIFY(Accessible(strip)->text(QAccessible::Description).contains(off));
+        QCOMPARE(SpokenName(strip), QStringLiteral("Letters"));  // the mode itself is unchanged
+
+        world.strips.SetChordKeysSuspended(false, QStringLiteral("Chord keys: on"));
+        QCOMPARE(LastAnnouncement(), QStringLiteral("Chord keys: on"));
+        QVERIFY(!Find<PictureArea>(main, "Picture2")->Marked());
+    }
+
     void typingTestAndPortMonitorAreAnnounced()
     {
         TestWorld world;

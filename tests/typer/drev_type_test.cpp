@@ -164,7 +164,7 @@ TEST_P(CommandLineMistake, GetsOneLineAndStatusTwo) {
 INSTANTIATE_TEST_SUITE_P(Options, CommandLineMistake, testing::Values(
     MistakeCase{{"-x", "a"}, "'-x'"},
     MistakeCase{{"--backend"}, "'--backend'"},
-    MistakeCase{{"--backend", "wayland", "a"}, "'wayland'"},
+    MistakeCase{{"--backend", "xdotool", "a"}, "'xdotool'"},
     MistakeCase{{"--backend", "print"}, "KEYSTRING"},
     MistakeCase{{}, "KEYSTRING"}));
 
@@ -174,7 +174,7 @@ TEST(DrevType, HelpAndVersion) {
     EXPECT_EQ(version.status, 0);
     const Outcome help = DrevType({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: drev-type [--backend print|xtest|uinput] [--] KEYSTRING...\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: drev-type [--backend print|xtest|uinput|wayland] [--] KEYSTRING...\n", 0), 0u);
     EXPECT_NE(help.out.find("drev-type --backend print '%(^(a))' '{}}'"), std::string::npos);
 }
 

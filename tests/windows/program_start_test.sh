@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # drev-keyboard as a whole: without a desktop it says so in one line and
-# exits 1 at once; on a private X server it starts, polls and keeps polling.
+# exits 1 at once; on a private X server it starts and polls, its poll timer
+# sleeping at rest and woken by a key.
 #   program_start_test.sh PROGRAM WITH_PRIVATE_DISPLAY
 set -euo pipefail
 program=$1
@@ -25,17 +26,30 @@ env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:198 XDG_RUNTIME_DIR="$work" \
 [ $status -eq 1 ] || fail "with a dead DISPLAY the status is $status, not 1"
 grep -q "needs a desktop session" "$work/err" || fail "dead DISPLAY: $(cat "$work/err")"
 
-# On a private X server: the program starts and ticks every 30 ms.
+# On a private X server: the program starts and ticks; at rest the poll
+# timer sleeps, and a chord key held on the practice keyboard wakes it to
+# tick every 30 ms.
 cat >"$work/run.sh" <<'INNER'
 set -euo pipefail
-DREV_REPORT_TICKS=20 "$1" --port simulated 2>"$2" &
+ticks() { grep -c "tick [0-9]* at" "$2" || true; }
+DREV_REPORT_TICKS=40 "$1" --port simulated 2>"$2" &
 pid=$!
-for _ in $(seq 500); do grep -q "tick 20 at" "$2" && break; sleep 0.01; done
-alive=0; kill -0 "$pid" 2>/dev/null && alive=1
-kill "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
-[ $alive -eq 1 ]
+trap 'kill $pid 2>/dev/null || true' EXIT
+for _ in $(seq 500); do grep -q "tick 1 at" "$2" && break; sleep 0.01; done
+grep -q "tick 1 at" "$2" || { echo "no first tick" >&2; exit 1; }
+# The window must have the focus before its practice keys count.
+for _ in $(seq 500); do
+  [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "The DREV Back Panel Keyboard in Use   (for other applications as well)     v.5.4" ] && break
+  sleep 0.01
+done
+sleep 1
+resting=$(ticks "$1" "$2")
+[ "$resting" -le 2 ] || { echo "$resting ticks in a second at rest: the poll timer did not sleep" >&2; exit 1; }
+xdotool keydown f
+for _ in $(seq 500); do grep -q "tick 30 at" "$2" && break; sleep 0.01; done
+xdotool keyup f
+grep -q "tick 30 at" "$2" || { echo "a held chord key did not wake the poll timer" >&2; exit 1; }
+kill -0 "$pid"
 INNER
-"$with_display" bash "$work/run.sh" "$program" "$work/ticks" || fail "the program did not keep running: $(cat "$work/ticks")"
-grep -q "tick 20 at" "$work/ticks" || fail "no 20 poll ticks within 5 s: $(cat "$work/ticks")"
+"$with_display" bash "$work/run.sh" "$program" "$work/ticks" || fail "the program did not poll as it should: $(cat "$work/ticks")"
 echo "PASS"

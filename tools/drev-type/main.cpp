@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     // A signal while typing or while the backend gives back what it borrowed
     // waits until the keys are up again.
     drev::DeferTermination defer;
-    const Backend backend = arguments.backend.value_or(DefaultBackend(std::getenv("DISPLAY")));
+    const Backend backend = arguments.backend.value_or(DefaultBackend(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")));
     std::string error;
     std::unique_ptr<drev::KeyActionSink> sink = OpenBackend(backend, error);
     if (!sink) {

@@ -1,0 +1,69 @@
+// A source of chord keys: anything other than a wired keyboard on a port
+// that presses the six chord keys. Every source closes and opens the
+// switches of the simulated wiring (SimulatedKeyboardPort), so the chord
+// engine scans it like the real port and never knows where the keys came
+// from. The wiring itself tells the poll timer when a switch changes
+// (SimulatedKeyboardPort::SetChangeListener), so no source can forget to.
+//
+// The sources, one file each:
+//   practice keyboard  platform/practice/practice_keyboard: six PC keys in
+//                      this program's own windows (a Qt event filter)
+//   keyboard:x11       x11_keyboard_source: six PC keys on every keyboard
+//                      of the X11 session (XInput2 grabs)
+//   keyboard:evdev,    platform/evdev/evdev_chord_source: six PC keys on
+//   evdev:DEVICE       every keyboard in /dev/input, or a chord pad's six
+//                      keys (input devices taken with EVIOCGRAB)
+//
+// A source lives on the program's one thread. It is watched through file
+// descriptors: it asks for them with SourceEvents::WatchFd and is served
+// with Service(fd) when one is readable. Sources that are not (the practice
+// keyboard, which sees Qt's own key events) simply never ask.
+#pragma once
+
+#include "pc_keys.h"
+
+#include <string>
+
+namespace drev {
+
+// What a source tells the program.
+class SourceEvents {
+public:
+    virtual ~SourceEvents() = default;
+    // From now on call Service(fd) each time fd is readable...
+    virtual void WatchFd(int fd) = 0;
+    // ...until this (before the source closes fd).
+    virtual void UnwatchFd(int fd) = 0;
+    // The toggle key suspended chord mode (on false: the six keys type
+    // their own letters) or resumed it (on true).
+    virtual void ChordModeChanged(bool on) = 0;
+    // Something the user should know that changes nothing for the
+    // program (a device came or went): one line.
+    virtual void Notice(const std::string& line) = 0;
+    // The source can deliver no more keys: one line saying what happened
+    // and what to do. The program ends.
+    virtual void Failed(const std::string& line) = 0;
+};
+
+class ChordKeySource {
+public:
+    // Gives every key back: no switch stays closed, no key taken from
+    // another application stays held, nothing stays grabbed. Reports
+    // nothing more: the events given to Start may be gone by then.
+    virtual ~ChordKeySource() = default;
+
+    // Starts taking the keys, reporting to events from now on (events
+    // outlives the source).
+    virtual void Start(SourceEvents& events) = 0;
+
+    // A descriptor asked for with WatchFd is readable.
+    virtual void Service(int fd) = 0;
+
+    // Where the six keys are taken, for the start-up line: "the PC
+    // keyboard", "every keyboard of the X11 session".
+    virtual std::string Where() const = 0;
+
+    virtual bool ChordModeOn() const = 0;
+};
+
+}  // namespace drev
