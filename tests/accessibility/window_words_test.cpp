@@ -27,12 +27,6 @@ QAccessibleInterface* Accessible(QObject* object) { return QAccessible::queryAcc
 
 QString SpokenName(QObject* object) { return Accessible(object)->text(QAccessible::Name); }
 
-template <typename T = QWidget>
-T* Find(QWidget* window, const char* name)
-{
-    return window->findChild<T*>(QString::fromLatin1(name));
-}
-
 QString StripText(QWidget* window, const char* strip)
 {
     QAccessibleTextInterface* text = Accessible(Find(window, strip))->textInterface();
