@@ -30,13 +30,16 @@ ChartTextView::ChartTextView(QWidget* parent, charts::Chart chart, const QRect& 
 
 void ChartTextView::ShowText(bool shown)
 {
+    shown_ = shown;
     viewport()->setAutoFillBackground(shown);
     viewport()->update();
 }
 
 void ChartTextView::focusInEvent(QFocusEvent* event)
 {
-    ShowText(true);
+    // Only the Tab key brings the text up: a window opening with the focus
+    // here still shows its picture.
+    ShowText(event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason);
     QPlainTextEdit::focusInEvent(event);
 }
 
@@ -48,7 +51,7 @@ void ChartTextView::focusOutEvent(QFocusEvent* event)
 
 void ChartTextView::paintEvent(QPaintEvent* event)
 {
-    if (hasFocus())
+    if (shown_)
         QPlainTextEdit::paintEvent(event);
 }
 

@@ -1,8 +1,8 @@
 // A chart as text, laid over the chart's picture: reached with Tab, read
 // line by line with the arrow keys, and read by a screen reader as a
-// read-only text. It shows itself only while it has the focus, so the
-// window looks as it always does until the keyboard brings the text up;
-// clicks go through it to the picture.
+// read-only text. It shows itself only while the Tab key has brought the
+// focus to it, so the window looks as it always does (also when it opens
+// with the focus here); clicks go through it to the picture.
 #pragma once
 
 #include "chart_text.h"
@@ -23,6 +23,8 @@ protected:
 
 private:
     void ShowText(bool shown);
+
+    bool shown_ = false;
 };
 
 // The chart's text as the view holds it.

@@ -194,24 +194,32 @@ private slots:
         QCOMPARE(LastAnnouncement(), QStringLiteral("378h: DFh"));
     }
 
-    void chartTextShowsOnlyWhileItHasTheFocus()
+    void chartTextShowsOnlyWhenTabBringsTheFocusToIt()
     {
         TestWorld world;
         world.Start();
-        QWidget* chart = world.windows.Open(FormId::Form6);
-        QVERIFY(QTest::qWaitForWindowActive(chart));
-        auto* text = Find<ChartTextView>(chart, "ChartText");
-        QCOMPARE(text->toPlainText(), ChartPlainText(charts::Chart::Punctuation));
+        QWidget* hub = world.windows.Open(FormId::Form2);
+        QVERIFY(QTest::qWaitForWindowActive(hub));
+        auto* text = Find<ChartTextView>(hub, "ChartText");
+        QCOMPARE(text->toPlainText(), ChartPlainText(charts::Chart::MainCharacters));
         QVERIFY(text->isReadOnly());
-        QCOMPARE(QApplication::focusWidget(), text);  // the window's one Tab stop
-
-        const QImage focused = chart->grab().toImage();
-        text->clearFocus();
-        const QImage unfocused = chart->grab().toImage();
+        // The window opens with the focus on the text, showing its picture.
+        QCOMPARE(QApplication::focusWidget(), text);
+        // The chart's part of the window, beside the buttons.
+        const auto chartArea = [hub, text] { return hub->grab(text->geometry()).toImage(); };
+        const QImage opened = chartArea();
         text->hide();
-        const QImage withoutText = chart->grab().toImage();
-        QCOMPARE(unfocused, withoutText);
-        QVERIFY(focused != unfocused);
+        const QImage picture = chartArea();
+        text->show();
+        QCOMPARE(opened, picture);
+
+        // Tab round the buttons and back brings the text up over the picture.
+        for (int button = 0; button < 8; ++button)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), text);
+        QVERIFY(chartArea() != picture);
+        QTest::keyClick(text, Qt::Key_Tab);
+        QCOMPARE(chartArea(), picture);
     }
 
     void escapeClosesThePictureWindowsAndTheAboutWindow_data()
