@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing DREV
-# Keyboard need. Safe to run again: it installs only what is missing.
+# Keyboard need; with --fuzz also clang and its libFuzzer, for `make fuzz`.
+# Safe to run again: it installs only what is missing.
 set -euo pipefail
 
 packages=(
@@ -15,6 +16,9 @@ packages=(
   libwayland-dev libwayland-bin
   # the program's windows in a Wayland session (Qt's Wayland platform)
   qt6-wayland
+  # the desktop check connects as Qt will: libxcb (libwayland-client and,
+  # for the tests' own compositor, libwayland-server come with libwayland-dev)
+  libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests: a private X server, a window manager, real X clients
   # (the pictures are drawn in DejaVu Sans, its oblique faces included)
@@ -29,9 +33,19 @@ packages=(
   # tests as a screen reader meets the program: a private D-Bus session with
   # at-spi2-core, read through pyatspi
   dbus-bin at-spi2-core python3-pyatspi
+  # an X server that refuses clients without its cookie
+  xauth
+  # benchmarks: peak memory of a run
+  time
   # packaging checks
   dpkg-dev file desktop-file-utils appstream groff-base man-db lintian
 )
+
+case "${1:-}" in
+  "") ;;
+  --fuzz) packages+=(clang libclang-rt-14-dev llvm) ;;
+  *) echo "usage: $0 [--fuzz]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

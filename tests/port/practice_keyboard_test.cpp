@@ -268,18 +268,18 @@ void PracticeKeyboardTest::chordOnPcKeysTypesWhatReplayTypes() {
     engine.BuildChordTables();
     std::array<bool, 6> held{};
     long long tick = 0;
-    for (const auto& line : parsed.trace.lines) {
+    parsed.trace.ForEachRun([&](const drev::replay::TraceRun& run) {
         for (int key = 0; key < 6; ++key) {
-            const bool wanted = line.keys[key] == drev::replay::Contact::Closed;
+            const bool wanted = run.keys.Of(key + 1) == drev::replay::Contact::Closed;
             if (wanted && !held[key]) QTest::keyPress(edit_, PcKeyOf[key]);
             if (!wanted && held[key]) QTest::keyRelease(edit_, PcKeyOf[key]);
             held[key] = wanted;
         }
-        for (long n = 0; n < line.repeat; ++n) {
+        for (std::uint64_t n = 0; n < run.ticks; ++n) {
             recorder.SetTick(++tick);
             engine.PollTick();
         }
-    }
+    });
     drev::replay::WriteEndObject(practised, tick, engine);
 
     QCOMPARE(QString::fromStdString(practised.str()), QString::fromStdString(replayed.str()));
