@@ -24,8 +24,9 @@ CHART_WINDOWS = [
     ("About", "DREV Back Panel Keyboard Evaluation Software", None),
 ]
 
-HUB_TAB_ORDER = ["Main characters, as text", "Symbols and 123 chart", "Control chords chart", "Navigation chart",
-                 "Punctuation chart", "Accent marks chart", "Mode indicator", "Back panel picture", "About",
+# The chart's text first, then the buttons by the hub's tab indexes.
+HUB_TAB_ORDER = ["Main characters, as text", "Accent marks chart", "Symbols and 123 chart", "Mode indicator",
+                 "Punctuation chart", "Navigation chart", "Control chords chart", "About", "Back panel picture",
                  "Main characters, as text"]
 
 

@@ -76,15 +76,15 @@ const std::vector<WindowRow>& Windows()
          "DREV Main Characters and HELP       (Click screen when cursor not visible)",
          {2, 21, 608, 187}, QColor(),
          {
-             // Tab walks the chart's text, then the buttons top to bottom.
-             {"Command1", ButtonKind, "Form2", {552, 0, 57, 25}, "123/SYM", 1},
-             {"Command5", ButtonKind, "Form2", {552, 24, 57, 25}, "CONT", 2},
-             {"Command6", ButtonKind, "Form2", {552, 48, 57, 25}, "NAVIG", 3},
+             // Tab walks the chart's text, then the buttons by their tab index.
+             {"Command1", ButtonKind, "Form2", {552, 0, 57, 25}, "123/SYM", 2},
+             {"Command5", ButtonKind, "Form2", {552, 24, 57, 25}, "CONT", 6},
+             {"Command6", ButtonKind, "Form2", {552, 48, 57, 25}, "NAVIG", 5},
              {"Command4", ButtonKind, "Form2", {552, 72, 57, 25}, "PUNCT", 4},
-             {"Command8", ButtonKind, "Form2", {552, 96, 57, 25}, "inton.", 5},
-             {"Command2", ButtonKind, "Form2", {552, 120, 57, 25}, "Indicator", 6},
-             {"Command10", ButtonKind, "Form2", {552, 144, 57, 25}, "BACK!", 7},
-             {"Command9", ButtonKind, "Form2", {552, 168, 57, 17}, "About", 8},
+             {"Command8", ButtonKind, "Form2", {552, 96, 57, 25}, "inton.", 1},
+             {"Command2", ButtonKind, "Form2", {552, 120, 57, 25}, "Indicator", 3},
+             {"Command10", ButtonKind, "Form2", {552, 144, 57, 25}, "BACK!", 8},
+             {"Command9", ButtonKind, "Form2", {552, 168, 57, 17}, "About", 7},
              {"ChartText", ChartTextKind, "Form2", {0, 0, 552, 187}, ChartPlainText(charts::Chart::MainCharacters), 0},
          },
          ":/assets/main_characters.png", "Form2", {100, 60, 60, 60}},
