@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 #ifdef DREV_HAVE_QT_TYPER
 #include "qt_typer.h"
@@ -152,6 +153,12 @@ std::string WithoutX11(const Session& session) {
                                    : "this is a Wayland session";
 }
 
+// The typers whose keys come back to this program through the window
+// system as real keys: the practice keyboard would read the typed f, d, s,
+// j, k, l as chord keys.
+constexpr std::pair<TyperKind, std::string_view> TypersThroughTheWindowSystem[] = {
+    {TyperKind::XTest, "xtest"}, {TyperKind::UInput, "uinput"}, {TyperKind::Wayland, "wayland"}};
+
 void Fail(BackendChoice& choice, std::string_view line) {
     choice.messages.push_back(Line(line));
     choice.exitStatus = 1;
@@ -225,6 +232,15 @@ void ChooseSource(BackendChoice& choice, const ProgramOptions& options, const So
 void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
                  const TyperOpeners& openers, const Session& session) {
     if (choice.exitStatus != 0 || !choice.backends.port) return;
+
+    if (choice.practice)
+        for (const auto& [kind, name] : TypersThroughTheWindowSystem)
+            if (options.typer == kind) {
+                Fail(choice, "--typer " + std::string(name) +
+                                 " cannot be used with the practice keyboard, which would read the keys it types "
+                                 "back as chord keys; use --typer qt, or a chord keyboard on a parallel port");
+                return;
+            }
 
     TyperResult typer;
     if (choice.backends.typer) {

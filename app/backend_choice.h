@@ -10,7 +10,9 @@
 // the session with "keyboard" ("keyboard:x11" in an X11 session). A source
 // that cannot be had ends the program with status 1.
 //
-// Typer: "auto" uses the in-process Qt typer with the practice keyboard.
+// Typer: "auto" uses the in-process Qt typer with the practice keyboard;
+// the typers whose keys come back through the window system (xtest,
+// uinput, wayland) are refused with it, as it would take them as chord keys.
 // With a real port it uses xtest in an X11 session; in a Wayland session
 // the wayland typer when the compositor offers the virtual-keyboard
 // protocol, else uinput when /dev/uinput can be opened; uinput on the

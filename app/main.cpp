@@ -52,8 +52,8 @@ void ReportTicks(QTimer* pollTimer)
 }
 
 // Chord mode suspended or resumed by the toggle key: the status strips are
-// marked while it is off, their texts unchanged, and described in words.
-// This is also the place to announce the words to screen readers.
+// marked while it is off, their texts unchanged, described in words, and
+// the words are announced to screen readers.
 void ShowChordMode(drev::WindowStatusStrips& strips, bool on)
 {
     const QString words = on ? QStringLiteral("Chord keys: on")

@@ -31,6 +31,9 @@ packages=(
   libfuse3-dev
   # tests of the uinput typer's settings reader: GNOME's schema, a private D-Bus, a stand-in localed
   gsettings-desktop-schemas dbus-daemon python3-gi
+  # tests as a screen reader meets the program: a private D-Bus session with
+  # at-spi2-core, read through pyatspi
+  dbus-bin at-spi2-core python3-pyatspi
   # an X server that refuses clients without its cookie
   xauth
   # benchmarks: peak memory of a run

@@ -201,7 +201,7 @@ TEST(BackendChoiceTest, ExplicitPortOrTyperThatFailsStopsWithStatusOne) {
          "the direct port needs root or the capability CAP_SYS_RAWIO, and a kernel that is not "
          "locked down (as under Secure Boot); otherwise use --port ppdev; or use --port simulated",
          {}},
-        {"xtest asked for", PortKind::Simulated, TyperKind::XTest, 0,
+        {"xtest asked for", PortKind::Ppdev, TyperKind::XTest, 0,
          "drev-keyboard: cannot type through xtest: cannot open the X display", {"xtest :1"}},
         {"uinput asked for", PortKind::Ppdev, TyperKind::UInput, 0,
          "drev-keyboard: cannot type through uinput: /dev/uinput: Permission denied", {"uinput"}},
@@ -222,6 +222,39 @@ TEST(BackendChoiceTest, ExplicitPortOrTyperThatFailsStopsWithStatusOne) {
         EXPECT_EQ(typers.tried, c.tried);
         EXPECT_FALSE(choice.backends.port);
         EXPECT_FALSE(choice.backends.typer);
+    }
+}
+
+TEST(BackendChoiceTest, PracticeKeyboardRefusesTypersThatTypeThroughTheWindowSystem) {
+    struct Case {
+        const char* name;
+        PortKind port;
+        TyperKind typer;
+        std::string message;
+    };
+    const std::string readBack =
+        " cannot be used with the practice keyboard, which would read the keys it types back as chord keys; "
+        "use --typer qt, or a chord keyboard on a parallel port";
+    const Case cases[] = {
+        {"simulated with xtest", PortKind::Simulated, TyperKind::XTest, "drev-keyboard: --typer xtest" + readBack},
+        {"simulated with uinput", PortKind::Simulated, TyperKind::UInput, "drev-keyboard: --typer uinput" + readBack},
+        {"simulated with wayland", PortKind::Simulated, TyperKind::Wayland, "drev-keyboard: --typer wayland" + readBack},
+        {"no parallel port, xtest", PortKind::Auto, TyperKind::XTest, "drev-keyboard: --typer xtest" + readBack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSyscalls sys;
+        sys.openError = ENOENT;
+        FakeTypers typers;
+        ProgramOptions options;
+        options.port.kind = c.port;
+        options.typer = c.typer;
+        BackendChoice choice = ChooseBackends(options, sys, typers.Openers(), X11);
+        EXPECT_EQ(choice.exitStatus, 1);
+        ASSERT_FALSE(choice.messages.empty());
+        EXPECT_EQ(choice.messages.back(), c.message);
+        EXPECT_TRUE(typers.tried.empty());
+        EXPECT_FALSE(choice.backends.port);
     }
 }
 

@@ -50,7 +50,9 @@ TEST(ProgramOnWayland, StartsNativelyAndShowsItsWindowsWithTheirCaptions) {
     auto server = SwayServer::Start(error);
     ASSERT_NE(server, nullptr) << error;
     const std::string log = server->Folder() + "/drev-keyboard.log";
-    const pid_t program = server->Spawn({DREV_KEYBOARD, "--port", "simulated", "--typer", "wayland"}, {}, log);
+    // The practice keyboard types through Qt: a typer through the compositor
+    // would hand its keys back to the practice keys.
+    const pid_t program = server->Spawn({DREV_KEYBOARD, "--port", "simulated"}, {}, log);
     ASSERT_GT(program, 0);
 
     const std::string main = "The DREV Back Panel Keyboard in Use   (for other applications as well)     v.5.4";
@@ -67,7 +69,7 @@ TEST(ProgramOnWayland, StartsNativelyAndShowsItsWindowsWithTheirCaptions) {
         EXPECT_EQ(view.shell, "xdg_shell");  // a Wayland window, not an X11 one
         EXPECT_EQ(view.appId, "io.github.drevkeyboard.DrevKeyboard");
     }
-    EXPECT_NE(ReadWholeFile(log).find("; typer: wayland\n"), std::string::npos) << ReadWholeFile(log);
+    EXPECT_NE(ReadWholeFile(log).find("; typer: qt\n"), std::string::npos) << ReadWholeFile(log);
 
     kill(program, SIGTERM);
     int status = 0;
