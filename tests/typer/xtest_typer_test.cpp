@@ -208,6 +208,23 @@ protected:
         EXPECT_EQ((state.locked_mods & LockMask) != 0, on) << "Caps Lock did not change";
     }
 
+    // Types "½" `times` times, each after a key on the PC keyboard, which
+    // switches the core keyboard between devices: the typer reads the
+    // keymap only at its start and binds ½ only once.
+    void TypeHalvesAfterPCKeys(XTestTyper& typer, int times) {
+        std::string error;
+        auto pcKeyboard = test::PhysicalKeyboard::Open(server_->DisplayName(), error);
+        ASSERT_NE(pcKeyboard, nullptr) << error;
+        for (int i = 0; i < times; ++i) {
+            recorder_->Clear();
+            pcKeyboard->TapKeysym(XK_Shift_L);
+            recorder_->WaitForReleases(1);
+            EXPECT_EQ(Type(typer, "\xBD", 1), Plain("½"));
+        }
+        EXPECT_EQ(typer.KeymapReads(), 1u);
+        EXPECT_EQ(typer.SpareBindings(), 1u) << "the binding was made again";
+    }
+
     void ExpectKeyboardAsBefore() {
         EXPECT_EQ(KeyboardMapping(control_), mappingBefore_) << "the keymap was not given back";
         EXPECT_FALSE(AnyKeyDown(control_)) << "a key was left down";
@@ -357,19 +374,9 @@ TEST_F(XTestTyperTest, EveryNamedKeyTypesItsKeysym) {
 // the keymap is the same, so the typer neither reads it again nor changes
 // its bindings.
 TEST_F(XTestTyperTest, SwitchesBetweenKeyboardsDoNotCountAsKeymapChanges) {
-    std::string error;
-    auto pcKeyboard = test::PhysicalKeyboard::Open(server_->DisplayName(), error);
-    ASSERT_NE(pcKeyboard, nullptr) << error;
     auto typer = OpenTyper(1s);
     ASSERT_NE(typer, nullptr);
-    for (int i = 0; i < 5; ++i) {
-        recorder_->Clear();
-        pcKeyboard->TapKeysym(XK_Shift_L);
-        recorder_->WaitForReleases(1);
-        EXPECT_EQ(Type(*typer, "\xBD", 1), Plain("½"));
-    }
-    EXPECT_EQ(typer->KeymapReads(), 1u);
-    EXPECT_EQ(typer->SpareBindings(), 1u) << "the binding was made again";
+    ASSERT_NO_FATAL_FAILURE(TypeHalvesAfterPCKeys(*typer, 5));
 
     // A real change is read.
     KeyCode aKey = XKeysymToKeycode(control_, XK_a);
@@ -395,20 +402,10 @@ TEST_F(XTestTyperTest, SwitchesBetweenKeyboardsDoNotCountAsKeymapChanges) {
 TEST_F(XTestTyperTest, ABindingTheServerShowsWidenedIsStillOurs) {
     ASSERT_EQ(test::Run({"sh", "-c", "xmodmap -pke | xmodmap -"}, {"DISPLAY=" + server_->DisplayName()}), 0);
     const std::vector<KeySym> written = KeyboardMapping(control_);
-    std::string error;
-    auto pcKeyboard = test::PhysicalKeyboard::Open(server_->DisplayName(), error);
-    ASSERT_NE(pcKeyboard, nullptr) << error;
     {
         auto typer = OpenTyper(1s);
         ASSERT_NE(typer, nullptr);
-        for (int i = 0; i < 3; ++i) {
-            recorder_->Clear();
-            pcKeyboard->TapKeysym(XK_Shift_L);
-            recorder_->WaitForReleases(1);
-            EXPECT_EQ(Type(*typer, "\xBD", 1), Plain("½"));
-        }
-        EXPECT_EQ(typer->KeymapReads(), 1u);
-        EXPECT_EQ(typer->SpareBindings(), 1u);
+        ASSERT_NO_FATAL_FAILURE(TypeHalvesAfterPCKeys(*typer, 3));
     }
     EXPECT_EQ(KeyboardMapping(control_), written) << "the binding was not given back";
 }
