@@ -71,7 +71,8 @@ public:
     // Enters this typer again after End(); does nothing while it is entered.
     void Enter();
 
-    // Enters a binding made on a spare keycode.
+    // Enters a binding about to be made on a spare keycode. A binding that
+    // the record names but the keymap does not carry is left alone.
     void AddBinding(int keycode, KeySym lower, KeySym upper);
     // Removes this typer's bindings; the caller holds a ServerGrab.
     void DropBindings();

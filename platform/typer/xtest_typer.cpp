@@ -194,6 +194,8 @@ void XTestTyper::RestoreIdleBindings() {
     }
 }
 
+void XTestTyper::WaitUntilHandled() { XSync(display_, False); }
+
 void XTestTyper::ReleaseHeldKeys() noexcept {
     ReleaseKeys();
     RestoreBindings();
@@ -347,12 +349,15 @@ void XTestTyper::TypeOnSpare(KeySym keysym) {
             XSync(display_, False);
             std::this_thread::sleep_until(lease->usableAt);
         }
+        // Recorded first: the server drops what a killed client sent and it
+        // has not read yet, and a record of a binding that was never made
+        // costs nothing, while a binding nobody recorded would stay.
+        record_->AddBinding(lease->keycode, binding.lower, binding.upper);
         std::vector<KeySym> row = keymap_.BindingRow(binding.lower, binding.upper);
         XChangeKeyboardMapping(display_, lease->keycode, keymap_.Width(), row.data(), 1);
         keymap_.SetRow(lease->keycode, row);
         ++keymapWrites_;
         ++spareBindings_;
-        record_->AddBinding(lease->keycode, binding.lower, binding.upper);
     }
     lastBindingUse_ = Clock::now();
     Tap(static_cast<KeyCode>(lease->keycode), keysym != binding.lower, 0, locks_.group,

@@ -59,6 +59,11 @@ public:
     void WhileIdle() override { RestoreIdleBindings(); }
     bool Lending() const override { return pool_.AnyBound(); }
 
+    // Returns once the server has handled everything this typer sent so
+    // far (Perform only sends): for a caller that tells another process
+    // the keys are typed.
+    void WaitUntilHandled();
+
     // Releases every key this typer holds down and gives the spare
     // keycodes back at once; for errors and termination signals.
     void ReleaseHeldKeys() noexcept override;

@@ -150,29 +150,23 @@ bool AnyKeyDown(Display* display) {
     return std::any_of(std::begin(keys), std::end(keys), [](char c) { return c != 0; });
 }
 
+// Each test has a server of its own: some change its keymap for good
+// (setxkbmap, xmodmap), and the next test would start from that.
 class XTestTyperTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    void SetUp() override {
         std::string error;
-        server_ = XvfbServer::Start(error).release();
+        server_ = XvfbServer::Start(error);
         ASSERT_NE(server_, nullptr) << error;
         control_ = XOpenDisplay(server_->DisplayName().c_str());
         ASSERT_NE(control_, nullptr);
-    }
-    static void TearDownTestSuite() {
-        if (control_) XCloseDisplay(control_);
-        delete server_;
-    }
-
-    void SetUp() override {
-        ASSERT_NE(server_, nullptr);
-        std::string error;
         recorder_ = KeyRecorder::Start(server_->DisplayName(), error);
         ASSERT_NE(recorder_, nullptr) << error;
         mappingBefore_ = KeyboardMapping(control_);
     }
     void TearDown() override {
-        if (recorder_) SetCapsLock(false);
+        recorder_.reset();
+        if (control_) XCloseDisplay(control_);
     }
 
     std::unique_ptr<XTestTyper> OpenTyper(std::chrono::milliseconds hold = std::chrono::milliseconds(50)) {
@@ -230,14 +224,11 @@ protected:
         EXPECT_FALSE(AnyKeyDown(control_)) << "a key was left down";
     }
 
-    static XvfbServer* server_;
-    static Display* control_;  // the test's own connection
+    std::unique_ptr<XvfbServer> server_;
+    Display* control_ = nullptr;  // the test's own connection
     std::unique_ptr<KeyRecorder> recorder_;
     std::vector<KeySym> mappingBefore_;
 };
-
-XvfbServer* XTestTyperTest::server_ = nullptr;
-Display* XTestTyperTest::control_ = nullptr;
 
 TEST_F(XTestTyperTest, EdgeCasesArriveAsTheirKeysWithTheirModifiersInOrder) {
     {
@@ -365,8 +356,6 @@ TEST_F(XTestTyperTest, EveryNamedKeyTypesItsKeysym) {
         ASSERT_FALSE(events.empty()) << keyString;
         EXPECT_EQ(events.front().keysym, NamedKeysym(key)) << keyString;
     }
-    XkbLockModifiers(control_, XkbUseCoreKbd, Mod2Mask, 0);  // {NUMLOCK} locked Num Lock
-    XSync(control_, False);
 }
 
 // A key on the PC keyboard switches the core keyboard to that device and

@@ -4,15 +4,12 @@
 // client leaves. Servers that refuse are in program_start_test.sh, against
 // the program itself.
 #include "desktop_probes.h"
+#include "xsupport/xvfb_server.h"
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <wayland-server.h>
 #include <xcb/xcb.h>
@@ -23,8 +20,6 @@
 #include <filesystem>
 #include <string>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -113,35 +108,6 @@ TEST(XProbe, SaysWhyNoServerIsReached) {
     for (const Case& c : cases) EXPECT_EQ(drev::ConnectToX(c.display).value_or("(answered)"), c.why) << c.display;
 }
 
-// Xvfb as a bare X session is: no client but ours, and a reset whenever
-// the last client leaves (no -noreset).
-class BareXServer {
-public:
-    BareXServer() {
-        int ready[2];
-        if (pipe(ready) != 0) return;
-        const std::string fd = std::to_string(ready[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", nullptr};
-        if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
-        close(ready[1]);
-        pollfd wait{ready[0], POLLIN, 0};
-        char number[16] = {};
-        if (pid_ > 0 && poll(&wait, 1, 20000) == 1 && read(ready[0], number, sizeof number - 1) > 0)
-            display_ = ":" + std::to_string(std::atoi(number));
-        close(ready[0]);
-    }
-    ~BareXServer() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    const std::string& Display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
 // The server numbers its clients by the lowest free slot; the resource ids
 // it hands a client grow with the slot.
 std::uint32_t ClientSlotOfANewConnection(const std::string& display, xcb_connection_t*& keep) {
@@ -153,9 +119,13 @@ std::uint32_t ClientSlotOfANewConnection(const std::string& display, xcb_connect
 // Were the probe's connection closed, the server would reset before Qt
 // connects, and might refuse it meanwhile.
 TEST(XProbe, KeepsItsConnectionUntilQtHasItsOwn) {
-    BareXServer server;
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    setenv("DISPLAY", server.Display().c_str(), 1);
+    // Xvfb as a bare X session is: no client but ours, and a reset
+    // whenever the last client leaves.
+    std::string error;
+    const auto server = drev::test::XvfbServer::Start(error, {.resetWhenIdle = true});
+    ASSERT_NE(server, nullptr) << error;
+    const std::string& display = server->DisplayName();
+    setenv("DISPLAY", display.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("QT_QPA_PLATFORM");
     unsetenv("XDG_SESSION_TYPE");
@@ -163,10 +133,10 @@ TEST(XProbe, KeepsItsConnectionUntilQtHasItsOwn) {
     ASSERT_EQ(drev::CheckDesktop(probes.Probes()).missing, std::nullopt);
 
     xcb_connection_t* qt = nullptr;       // stands for Qt's connection
-    const std::uint32_t qtSlot = ClientSlotOfANewConnection(server.Display(), qt);
+    const std::uint32_t qtSlot = ClientSlotOfANewConnection(display, qt);
     probes.QtHasConnected();
     xcb_connection_t* later = nullptr;    // takes the slot the probe gave up
-    const std::uint32_t laterSlot = ClientSlotOfANewConnection(server.Display(), later);
+    const std::uint32_t laterSlot = ClientSlotOfANewConnection(display, later);
     EXPECT_NE(qtSlot, 0u) << "Qt's connection was refused";
     EXPECT_GT(qtSlot, laterSlot) << "the probe's connection was gone before Qt connected";
     xcb_disconnect(later);

@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
     auto keyString = drev::Utf8ToCp1252(argv[2]);
     if (!keyString) return 2;
     typer->Perform(drev::ReadKeyString(*keyString).actions);
+    // The server drops what a killed process sent and it has not read yet.
+    typer->WaitUntilHandled();
     if (holdModifiers) {
         Display* display = XOpenDisplay(argv[1]);
         for (KeySym modifier : {XK_Control_L, XK_Shift_L, XK_Alt_L})

@@ -2,35 +2,26 @@
 
 #include <X11/Xlib.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <chrono>
 #include <filesystem>
-#include <thread>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <vector>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace drev::test {
 namespace {
 
-bool DisplayLooksFree(int number) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    return !fs::exists("/tmp/.X11-unix/X" + std::to_string(number), ec) &&
-           !fs::exists("/tmp/.X" + std::to_string(number) + "-lock", ec);
-}
+using namespace std::chrono_literals;
 
-pid_t Spawn(const std::string& display) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        // -noreset: without it the server resets its keymap and costs a
-        // start-up whenever the last client leaves.
-        execlp("Xvfb", "Xvfb", display.c_str(), "-noreset", "-nolisten", "tcp",
-               "-screen", "0", "1024x768x24", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
+// Generous: a loaded machine may take seconds to start a server.
+constexpr auto StartPatience = 30s;
 
 void Stop(pid_t pid) {
     kill(pid, SIGTERM);
@@ -45,33 +36,63 @@ std::string UsePrivateRuntimeDir() {
     return folder;
 }
 
+// Starts Xvfb on a display number it finds free itself and returns the
+// number once the server listens, or -1. A number chosen here could be
+// taken by another server between the check and the start, and a test
+// would then type into the other one's windows; the server chooses where
+// it binds its sockets, so servers started side by side never share one.
+int StartOnFreeNumber(bool resetWhenIdle, pid_t& pid) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    const std::string fd = std::to_string(ready[1]);
+    std::vector<const char*> argv = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp",
+                                     "-screen", "0", "1024x768x24"};
+    // -noreset: without it the server resets its keymap and costs a
+    // start-up whenever the last client leaves.
+    if (!resetWhenIdle) argv.push_back("-noreset");
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addclose(&files, ready[0]);
+    if (posix_spawnp(&pid, "Xvfb", &files, nullptr, const_cast<char**>(argv.data()), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&files);
+    close(ready[1]);
+    // The server writes its number once it listens; a server that could
+    // not start closes the pipe without a word.
+    std::string said;
+    const auto deadline = std::chrono::steady_clock::now() + StartPatience;
+    while (pid > 0 && said.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd wait{ready[0], POLLIN, 0};
+        const int polled = left.count() > 0 ? poll(&wait, 1, static_cast<int>(left.count())) : 0;
+        if (polled < 0 && errno == EINTR) continue;
+        char buffer[16];
+        const ssize_t n = polled == 1 ? read(ready[0], buffer, sizeof buffer) : 0;
+        if (n <= 0) break;
+        said.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(ready[0]);
+    if (said.find('\n') == std::string::npos) {
+        if (pid > 0) Stop(pid);
+        pid = -1;
+        return -1;
+    }
+    return std::atoi(said.c_str());
+}
+
 }  // namespace
 
-std::unique_ptr<XvfbServer> XvfbServer::Start(std::string& error) {
-    using namespace std::chrono;
+std::unique_ptr<XvfbServer> XvfbServer::Start(std::string& error, XvfbOptions options) {
     XInitThreads();  // the recorder reads its connection on its own thread
     std::string runtimeDir = UsePrivateRuntimeDir();
-    // Spread parallel test programs over different numbers.
-    int first = 100 + static_cast<int>(getpid() % 400);
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        int number = first + attempt;
-        if (!DisplayLooksFree(number)) continue;
-        std::string name = ":" + std::to_string(number);
-        pid_t pid = Spawn(name);
-        if (pid < 0) break;
-        auto deadline = steady_clock::now() + seconds(15);
-        while (steady_clock::now() < deadline) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid) break;  // lost the race for this number
-            if (Display* probe = XOpenDisplay(name.c_str())) {
-                XCloseDisplay(probe);
-                return std::unique_ptr<XvfbServer>(new XvfbServer(pid, name, runtimeDir));
-            }
-            std::this_thread::sleep_for(milliseconds(10));
-        }
-        if (waitpid(pid, nullptr, WNOHANG) == 0) Stop(pid);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        pid_t pid = -1;
+        const int number = StartOnFreeNumber(options.resetWhenIdle, pid);
+        if (number < 0) continue;
+        return std::unique_ptr<XvfbServer>(new XvfbServer(pid, ":" + std::to_string(number), runtimeDir));
     }
     if (!runtimeDir.empty()) std::filesystem::remove_all(runtimeDir);
-    error = "could not start Xvfb on a free display (is the xvfb package installed?)";
+    error = "could not start Xvfb (is the xvfb package installed?)";
     return nullptr;
 }
 

@@ -8,11 +8,18 @@
 
 namespace drev::test {
 
+struct XvfbOptions {
+    // As a bare X session does: the server resets whenever its last client
+    // leaves. Tests that type want one state throughout.
+    bool resetWhenIdle = false;
+};
+
 class XvfbServer {
 public:
-    // Starts Xvfb and waits until it accepts connections; nullptr and a
-    // message when it cannot.
-    static std::unique_ptr<XvfbServer> Start(std::string& error);
+    // Starts Xvfb and returns once it accepts connections; nullptr and a
+    // message when it cannot. Sets a private XDG_RUNTIME_DIR for this
+    // process and what it starts.
+    static std::unique_ptr<XvfbServer> Start(std::string& error, XvfbOptions options = {});
     ~XvfbServer();
 
     const std::string& DisplayName() const { return displayName_; }
