@@ -209,6 +209,10 @@ int LentKeycodeRecord::Begin() {
         anyGone = true;
         if (entry.keycode != 0) goneBindings[entry.keycode] = entry;
     }
+    // A keycode that a typer still running has recorded is its binding now,
+    // even with the same character: the gone one may have been killed
+    // before its binding was made, or bound it before the live one took it.
+    for (const LentEntry& entry : kept) goneBindings.erase(entry.keycode);
     int givenBack = 0;
     if (anyGone) {
         for (KeyCode keycode : KeysHeldByXTest(display_)) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);

@@ -13,12 +13,14 @@
 #include "xtest_typer.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -142,6 +144,20 @@ std::vector<KeySym> KeyboardMapping(Display* display) {
     std::vector<KeySym> all(syms, syms + (max - min + 1) * width);
     XFree(syms);
     return all;
+}
+
+// The keycode whose first column carries `keysym`, read from the server
+// now (Xlib's own copy of the keymap is only as fresh as the events this
+// connection has read); 0 if there is none.
+KeyCode KeycodeCarrying(Display* display, KeySym keysym) {
+    int min, max, width;
+    XDisplayKeycodes(display, &min, &max);
+    KeySym* syms = XGetKeyboardMapping(display, static_cast<KeyCode>(min), max - min + 1, &width);
+    KeyCode found = 0;
+    for (int k = 0; k <= max - min && found == 0; ++k)
+        if (syms[k * width] == keysym) found = static_cast<KeyCode>(min + k);
+    XFree(syms);
+    return found;
 }
 
 bool AnyKeyDown(Display* display) {
@@ -514,10 +530,10 @@ TEST_F(XTestTyperTest, CleaningUpLeavesLiveRunsAndOthersChangesAlone) {
     test::ChildProcess killed(StartHoldHelper(server_->DisplayName(), "\u00BD"));
     ASSERT_GT(killed.Pid(), 0);
     const std::vector<KeySym> bothBound = KeyboardMapping(control_);
-    ASSERT_NE(XKeysymToKeycode(control_, XK_aring), 0) << "the second run took the first one's binding";
+    ASSERT_NE(KeycodeCarrying(control_, XK_aring), 0) << "the second run took the first one's binding";
     killed.Signal(SIGKILL);
     // Someone else puts another symbol on the killed run's keycode.
-    KeyCode half = XKeysymToKeycode(control_, XK_onehalf);
+    KeyCode half = KeycodeCarrying(control_, XK_onehalf);
     ASSERT_NE(half, 0);
     int width = 0;
     KeySym* row = XGetKeyboardMapping(control_, half, 1, &width);
@@ -539,6 +555,32 @@ TEST_F(XTestTyperTest, CleaningUpLeavesLiveRunsAndOthersChangesAlone) {
     XChangeKeyboardMapping(control_, half, width, empty.data(), 1);
     XSync(control_, False);
     ExpectKeyboardAsBefore();
+}
+
+// A run killed after it recorded a binding but before the server made
+// it; a live run has since bound the same character to that keycode. The
+// binding is the live run's and stays.
+TEST_F(XTestTyperTest, CleaningUpLeavesALiveRunsBindingOfTheSameCharacterAlone) {
+    test::ChildProcess alive(StartHoldHelper(server_->DisplayName(), "\u00BD"));
+    ASSERT_GT(alive.Pid(), 0);
+    const KeyCode half = KeycodeCarrying(control_, XK_onehalf);
+    ASSERT_NE(half, 0);
+    char killedRun[64];  // its owner window is gone
+    std::snprintf(killedRun, sizeof killedRun, "1 5eed 99999 %x bd bd\n", static_cast<unsigned>(half));
+    XChangeProperty(control_, DefaultRootWindow(control_), XInternAtom(control_, "_DREV_KEYBOARD_LENT_KEYCODES", False),
+                    XA_STRING, 8, PropModeAppend, reinterpret_cast<unsigned char*>(killedRun),
+                    static_cast<int>(std::strlen(killedRun)));
+    XSync(control_, False);
+    const std::vector<KeySym> bound = KeyboardMapping(control_);
+    {
+        auto typer = OpenTyper();
+        ASSERT_NE(typer, nullptr);
+        EXPECT_EQ(typer->RecoveredKeycodes(), 0);
+        EXPECT_EQ(KeyboardMapping(control_), bound) << "the live run's binding was taken";
+    }
+    alive.Signal(SIGTERM);
+    ExpectKeyboardAsBefore();
+    EXPECT_EQ(LentRecord(control_), "");
 }
 
 #ifdef DREV_TYPE_PATH
