@@ -13,7 +13,7 @@ if [ $# -eq 0 ]; then
   exit 2
 fi
 needed=(Xvfb xdpyinfo)
-[ $window_manager = yes ] && needed+=(openbox)
+[ $window_manager = yes ] && needed+=(openbox xprop)
 for tool in "${needed[@]}"; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is missing; run scripts/install-deps.sh" >&2; exit 1; }
 done
@@ -45,10 +45,18 @@ for _ in $(seq 100); do
 done
 DISPLAY=$display xdpyinfo >/dev/null 2>&1 || { echo "$0: Xvfb on $display does not answer" >&2; exit 1; }
 
+# The window manager manages the windows once it names its check window on
+# the root window; a window mapped before would start without its frame
+# and focus.
 if [ $window_manager = yes ]; then
   DISPLAY=$display openbox >/dev/null 2>&1 &
   pids+=($!)
-  sleep 0.5
+  managing() { DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  for _ in $(seq 400); do
+    managing && break
+    sleep 0.05
+  done
+  managing || { echo "$0: openbox did not start on $display" >&2; exit 1; }
 fi
 
 status=0

@@ -38,7 +38,7 @@ namespace {
 
 using test::FindWindowNamed;
 using test::KeyRecorder;
-using test::ReadFile;
+using test::ReadWholeFile;
 using test::Spawn;
 using test::WaitFor;
 using test::XvfbServer;
@@ -305,7 +305,9 @@ TEST_F(XTestTyperTest, MoreMissingCharactersThanSpareKeycodesAllArriveAsGiven) {
 }
 
 TEST_F(XTestTyperTest, BindingsStayWhileTypingGoesOnAndGoBackAfterAPause) {
-    auto typer = OpenTyper(std::chrono::milliseconds(200));
+    // Long enough that a loaded machine reads the key back within it.
+    constexpr auto hold = 1s;
+    auto typer = OpenTyper(hold);
     ASSERT_NE(typer, nullptr);
     auto hasKeysym = [&](KeySym wanted) {
         auto mapping = KeyboardMapping(control_);
@@ -315,7 +317,7 @@ TEST_F(XTestTyperTest, BindingsStayWhileTypingGoesOnAndGoBackAfterAPause) {
     typer->RestoreIdleBindings();
     EXPECT_TRUE(hasKeysym(XK_onehalf)) << "given back before typing had paused";
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    std::this_thread::sleep_for(hold + 50ms);
     typer->RestoreIdleBindings();
     XSync(control_, False);
     EXPECT_FALSE(hasKeysym(XK_onehalf));
@@ -339,7 +341,10 @@ TEST_F(XTestTyperTest, FollowsAKeymapChangedByAnotherClient) {
         umlaut[1] = XK_Udiaeresis;
         XChangeKeyboardMapping(control_, aKey, width, umlaut.data(), 1);
         XSync(control_, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the notice reaches the typer
+        ASSERT_TRUE(WaitFor([&] {
+            typer->WhileIdle();
+            return typer->KeymapReads() == 2;
+        })) << "the typer never read the changed keymap";
 
         recorder_->Clear();
         typer->Perform(ReadKeyString("\xFC" "a").actions);
@@ -630,8 +635,8 @@ TEST_F(XTestTyperTest, XtermReceivesTheTextByteForByte) {
         auto typer = OpenTyper();
         ASSERT_NE(typer, nullptr);
         typer->Perform(ReadKeyString(*keyString).actions);
-        WaitFor([&] { return ReadFile(out).size() >= text.size(); });
-        EXPECT_EQ(ReadFile(out), text);
+        WaitFor([&] { return ReadWholeFile(out).size() >= text.size(); });
+        EXPECT_EQ(ReadWholeFile(out), text);
     }
     EXPECT_TRUE(started) << "xterm did not start";
     int status = 0;

@@ -9,10 +9,12 @@
 // path.
 #pragma once
 
+#include "support/wait_for.h"
+#include "support/whole_file.h"
+
 #include <sys/types.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,12 +82,6 @@ private:
 // for byte, to the file `out`; waits until the shell reads. -1 when it
 // did not start.
 pid_t StartRawTerminal(SwayServer& server, const std::string& out);
-
-// Waits until `done` holds, checking every 10 ms; false after `timeout`.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
-
-// The file's whole content, empty if it cannot be read.
-std::string ReadWholeFile(const std::string& path);
 
 // Ends a process started by the server, with the process group it leads,
 // and collects it: SIGTERM, then SIGKILL after `grace`. A process already

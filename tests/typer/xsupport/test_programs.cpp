@@ -3,11 +3,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <string_view>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -55,15 +53,6 @@ int ChildProcess::Signal(int signal) {
     return status;
 }
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 Window FindWindowNamed(Display* display, const std::string& name) {
     Window root, parent, *children = nullptr;
     unsigned int count = 0;
@@ -79,11 +68,6 @@ Window FindWindowNamed(Display* display, const std::string& name) {
     }
     if (children) XFree(children);
     return found;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 std::string BracedText(const std::string& text) {

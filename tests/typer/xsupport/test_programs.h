@@ -1,13 +1,15 @@
 // Small helpers for tests that run other programs on a private X server.
 #pragma once
 
+#include "support/wait_for.h"
+#include "support/whole_file.h"
+
 #include <X11/Xlib.h>
 
 #include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,13 +42,8 @@ private:
     pid_t pid_;
 };
 
-// Waits until `done` holds, checking every 10 ms; false after the timeout.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
-
 // The viewable top-level window with this title, 0 if there is none.
 Window FindWindowNamed(Display* display, const std::string& name);
-
-std::string ReadFile(const std::filesystem::path& path);
 
 // The key-string (UTF-8) that types `text`: its reserved characters
 // braced, "{+}" for "+".
