@@ -7,11 +7,11 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config make
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libx11-dev libxtst-dev libxkbcommon-dev
+  libx11-dev libxtst-dev libxi-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests: a private X server, a window manager, real X clients
   # (the pictures are drawn in DejaVu Sans, its oblique faces included)
-  xvfb openbox xterm xdotool x11-utils x11-xserver-utils fonts-dejavu-core fonts-dejavu-extra
+  xvfb openbox xterm xdotool x11-utils x11-xserver-utils xinput fonts-dejavu-core fonts-dejavu-extra
   # packaging checks
   dpkg-dev file desktop-file-utils appstream groff-base man-db lintian
 )
