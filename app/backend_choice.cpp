@@ -20,6 +20,10 @@
 #ifdef DREV_HAVE_SOURCE_X11
 #include "x11_keyboard_source.h"
 #endif
+#ifdef DREV_HAVE_EVDEV
+#include "evdev_chord_source.h"
+#include "evdev_keyboards.h"
+#endif
 
 namespace drev {
 
@@ -33,6 +37,7 @@ struct TyperResult {
     std::unique_ptr<KeyActionSink> typer;
     std::string name;
     std::string error;  // why an explicit typer cannot be used
+    TyperReport report;
 };
 
 TyperResult OpenExplicitTyper(TyperKind kind, const TyperOpeners& openers, const Session& session) {
@@ -45,7 +50,7 @@ TyperResult OpenExplicitTyper(TyperKind kind, const TyperOpeners& openers, const
         break;
     case TyperKind::UInput:
         result.name = "uinput";
-        result.typer = openers.uinput(error);
+        result.typer = openers.uinput(error, result.report);
         break;
     case TyperKind::Qt:
     case TyperKind::Auto:
@@ -72,15 +77,37 @@ TyperResult OpenAutomaticTyper(const TyperOpeners& openers, const Session& sessi
 }
 
 // The sources behind --port keyboard:NAME. --port keyboard takes the first
-// that fits the session.
+// that fits the session. A source may set the typer as well (the typer of
+// keyboard:evdev is the virtual keyboard the other keys go through).
+using OpenKeyboardSource = std::unique_ptr<ChordKeySource> (*)(const SourceOpeners& openers,
+                                                              SimulatedKeyboardPort& wiring,
+                                                              const ProgramOptions& options, const Session& session,
+                                                              Backends& backends, TyperReport& report,
+                                                              std::string& error);
+
 struct KeyboardSource {
     std::string_view name;
     bool (*fits)(const Session& session);
-    KeyboardSourceOpener SourceOpeners::*opener;
+    OpenKeyboardSource open;
+    bool ownTyper = false;  // types on its own virtual keyboard, through uinput
 };
 
 constexpr std::array KeyboardSources{
-    KeyboardSource{"x11", [](const Session& session) { return session.IsX11(); }, &SourceOpeners::x11},
+    KeyboardSource{"x11", [](const Session& session) { return session.IsX11(); },
+                   [](const SourceOpeners& openers, SimulatedKeyboardPort& wiring, const ProgramOptions& options,
+                      const Session& session, Backends&, TyperReport&,
+                      std::string& error) -> std::unique_ptr<ChordKeySource> {
+                       if (!openers.x11) return nullptr;
+                       return openers.x11(wiring, options.toggleKey, session, error);
+                   }},
+    KeyboardSource{"evdev", [](const Session& session) { return !session.IsX11(); },
+                   [](const SourceOpeners& openers, SimulatedKeyboardPort& wiring, const ProgramOptions& options,
+                      const Session&, Backends& backends, TyperReport& report,
+                      std::string& error) -> std::unique_ptr<ChordKeySource> {
+                       if (!openers.evdevKeyboards) return nullptr;
+                       return openers.evdevKeyboards(wiring, options.toggleKey, backends.typer, report, error);
+                   },
+                   true},
 };
 
 const KeyboardSource* FindKeyboardSource(const PortChoice& port, const Session& session) {
@@ -102,6 +129,13 @@ void Fail(BackendChoice& choice, std::string_view line) {
 
 }  // namespace
 
+bool ReadsInputDevices(const ProgramOptions& options, const Session& session) {
+    if (options.port.kind == PortKind::Evdev) return true;
+    const KeyboardSource* source =
+        options.port.kind == PortKind::Keyboard ? FindKeyboardSource(options.port, session) : nullptr;
+    return source != nullptr && source->name == "evdev";
+}
+
 BackendChoice ChoosePort(const ProgramOptions& options, PortSyscalls& syscalls) {
     BackendChoice choice;
     OpenedPort opened = OpenChosenPort(options.port, syscalls);
@@ -114,7 +148,8 @@ BackendChoice ChoosePort(const ProgramOptions& options, PortSyscalls& syscalls) 
     choice.backends.port = std::move(opened.port);
     choice.backends.simulated = opened.simulated;
     choice.portDescription = std::move(opened.description);
-    choice.practice = opened.simulated != nullptr && options.port.kind != PortKind::Keyboard;
+    choice.practice = options.port.kind == PortKind::Auto || options.port.kind == PortKind::Simulated;
+    choice.practice = choice.practice && opened.simulated != nullptr;
     return choice;
 }
 
@@ -126,6 +161,12 @@ void ChooseSource(BackendChoice& choice, const ProgramOptions& options, const So
         if (openers.practice) choice.backends.source = openers.practice(wiring, options.toggleKey);
         return;
     }
+    if (options.port.kind == PortKind::Evdev) {
+        std::string error = "this build reads no input devices";
+        if (openers.pad) choice.backends.source = openers.pad(wiring, options.port.device, options.keys, error);
+        if (!choice.backends.source) Fail(choice, error);
+        return;
+    }
     const KeyboardSource* source = FindKeyboardSource(options.port, session);
     if (source == nullptr) {
         Fail(choice, "--port keyboard takes the PC keyboard's chord keys only in an X11 session so far (" +
@@ -134,9 +175,15 @@ void ChooseSource(BackendChoice& choice, const ProgramOptions& options, const So
         return;
     }
     const std::string name = "keyboard:" + std::string(source->name);
+    if (source->ownTyper && options.typer != TyperKind::Auto && options.typer != TyperKind::UInput) {
+        Fail(choice, "--port " + name +
+                         " types through its own virtual keyboard on /dev/uinput; use --typer uinput or "
+                         "leave --typer out");
+        return;
+    }
     std::string error = "this build has no " + name + " source";
-    const KeyboardSourceOpener& open = openers.*(source->opener);
-    if (open) choice.backends.source = open(wiring, options.toggleKey, session, error);
+    choice.backends.source =
+        source->open(openers, wiring, options, session, choice.backends, choice.sourceTyperReport, error);
     if (!choice.backends.source) {
         Fail(choice, "cannot take the chord keys of the PC keyboard (" + name + "): " + error);
         return;
@@ -149,7 +196,13 @@ void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
     if (choice.exitStatus != 0 || !choice.backends.port) return;
 
     TyperResult typer;
-    if (options.typer != TyperKind::Auto)
+    if (choice.backends.typer) {
+        // The source's own: keyboard:evdev types on the virtual keyboard
+        // its other keys go through, so that they stay in order.
+        typer.typer = std::move(choice.backends.typer);
+        typer.name = "uinput";
+        typer.report = std::move(choice.sourceTyperReport);
+    } else if (options.typer != TyperKind::Auto)
         typer = OpenExplicitTyper(options.typer, openers, session);
     else if (choice.practice)
         typer = OpenExplicitTyper(TyperKind::Qt, openers, session);
@@ -161,14 +214,18 @@ void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
     }
 
     std::string used = "port: " + choice.portDescription;
-    if (choice.backends.simulated != nullptr) {
+    if (options.port.kind == PortKind::Evdev) {
+        used += " (chord keys on " + choice.backends.source->Where() + ")";
+    } else if (choice.backends.simulated != nullptr) {
         const ChordKeySource* source = choice.backends.source.get();
         used += " (chord keys on " + (source != nullptr ? source->Where() : std::string("the PC keyboard")) +
                 ": " + std::string(PracticeKeysText) + "; toggle key: " + std::string(options.toggleKey.shown) +
                 ")";
     }
     used += "; typer: " + typer.name;
+    if (!typer.report.detail.empty()) used += " (" + typer.report.detail + ")";
     choice.messages.push_back(Line(used));
+    for (const std::string& notice : typer.report.notices) choice.messages.push_back(Line("notice: " + notice));
     choice.backends.typer = std::move(typer.typer);
 }
 
@@ -194,6 +251,22 @@ Session SessionFromEnvironment() {
     return Session{read("DISPLAY"), read("XDG_SESSION_TYPE")};
 }
 
+#ifdef DREV_HAVE_UINPUT_TYPER
+namespace {
+
+UinputTyper::Options UinputTyperOptions() {
+    UinputTyper::Options options = UinputTyper::OptionsForSession();
+    options.skipUntypable = true;  // said once at start-up, never while typing
+    return options;
+}
+
+TyperReport ReportOf(const UinputTyper& typer) {
+    return {"keyboard layout " + typer.Layout().Session().Describe(), typer.Layout().Limits()};
+}
+
+}  // namespace
+#endif
+
 TyperOpeners DefaultTyperOpeners() {
     TyperOpeners openers;
     openers.xtest = [](const char* display, std::string& error) -> std::unique_ptr<KeyActionSink> {
@@ -205,10 +278,15 @@ TyperOpeners DefaultTyperOpeners() {
         return nullptr;
 #endif
     };
-    openers.uinput = [](std::string& error) -> std::unique_ptr<KeyActionSink> {
+    openers.uinput = [](std::string& error, TyperReport& report) -> std::unique_ptr<KeyActionSink> {
 #ifdef DREV_HAVE_UINPUT_TYPER
-        return UinputTyper::Open(error);
+        std::unique_ptr<UinputDevice> device = OpenUinputDevice(UinputPath, error);
+        if (!device) return nullptr;
+        std::unique_ptr<UinputTyper> typer = UinputTyper::Open(std::move(device), UinputTyperOptions(), error);
+        if (typer) report = ReportOf(*typer);
+        return typer;
 #else
+        (void)report;
         error = "this build has no uinput typer";
         return nullptr;
 #endif
@@ -235,6 +313,26 @@ SourceOpeners DefaultSourceOpeners() {
                      std::string& error) -> std::unique_ptr<ChordKeySource> {
         return X11KeyboardSource::Open(wiring, toggle, session.display.empty() ? nullptr : session.display.c_str(),
                                        error);
+    };
+#endif
+#ifdef DREV_HAVE_EVDEV
+    openers.evdevKeyboards = [](SimulatedKeyboardPort& wiring, ToggleKey toggle, std::unique_ptr<KeyActionSink>& typer,
+                                TyperReport& report, std::string& error) -> std::unique_ptr<ChordKeySource> {
+        std::unique_ptr<UinputDevice> uinput = OpenUinputDevice(UinputPath, error);
+        if (!uinput) return nullptr;
+        TakenKeyboards taken = TakeKeyboards(wiring, toggle, RealEvdevSyscalls(), std::move(uinput),
+                                             UinputTyperOptions(), error);
+        if (taken.typer) report = ReportOf(*taken.typer);
+        typer = std::move(taken.typer);
+        return std::move(taken.source);
+    };
+    openers.pad = [](SimulatedKeyboardPort& wiring, const std::string& device,
+                     const std::optional<ChordKeyCodes>& keys, std::string& error) -> std::unique_ptr<ChordKeySource> {
+        EvdevSourceSettings settings;
+        settings.use = EvdevUse::ChordPad;
+        settings.padPath = device;
+        settings.padKeys = keys;
+        return EvdevChordSource::Open(settings, RealEvdevSyscalls(), wiring, error);
     };
 #endif
     return openers;

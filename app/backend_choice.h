@@ -15,7 +15,9 @@
 // session or on the console when /dev/uinput can be opened, and otherwise
 // the Qt typer, with a notice that keystrokes then reach only this
 // program's own windows (with "keyboard", which takes keys away from every
-// application, it ends the program instead).
+// application, it ends the program instead). The uinput typer's keyboard
+// layout is named in the line, and what that layout cannot type follows as
+// notices.
 #pragma once
 
 #include "chord_key_source.h"
@@ -24,6 +26,7 @@
 #include "port_choice.h"
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,11 +40,18 @@ struct Backends {
     std::unique_ptr<KeyActionSink> typer;
 };
 
+// What an opener tells about the typer it opened: a few words for the
+// start-up line (the keyboard layout it types for), and notices.
+struct TyperReport {
+    std::string detail;
+    std::vector<std::string> notices;
+};
+
 // Where typers come from: the program's own are DefaultTyperOpeners().
 // A failing opener returns null and sets error to one line.
 struct TyperOpeners {
     std::function<std::unique_ptr<KeyActionSink>(const char* display, std::string& error)> xtest;
-    std::function<std::unique_ptr<KeyActionSink>(std::string& error)> uinput;
+    std::function<std::unique_ptr<KeyActionSink>(std::string& error, TyperReport& report)> uinput;
     std::function<std::unique_ptr<KeyActionSink>()> qt;
 };
 
@@ -67,15 +77,31 @@ struct SourceOpeners {
     std::function<std::unique_ptr<ChordKeySource>(SimulatedKeyboardPort& wiring, ToggleKey toggle)> practice;
     // --port keyboard:x11: every keyboard of the X11 session.
     KeyboardSourceOpener x11;
+    // --port keyboard:evdev: every keyboard in /dev/input. Their other keys
+    // go on through a virtual keyboard, on which the chords are typed too:
+    // the opener sets `typer` to the typer on it.
+    std::function<std::unique_ptr<ChordKeySource>(SimulatedKeyboardPort& wiring, ToggleKey toggle,
+                                                  std::unique_ptr<KeyActionSink>& typer, TyperReport& report,
+                                                  std::string& error)>
+        evdevKeyboards;
+    // --port evdev:DEVICE: a chord pad, its chord keys named or its first six.
+    std::function<std::unique_ptr<ChordKeySource>(SimulatedKeyboardPort& wiring, const std::string& device,
+                                                  const std::optional<ChordKeyCodes>& keys, std::string& error)>
+        pad;
 };
 
 SourceOpeners DefaultSourceOpeners();
+
+// Whether the chosen port reads Linux input devices (evdev:DEVICE,
+// keyboard:evdev, keyboard outside X11); they need no desktop session.
+bool ReadsInputDevices(const ProgramOptions& options, const Session& session);
 
 struct BackendChoice {
     Backends backends;                  // complete when exitStatus is 0 after all steps
     std::vector<std::string> messages;  // lines for standard error, in order
     int exitStatus = 0;                 // 1: the chosen port, source or typer cannot be used
     std::string portDescription;
+    TyperReport sourceTyperReport;  // of a typer the source brought along
     bool practice = false;  // the practice keyboard: typing goes into this program's windows
 };
 

@@ -2,7 +2,7 @@
 # own so that tests can use them without the program.
 add_library(drev_command_line STATIC ${CMAKE_CURRENT_LIST_DIR}/command_line.cpp)
 target_include_directories(drev_command_line PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(drev_command_line PUBLIC drev_port_choice drev_practice_keys)
+target_link_libraries(drev_command_line PUBLIC drev_port_choice drev_practice_keys drev_evdev_names)
 target_compile_definitions(drev_command_line PRIVATE DREV_VERSION="${PROJECT_VERSION}")
 
 add_library(drev_backend_choice STATIC ${CMAKE_CURRENT_LIST_DIR}/backend_choice.cpp)
@@ -15,7 +15,7 @@ foreach(typer qt xtest uinput)
     target_compile_definitions(drev_backend_choice PRIVATE DREV_HAVE_${name}_TYPER=1)
   endif()
 endforeach()
-foreach(source practice source_x11)
+foreach(source practice source_x11 evdev)
   if(TARGET drev_${source})
     string(TOUPPER ${source} name)
     target_link_libraries(drev_backend_choice PRIVATE drev_${source})

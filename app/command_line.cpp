@@ -3,6 +3,7 @@
 #include "practice_keys.h"
 
 #include <array>
+#include <charconv>
 #include <optional>
 
 #ifndef DREV_VERSION
@@ -47,19 +48,41 @@ CommandLineOutcome Mistake(std::string what) {
                            " --help'");
 }
 
-bool ApplyPort(std::string_view value, ProgramOptions& options) {
-    const auto port = ParsePortChoice(value);
-    if (port) options.port = *port;
-    return port.has_value();
+bool ApplyPort(std::string_view value, ProgramOptions& options, std::string&) {
+    auto port = ParsePortChoice(value);
+    if (!port) return false;
+    port->settleMicroseconds = options.port.settleMicroseconds;  // --settle-us may come first
+    options.port = *port;
+    return true;
 }
 
-bool ApplyTyper(std::string_view value, ProgramOptions& options) {
+constexpr std::string_view SettleValues = "whole microseconds from 0 to 100";
+static_assert(MaxSettleMicroseconds == 100, "SettleValues names the limit");
+
+bool ApplySettle(std::string_view value, ProgramOptions& options, std::string&) {
+    unsigned microseconds = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), microseconds);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
+        microseconds > MaxSettleMicroseconds)
+        return false;
+    options.port.settleMicroseconds = microseconds;
+    return true;
+}
+
+bool ApplyTyper(std::string_view value, ProgramOptions& options, std::string&) {
     const auto typer = ParseTyperKind(value);
     if (typer) options.typer = *typer;
     return typer.has_value();
 }
 
-bool ApplyToggleKey(std::string_view value, ProgramOptions& options) {
+bool ApplyKeys(std::string_view value, ProgramOptions& options, std::string& problem) {
+    options.keys = ParseChordKeyList(value, problem);
+    return options.keys.has_value();
+}
+
+constexpr std::string_view KeysValues = "six key names K1,K2,K3,K4,K5,K6 such as KEY_F13 or BTN_0";
+
+bool ApplyToggleKey(std::string_view value, ProgramOptions& options, std::string&) {
     const auto key = FindToggleKey(value);
     if (key) options.toggleKey = *key;
     return key.has_value();
@@ -71,13 +94,17 @@ struct ValueOption {
     std::string_view name;
     std::string_view noun;
     std::string_view validValues;
-    bool (*apply)(std::string_view value, ProgramOptions& options);  // false: not a valid value
+    // false: not a valid value; problem may then say what is wrong with it
+    bool (*apply)(std::string_view value, ProgramOptions& options, std::string& problem);
+    std::string_view refusal = "unknown";  // "unknown port 'lpt1'"
 };
 
 constexpr std::array ValueOptions{
     ValueOption{"--port", "port", PortValues, ApplyPort},
+    ValueOption{"--keys", "key list", KeysValues, ApplyKeys, "bad"},
     ValueOption{"--typer", "typer", TyperValues, ApplyTyper},
     ValueOption{"--toggle-key", "toggle key", ToggleKeyValues, ApplyToggleKey},
+    ValueOption{"--settle-us", "settling time", SettleValues, ApplySettle, "invalid"},
 };
 
 }  // namespace
@@ -111,11 +138,15 @@ CommandLineOutcome ParseCommandLine(const std::vector<std::string_view>& argumen
                                std::string(option->validValues));
             value = arguments[++i];
         }
-        if (!option->apply(*value, outcome.options))
-            return Exit(2, {}, std::string(Program) + ": unknown " + std::string(option->noun) +
-                                   " '" + std::string(*value) + "'; valid values: " +
+        std::string problem;
+        if (!option->apply(*value, outcome.options, problem))
+            return Exit(2, {}, std::string(Program) + ": " + std::string(option->refusal) + " " +
+                                   std::string(option->noun) + " '" + std::string(*value) + "'" +
+                                   (problem.empty() ? "" : ": " + problem) + "; valid values: " +
                                    std::string(option->validValues));
     }
+    if (outcome.options.keys && outcome.options.port.kind != PortKind::Evdev)
+        return Mistake("option '--keys' names the keys of an input device; use it with --port evdev:DEVICE");
     return outcome;
 }
 
@@ -127,7 +158,8 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv) {
 
 std::string UsageText() {
     std::string text =
-        "Usage: drev-keyboard [--port PORT] [--typer TYPER] [--toggle-key KEY]\n"
+        "Usage: drev-keyboard [--port PORT] [--keys KEYS] [--typer TYPER] [--toggle-key KEY]\n"
+        "                     [--settle-us N]\n"
         "Makes a six-key chord keyboard on the parallel port the keyboard of this PC:\n"
         "every 30 ms it scans the keys and types each chord into the focused window.\n"
         "Without one, six keys of the PC keyboard can be the chord keys.\n"
@@ -139,10 +171,23 @@ std::string UsageText() {
         "                   simulated   the practice keyboard on the PC's own keys\n"
         "                   ppdev[:DEVICE]  Linux's parallel-port device, /dev/parport0\n"
         "                               unless another is named (group lp, no root)\n"
-        "                   direct      the I/O ports 0x378-0x37A (root or CAP_SYS_RAWIO)\n"
+        "                   direct[:0xADDR]  the I/O ports 0x378-0x37A, or the three from\n"
+        "                               ADDR, a multiple of 4 from 0x100 to 0xFFFC, as on\n"
+        "                               a PCIe card (root or CAP_SYS_RAWIO)\n"
         "                   keyboard    the PC keyboard's chord keys, typing into every\n"
-        "                               application: keyboard:x11 in an X11 session\n"
+        "                               application: keyboard:x11 in an X11 session,\n"
+        "                               keyboard:evdev on Wayland and the console\n"
         "                   keyboard:x11  every keyboard of the X11 session (XInput2)\n"
+        "                   keyboard:evdev  every keyboard in /dev/input, taken for this\n"
+        "                               program alone; the rest of what is typed goes\n"
+        "                               on through its own virtual keyboard (group input)\n"
+        "                   evdev:DEVICE  a USB chord pad, foot switch or board, such as\n"
+        "                               /dev/input/by-id/usb-...-event-kbd, taken for\n"
+        "                               this program alone; its other keys do nothing\n"
+        "  --keys KEYS    the evdev device's chord keys A to F by their Linux names,\n"
+        "                 such as BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5 or KEY_F13,...;\n"
+        "                 without --keys its first six keys or buttons in code order,\n"
+        "                 which the start-up line lists\n"
         "  --typer TYPER  where the keystrokes go:\n"
         "                   auto        this program's windows with the simulated keyboard;\n"
         "                               with a real port xtest on X11, uinput on Wayland\n"
@@ -153,6 +198,8 @@ std::string UsageText() {
         "  --toggle-key KEY  suspends and resumes the PC keys' chord mode, so that they\n"
         "                 type their own letters: scrolllock (the default), pause,\n"
         "                 prtsc, insert, menu, f1 to f12\n"
+        "  --settle-us N  on a real port, wait N microseconds (0 to 100, default 3)\n"
+        "                 after a held key's line for the return line to rise\n"
         "  --help         show this help and exit\n"
         "  --version      show the version and exit\n"
         "\n"
@@ -165,9 +212,16 @@ std::string UsageText() {
         "and let go to type a chord. With Shift, Ctrl, Alt or Super held they are\n"
         "ordinary keys (Ctrl+F still searches); every other key stays as it is.\n"
         "\n"
+        "Input devices: reading them shows everything typed on them, so they need\n"
+        "access of their own (see the README). While the program holds a device,\n"
+        "Backspace+Escape+Enter held together on it gives every device and key back\n"
+        "and ends the program.\n"
+        "\n"
         "Examples:\n"
         "  drev-keyboard --port keyboard\n"
-        "  drev-keyboard --port ppdev:/dev/parport1 --typer xtest\n";
+        "  drev-keyboard --port ppdev:/dev/parport1 --typer xtest\n"
+        "  drev-keyboard --port evdev:/dev/input/by-id/usb-Pad-event-joystick \\\n"
+        "      --keys BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5\n";
     return text;
 }
 

@@ -1,14 +1,16 @@
 // The command line of drev-keyboard:
-//   drev-keyboard [--port auto|simulated|ppdev[:DEVICE]|direct|keyboard[:x11]]
-//                 [--typer auto|xtest|uinput|qt] [--toggle-key KEY]
-//                 [--help] [--version]
+//   drev-keyboard [--port auto|simulated|ppdev[:DEVICE]|direct[:0xADDR]|keyboard[:x11|:evdev]|evdev:DEVICE]
+//                 [--keys K1,K2,K3,K4,K5,K6] [--typer auto|xtest|uinput|qt] [--toggle-key KEY]
+//                 [--settle-us N] [--help] [--version]
 // Read before any window opens, so that --help, --version and mistakes need
 // no display.
 #pragma once
 
+#include "evdev_key_names.h"
 #include "pc_keys.h"
 #include "port_choice.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,7 @@ inline constexpr std::string_view TyperValues = "auto, xtest, uinput, qt";
 struct ProgramOptions {
     PortChoice port;
     TyperKind typer = TyperKind::Auto;
+    std::optional<ChordKeyCodes> keys;  // --keys: an input device's chord keys A to F
     ToggleKey toggleKey = DefaultToggleKey;  // suspends and resumes the PC keys' chord mode
 };
 

@@ -77,8 +77,18 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "%s\n", command.error.c_str());
         return command.exitStatus;
     }
-    const auto missingDesktop = drev::MissingDesktop([](const char* name) { return std::getenv(name); },
-                                                     drev::CanConnectToUnixSocket);
+    const drev::Session session = drev::SessionFromEnvironment();
+    auto missingDesktop = drev::MissingDesktop([](const char* name) { return std::getenv(name); },
+                                               drev::CanConnectToUnixSocket);
+    // On the console there is no screen for the windows, but chords from
+    // input devices type there all the same: the windows are kept unseen.
+    std::optional<std::string> windowsUnseen;
+    if (missingDesktop && drev::ReadsInputDevices(command.options, session)) {
+        windowsUnseen = "drev-keyboard: notice: no desktop session (" + *missingDesktop +
+                        "): the windows are not shown";
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        missingDesktop.reset();
+    }
     const auto reportMissingDesktop = [&missingDesktop] {
         std::fprintf(stderr, "drev-keyboard: needs a desktop session (X11 or Wayland): %s\n",
                      missingDesktop->c_str());
@@ -108,12 +118,13 @@ int main(int argc, char* argv[])
     // destroyed in order and gives back the keymap it borrowed from.
     drev::TerminationWatcher terminationWatcher;
 
-    const drev::Session session = drev::SessionFromEnvironment();
     drev::ChooseSource(choice, command.options, drev::DefaultSourceOpeners(), session);
     drev::ChooseTyper(choice, command.options, drev::DefaultTyperOpeners(), session);
     PrintMessages(choice);
     if (choice.exitStatus != 0)
         return choice.exitStatus;
+    if (windowsUnseen)
+        std::fprintf(stderr, "%s\n", windowsUnseen->c_str());
     drev::Port& port = *choice.backends.port;
     std::unique_ptr<drev::KeyActionSink> sink = std::move(choice.backends.typer);
 
@@ -153,6 +164,11 @@ int main(int argc, char* argv[])
     lentKeysTimer.stop();
     choice.backends.source.reset();  // the PC keys given back, none left down
     sink.reset();                    // keys up, keymap given back
+    // A real port's key lines to rest and the port given back now, as a
+    // signal may end the program next; a source's wiring stays while the
+    // windows go.
+    if (choice.backends.simulated == nullptr)
+        choice.backends.port.reset();
     drev::CheckForTermination();   // ends by the signal, if one came
     return status;
 }

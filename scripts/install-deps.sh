@@ -7,11 +7,17 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config make
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libx11-dev libxtst-dev libxi-dev libxkbcommon-dev
+  libx11-dev libxtst-dev libxi-dev libxkbcommon-dev libevdev-dev
+  # the uinput typer reads GNOME's layout settings (GIO) and localed (D-Bus)
+  libglib2.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests: a private X server, a window manager, real X clients
   # (the pictures are drawn in DejaVu Sans, its oblique faces included)
   xvfb openbox xterm xdotool x11-utils x11-xserver-utils xinput fonts-dejavu-core fonts-dejavu-extra
+  # tests: an input event device served through FUSE (run as root)
+  libfuse3-dev
+  # tests of the uinput typer's settings reader: GNOME's schema, a private D-Bus, a stand-in localed
+  gsettings-desktop-schemas dbus-daemon python3-gi
   # packaging checks
   dpkg-dev file desktop-file-utils appstream groff-base man-db lintian
 )

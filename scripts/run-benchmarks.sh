@@ -7,7 +7,8 @@ build=${1:-build/default}
 cd "$(dirname "$0")/.."
 [ -d "$build" ] || { echo "run-benchmarks: no build at $build; run 'make build' first" >&2; exit 1; }
 
-cmake --build "$build" --target drev-bench-engine drev-bench-port xtest_typing_bench drev-keyboard drev-baseline-window
+cmake --build "$build" --target drev-bench-engine drev-bench-port drev-bench-evdev xtest_typing_bench uinput_pacing_bench \
+  drev-keyboard drev-baseline-window
 
 section() { printf '\n== %s ==\n' "$1"; }
 gbench=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
@@ -15,11 +16,17 @@ gbench=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 section "chord engine: one poll tick through the simulated keyboard"
 "$build/bench/engine/drev-bench-engine" "${gbench[@]}"
 
-section "ppdev backend: one poll tick with the system calls doing nothing"
+section "ppdev backend: one poll tick with the system calls doing nothing, and the settling wait"
 "$build/bench/port/drev-bench-port" "${gbench[@]}"
+
+section "input devices: pass-through per frame, and poll ticks with the keyboard source"
+"$build/bench/evdev/drev-bench-evdev" "${gbench[@]}"
 
 section "typing into an X client: drev-type against xdotool, and latency"
 "$build/bench/typer/xtest_typing_bench" --runs 15
+
+section "uinput typer: a 60-character key-string, paced and unpaced"
+"$build/bench/typer/uinput_pacing_bench"
 
 section "drev-keyboard: start-up, memory, idle CPU, tick regularity"
 bench/windows/startup_bench.sh "$build"

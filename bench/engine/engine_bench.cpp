@@ -2,6 +2,7 @@
 // wiring. On real hardware the tick's 24 port accesses take about 24 us; the
 // engine's share should vanish beside that (goal: under 1 us).
 #include "chord_engine.h"
+#include "discard_world.h"
 #include "simulated_port.h"
 
 #include <benchmark/benchmark.h>
@@ -10,18 +11,7 @@ namespace {
 
 using namespace drev;
 
-// Takes every effect and throws it away, counting the key-strings.
-class Discard : public KeyTyper, public StatusStrips, public Beeper {
-public:
-    void TypeKeyString(const Cp1252String& keyString) override {
-        benchmark::DoNotOptimize(keyString.data());
-        ++typed;
-    }
-    void Clear(Strip) override {}
-    void PrintLine(Strip, const Cp1252String& line) override { benchmark::DoNotOptimize(line.data()); }
-    void Beep() override {}
-    long long typed = 0;
-};
+using bench::Discard;
 
 // Key-strings typed per tick, to show that the ticks measured did type.
 void ReportTyped(benchmark::State& state, const Discard& discard, long long ticks) {

@@ -1,14 +1,41 @@
 #include "port_choice.h"
 
-#include "direct_port.h"
-
 #include <array>
+#include <charconv>
 
 namespace drev {
 
 namespace {
 
-constexpr std::string_view PpdevPrefix = "ppdev:";
+// The kinds that name a device after a colon.
+struct DevicePrefix {
+    std::string_view prefix;
+    PortKind kind;
+};
+
+constexpr std::array DevicePrefixes{
+    DevicePrefix{"ppdev:", PortKind::Ppdev},
+    DevicePrefix{"evdev:", PortKind::Evdev},
+};
+
+constexpr std::string_view DirectPrefix = "direct:";
+
+constexpr unsigned LowestDirectAddress = 0x100;
+constexpr unsigned HighestDirectAddress = 0xFFFC;  // the last register at 0xFFFE
+constexpr unsigned DirectAddressStep = 4;
+
+// "0x378", "0XD010", "0xd010": the data register's address, if valid.
+std::optional<std::uint16_t> ParseDirectAddress(std::string_view text) {
+    if (!text.starts_with("0x") && !text.starts_with("0X")) return std::nullopt;
+    text.remove_prefix(2);
+    unsigned address = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), address, 16);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (address < LowestDirectAddress || address > HighestDirectAddress ||
+        address % DirectAddressStep != 0)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(address);
+}
 
 struct NamedKind {
     std::string_view name;
@@ -23,6 +50,7 @@ constexpr std::array NamedKinds{
     NamedKind{"direct", PortKind::Direct},
     NamedKind{"keyboard", PortKind::Keyboard},
     NamedKind{"keyboard:x11", PortKind::Keyboard, "x11"},
+    NamedKind{"keyboard:evdev", PortKind::Keyboard, "evdev"},
 };
 
 OpenedPort Simulated(std::string description = "simulated keyboard") {
@@ -34,17 +62,17 @@ OpenedPort Simulated(std::string description = "simulated keyboard") {
     return opened;
 }
 
-OpenedPort Ppdev(const std::string& device, PortSyscalls& syscalls) {
+OpenedPort Ppdev(const std::string& device, const PortChoice& choice, PortSyscalls& syscalls) {
     OpenedPort opened;
-    opened.port = PpdevPort::Open(device, syscalls, opened.error);
+    opened.port = PpdevPort::Open(device, choice.settleMicroseconds, syscalls, opened.error);
     if (opened.port) opened.description = "ppdev " + device;
     return opened;
 }
 
-OpenedPort Direct(PortSyscalls& syscalls) {
+OpenedPort Direct(const PortChoice& choice, PortSyscalls& syscalls) {
     OpenedPort opened;
-    opened.port = DirectPort::Open(syscalls, opened.error);
-    if (opened.port) opened.description = std::string("direct I/O ports ") + DirectPortRange;
+    opened.port = DirectPort::Open(choice.address, choice.settleMicroseconds, syscalls, opened.error);
+    if (opened.port) opened.description = "direct I/O ports " + IoPortRange(choice.address);
     return opened;
 }
 
@@ -55,8 +83,13 @@ std::optional<PortChoice> ParsePortChoice(std::string_view value) {
         if (value == named.name)
             return PortChoice{named.kind, named.kind == PortKind::Keyboard ? std::string(named.source)
                                                                             : std::string(DefaultParportDevice)};
-    if (value.starts_with(PpdevPrefix) && value.size() > PpdevPrefix.size())
-        return PortChoice{PortKind::Ppdev, std::string(value.substr(PpdevPrefix.size()))};
+    for (const DevicePrefix& named : DevicePrefixes)
+        if (value.starts_with(named.prefix) && value.size() > named.prefix.size())
+            return PortChoice{named.kind, std::string(value.substr(named.prefix.size()))};
+    if (value.starts_with(DirectPrefix)) {
+        const auto address = ParseDirectAddress(value.substr(DirectPrefix.size()));
+        if (address) return PortChoice{PortKind::Direct, DefaultParportDevice, *address};
+    }
     return std::nullopt;
 }
 
@@ -65,15 +98,18 @@ OpenedPort OpenChosenPort(const PortChoice& choice, PortSyscalls& syscalls) {
     case PortKind::Simulated:
         return Simulated();
     case PortKind::Ppdev:
-        return Ppdev(choice.device, syscalls);
+        return Ppdev(choice.device, choice, syscalls);
     case PortKind::Direct:
-        return Direct(syscalls);
+        return Direct(choice, syscalls);
     case PortKind::Keyboard:
         return Simulated(choice.device.empty() ? "keyboard" : "keyboard:" + choice.device);
+    case PortKind::Evdev:
+        // The input device itself is read by its chord-key source.
+        return Simulated("evdev " + choice.device);
     case PortKind::Auto:
         break;
     }
-    OpenedPort opened = Ppdev(DefaultParportDevice, syscalls);
+    OpenedPort opened = Ppdev(DefaultParportDevice, choice, syscalls);
     if (opened.port) return opened;
     OpenedPort fallback = Simulated();
     fallback.notice = std::move(opened.error);

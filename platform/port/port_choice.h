@@ -5,11 +5,14 @@
 // opens once it knows its session.
 #pragma once
 
+#include "direct_port.h"
 #include "interfaces.h"
+#include "line_settling.h"
 #include "port_syscalls.h"
 #include "ppdev_port.h"
 #include "simulated_port.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,22 +20,34 @@
 
 namespace drev {
 
-enum class PortKind { Auto, Simulated, Ppdev, Direct, Keyboard };
+enum class PortKind { Auto, Simulated, Ppdev, Direct, Keyboard, Evdev };
 
 struct PortChoice {
     PortKind kind = PortKind::Auto;
-    // ppdev: the device; keyboard: the source after the colon ("x11"), or
-    // empty for the one that fits the session.
+    // ppdev and evdev: the device; keyboard: the source after the colon
+    // ("x11", "evdev"), or empty for the one that fits the session.
     std::string device = DefaultParportDevice;
+    std::uint16_t address = DefaultDirectAddress;  // direct only
+    unsigned settleMicroseconds = DefaultSettleMicroseconds;  // the real ports
     friend bool operator==(const PortChoice&, const PortChoice&) = default;
 };
 
 inline constexpr std::string_view PortValues =
-    "auto, simulated, ppdev, ppdev:DEVICE, direct, keyboard, keyboard:x11";
+    "auto, simulated, ppdev, ppdev:DEVICE, direct, "
+    "direct:0xADDR (ADDR hexadecimal, a multiple of 4, from 0x100 to 0xFFFC), "
+    "keyboard, keyboard:x11, keyboard:evdev, evdev:DEVICE";
 
 // "auto", "simulated", "ppdev", "ppdev:/dev/parport1", "direct",
-// "keyboard", "keyboard:x11"; nothing for anything else (also for "ppdev:"
-// without a device).
+// "direct:0x278", "keyboard", "keyboard:x11", "keyboard:evdev",
+// "evdev:/dev/input/by-id/..."; nothing for anything else (also for
+// "ppdev:" or "evdev:" without a device). The settling time is the default
+// one.
+//
+// A direct address is the data register's, the first of three; it must be
+// a multiple of 4 (the old ports sit at 0x278, 0x378 and 0x3BC, a card's
+// registers at a multiple of 8) and not below 0x100, where the machine's
+// own devices sit (the keyboard controller at 0x64 resets the machine on a
+// write of 0xFE): a mistyped address writes to some other device.
 std::optional<PortChoice> ParsePortChoice(std::string_view value);
 
 struct OpenedPort {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "interfaces.h"
+#include "line_settling.h"
 #include "port_syscalls.h"
 
 #include <memory>
@@ -15,12 +16,12 @@ inline constexpr const char* DefaultParportDevice = "/dev/parport0";
 
 class PpdevPort final : public Port {
 public:
-    // Opens and claims the device. On failure returns null and sets error to
-    // one line naming the device, the system's reason and the fix.
-    static std::unique_ptr<PpdevPort> Open(const std::string& device,
-                                           PortSyscalls& syscalls,
-                                           std::string& error);
-    ~PpdevPort() override;  // releases the port and closes the device
+    // Opens and claims the device and sets its data lines to output. On
+    // failure returns null and sets error to one line naming the device, the
+    // system's reason and the fix.
+    static std::unique_ptr<PpdevPort> Open(const std::string& device, unsigned settleMicroseconds,
+                                           PortSyscalls& syscalls, std::string& error);
+    ~PpdevPort() override;  // lines to rest, then releases the port and closes the device
 
     PpdevPort(const PpdevPort&) = delete;
     PpdevPort& operator=(const PpdevPort&) = delete;
@@ -28,17 +29,20 @@ public:
     // Data (888) and control (890) can be written; data, status (889) and
     // control read. The port calls report nothing: a failed read gives 0xFF,
     // what an open line reads, so no key is ever seen down by mistake.
+    // The control register reads as parport_pc's copy of what was last
+    // written (0Ch after the claim), not as the hardware's register.
     void vbOut(Int16 port, Int16 value) override;
     Int16 vbInp(Int16 port) override;
 
     const std::string& Device() const { return device_; }
 
 private:
-    PpdevPort(std::string device, int fd, PortSyscalls& syscalls);
+    PpdevPort(std::string device, int fd, unsigned settleMicroseconds, PortSyscalls& syscalls);
 
     std::string device_;
     int fd_;
     PortSyscalls& syscalls_;
+    LineSettling settling_;
 };
 
 }  // namespace drev

@@ -10,6 +10,9 @@
 //                      this program's own windows (a Qt event filter)
 //   keyboard:x11       x11_keyboard_source: six PC keys on every keyboard
 //                      of the X11 session (XInput2 grabs)
+//   keyboard:evdev,    platform/evdev/evdev_chord_source: six PC keys on
+//   evdev:DEVICE       every keyboard in /dev/input, or a chord pad's six
+//                      keys (input devices taken with EVIOCGRAB)
 //
 // A source lives on the program's one thread. It is watched through file
 // descriptors: it asks for them with SourceEvents::WatchFd and is served

@@ -3,7 +3,6 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
-#include <memory>
 #include <set>
 
 namespace drev {
@@ -12,41 +11,39 @@ namespace {
 // xkbcommon numbers keys as the X server does: the Linux code plus 8.
 constexpr int EvdevOffset = 8;
 
-struct ContextDeleter { void operator()(xkb_context* c) const { xkb_context_unref(c); } };
-struct KeymapDeleter { void operator()(xkb_keymap* k) const { xkb_keymap_unref(k); } };
-
-// A candidate for a keysym; the cheapest one wins.
-struct Candidate {
-    KeyStroke stroke;
-    int cost;
-};
-
 // X clients (under XWayland too) cannot receive keycodes above 255.
 constexpr xkb_keycode_t MaxX11Keycode = 255;
 
-bool GivesLevelThree(xkb_keymap* keymap, xkb_keycode_t key) {
+// What each extra costs a stroke; the cheapest stroke wins. A group switch
+// costs more than any stroke within the group.
+constexpr int ShiftCost = 1;
+constexpr int LevelThreeCost = 2;
+constexpr int RareKeyCost = 4;
+constexpr int OtherGroupCost = 8;
+
+struct ContextDeleter { void operator()(xkb_context* c) const { xkb_context_unref(c); } };
+struct StateDeleter { void operator()(xkb_state* s) const { xkb_state_unref(s); } };
+
+xkb_keysym_t PlainKeysym(xkb_keymap* keymap, xkb_keycode_t key) {
     const xkb_keysym_t* syms = nullptr;
-    return key != XKB_KEYCODE_INVALID &&
-           xkb_keymap_key_get_syms_by_level(keymap, key, 0, 0, &syms) == 1 &&
-           syms[0] == XKB_KEY_ISO_Level3_Shift;
+    if (xkb_keymap_key_get_syms_by_level(keymap, key, 0, 0, &syms) != 1) return XKB_KEY_NoSymbol;
+    return syms[0];
 }
 
-// The right Alt key when it is AltGr, as on most keyboards; else any key
-// that gives AltGr; 0 if none does.
-int LevelThreeKey(xkb_keymap* keymap) {
-    if (const xkb_keycode_t rightAlt = xkb_keymap_key_by_name(keymap, "RALT");
-        GivesLevelThree(keymap, rightAlt))
-        return static_cast<int>(rightAlt) - EvdevOffset;
+// The Linux code of the key named `preferred` when it gives one of
+// `keysyms`, as on most keyboards; else of the first key that does; 0 if
+// none does.
+int KeyGiving(xkb_keymap* keymap, const char* preferred, std::initializer_list<xkb_keysym_t> keysyms) {
+    auto gives = [&](xkb_keycode_t key) {
+        return std::find(keysyms.begin(), keysyms.end(), PlainKeysym(keymap, key)) != keysyms.end();
+    };
+    if (const xkb_keycode_t key = xkb_keymap_key_by_name(keymap, preferred);
+        key != XKB_KEYCODE_INVALID && gives(key))
+        return static_cast<int>(key) - EvdevOffset;
     const xkb_keycode_t last = std::min(xkb_keymap_max_keycode(keymap), MaxX11Keycode);
     for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap); key <= last; ++key)
-        if (key >= EvdevOffset && GivesLevelThree(keymap, key)) return static_cast<int>(key) - EvdevOffset;
+        if (key > EvdevOffset && gives(key)) return static_cast<int>(key) - EvdevOffset;
     return 0;
-}
-
-xkb_keysym_t KeysymOf(char32_t codePoint) {
-    // A line feed is the Enter key when typed, not the rare Linefeed keysym.
-    if (codePoint == U'\n') return XKB_KEY_Return;
-    return xkb_utf32_to_keysym(codePoint);
 }
 
 }  // namespace
@@ -62,8 +59,7 @@ std::optional<LayoutCharacterMap> LayoutCharacterMap::Load(const std::string& la
     xkb_rule_names names{};
     names.layout = layout.c_str();
     names.variant = variant.empty() ? nullptr : variant.c_str();
-    std::unique_ptr<xkb_keymap, KeymapDeleter> keymap(
-        xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    xkb_keymap* keymap = xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (!keymap) {
         error = "cannot load the keyboard layout '" + layout +
                 (variant.empty() ? "" : "(" + variant + ")") +
@@ -71,57 +67,114 @@ std::optional<LayoutCharacterMap> LayoutCharacterMap::Load(const std::string& la
                 "(the layouts come with the xkb-data package)";
         return std::nullopt;
     }
-
-    const xkb_mod_mask_t shiftMask = 1u << xkb_keymap_mod_get_index(keymap.get(), XKB_MOD_NAME_SHIFT);
-    const xkb_mod_mask_t levelThreeMask = 1u << xkb_keymap_mod_get_index(keymap.get(), "Mod5");
-    // The key between left Shift and Z exists on 105-key keyboards only.
-    const xkb_keycode_t extraKey = xkb_keymap_key_by_name(keymap.get(), "LSGT");
-
-    std::unordered_map<unsigned, Candidate> best;
-    const xkb_keycode_t last = xkb_keymap_max_keycode(keymap.get());
-    for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap.get()); key <= std::min(last, MaxX11Keycode); ++key) {
-        if (key < EvdevOffset || xkb_keymap_num_layouts_for_key(keymap.get(), key) == 0) continue;
-        const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap.get(), key, 0);
-        for (xkb_level_index_t level = 0; level < levels; ++level) {
-            const xkb_keysym_t* syms = nullptr;
-            if (xkb_keymap_key_get_syms_by_level(keymap.get(), key, 0, level, &syms) != 1) continue;
-            // Characters only: no power button, no media keys.
-            if (xkb_keysym_to_utf32(syms[0]) == 0) continue;
-            xkb_mod_mask_t masks[8];
-            const std::size_t count =
-                xkb_keymap_key_get_mods_for_level(keymap.get(), key, 0, level, masks, 8);
-            for (std::size_t m = 0; m < count; ++m) {
-                if ((masks[m] & ~(shiftMask | levelThreeMask)) != 0) continue;  // Lock, Ctrl...
-                Candidate candidate{{static_cast<int>(key) - EvdevOffset, (masks[m] & shiftMask) != 0,
-                                     (masks[m] & levelThreeMask) != 0},
-                                    0};
-                candidate.cost = (candidate.stroke.shift ? 1 : 0) +
-                                 (candidate.stroke.levelThree ? 2 : 0) + (key == extraKey ? 4 : 0);
-                const auto found = best.find(syms[0]);
-                if (found == best.end() || candidate.cost < found->second.cost)
-                    best[syms[0]] = candidate;
-            }
-        }
-    }
-
-    LayoutCharacterMap map;
-    for (const auto& [keysym, candidate] : best) map.strokes_[keysym] = candidate.stroke;
-    map.levelThreeKey_ = LevelThreeKey(keymap.get());
+    LayoutCharacterMap map = FromKeymap(keymap);
+    xkb_keymap_unref(keymap);
     return map;
 }
 
+LayoutCharacterMap LayoutCharacterMap::FromKeymap(xkb_keymap* keymap) {
+    LayoutCharacterMap map;
+    map.keymap_.reset(xkb_keymap_ref(keymap), xkb_keymap_unref);
+    map.groups_ = std::max<int>(1, static_cast<int>(xkb_keymap_num_layouts(keymap)));
+    map.levelThreeKey_ = KeyGiving(keymap, "RALT", {XKB_KEY_ISO_Level3_Shift});
+    map.shiftKey_ = KeyGiving(keymap, "LFSH", {XKB_KEY_Shift_L, XKB_KEY_Shift_R});
+
+    // The key between left Shift and Z exists on 105-key keyboards only.
+    const xkb_keycode_t rareKey = xkb_keymap_key_by_name(keymap, "LSGT");
+    const xkb_keycode_t last = std::min(xkb_keymap_max_keycode(keymap), MaxX11Keycode);
+    for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap); key <= last; ++key) {
+        if (key < EvdevOffset || xkb_keymap_num_layouts_for_key(keymap, key) == 0) continue;
+        // A key with fewer groups than the keymap repeats them (xkbcommon
+        // wraps the group as the server does), so every group is listed.
+        for (int group = 0; group < map.groups_; ++group) {
+            const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap, key, group);
+            for (xkb_level_index_t level = 0; level < levels; ++level) {
+                const xkb_keysym_t* syms = nullptr;
+                if (xkb_keymap_key_get_syms_by_level(keymap, key, group, level, &syms) != 1) continue;
+                std::vector<Place>& places = map.places_[syms[0]];
+                const Place place{static_cast<int>(key), group, key == rareKey ? RareKeyCost : 0};
+                if (std::none_of(places.begin(), places.end(), [&](const Place& p) {
+                        return p.keycode == place.keycode && p.group == place.group;
+                    }))
+                    places.push_back(place);
+            }
+        }
+    }
+    return map;
+}
+
+// Tries Shift and AltGr as the typer presses them, through the keymap's
+// own state machine, so that the key types (Caps Lock among them) decide.
+std::optional<KeyStroke> LayoutCharacterMap::StrokeAt(const Place& place, std::uint32_t keysym,
+                                                      std::uint32_t lockedModifiers) const {
+    for (const bool levelThree : {false, true}) {
+        if (levelThree && levelThreeKey_ == 0) continue;
+        for (const bool shift : {false, true}) {
+            if (shift && shiftKey_ == 0) continue;
+            std::unique_ptr<xkb_state, StateDeleter> state(xkb_state_new(keymap_.get()));
+            if (!state) return std::nullopt;
+            xkb_state_update_mask(state.get(), 0, 0, lockedModifiers, 0, 0, place.group);
+            if (shift) xkb_state_update_key(state.get(), shiftKey_ + EvdevOffset, XKB_KEY_DOWN);
+            if (levelThree) xkb_state_update_key(state.get(), levelThreeKey_ + EvdevOffset, XKB_KEY_DOWN);
+            if (xkb_state_key_get_one_sym(state.get(), place.keycode) == keysym)
+                return KeyStroke{place.keycode - EvdevOffset, shift, levelThree, place.group};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<KeyStroke> LayoutCharacterMap::FindKeysym(std::uint32_t keysym,
+                                                        const KeyboardLocks& locks) const {
+    const auto found = places_.find(keysym);
+    if (keysym == XKB_KEY_NoSymbol || found == places_.end()) return std::nullopt;
+    std::optional<KeyStroke> best;
+    int bestCost = 0;
+    for (const Place& place : found->second) {
+        const std::optional<KeyStroke> stroke = StrokeAt(place, keysym, locks.lockedModifiers);
+        if (!stroke) continue;
+        const int cost = place.cost + (place.group != locks.group ? OtherGroupCost : 0) +
+                         (stroke->shift ? ShiftCost : 0) + (stroke->levelThree ? LevelThreeCost : 0);
+        if (!best || cost < bestCost) {
+            best = stroke;
+            bestCost = cost;
+        }
+    }
+    return best;
+}
+
+std::vector<std::uint32_t> LayoutCharacterMap::CharacterKeysyms(char32_t codePoint) {
+    // A line feed is the Enter key when typed, not the rare Linefeed keysym.
+    if (codePoint == U'\n') return {XKB_KEY_Return};
+    std::vector<std::uint32_t> keysyms;
+    if (const xkb_keysym_t usual = xkb_utf32_to_keysym(codePoint); usual != XKB_KEY_NoSymbol)
+        keysyms.push_back(usual);
+    if (const std::uint32_t unicode = 0x1000000 + codePoint;
+        codePoint >= 0x20 && codePoint != 0x7F && codePoint <= 0x10FFFF &&
+        std::find(keysyms.begin(), keysyms.end(), unicode) == keysyms.end())
+        keysyms.push_back(unicode);
+    return keysyms;
+}
+
+std::optional<KeyStroke> LayoutCharacterMap::FindCharacter(char32_t codePoint,
+                                                           const KeyboardLocks& locks) const {
+    for (const std::uint32_t keysym : CharacterKeysyms(codePoint))
+        if (std::optional<KeyStroke> stroke = FindKeysym(keysym, locks)) return stroke;
+    return std::nullopt;
+}
+
 std::optional<KeyStroke> LayoutCharacterMap::Find(char32_t codePoint) const {
-    const xkb_keysym_t keysym = KeysymOf(codePoint);
-    if (keysym == XKB_KEY_NoSymbol) return std::nullopt;
-    const auto found = strokes_.find(keysym);
-    if (found == strokes_.end()) return std::nullopt;
-    if (found->second.levelThree && levelThreeKey_ == 0) return std::nullopt;
-    return found->second;
+    std::optional<KeyStroke> stroke = FindCharacter(codePoint, KeyboardLocks{});
+    if (stroke && stroke->group != 0) return std::nullopt;
+    return stroke;
 }
 
 std::vector<int> LayoutCharacterMap::UsedKeys() const {
     std::set<int> keys;
-    for (const auto& [keysym, stroke] : strokes_) keys.insert(stroke.evdevCode);
+    for (const auto& [keysym, places] : places_) {
+        // Characters only: no power button, no media keys.
+        if (xkb_keysym_to_utf32(keysym) == 0) continue;
+        for (const Place& place : places) keys.insert(place.keycode - EvdevOffset);
+    }
     if (levelThreeKey_ != 0) keys.insert(levelThreeKey_);
     return {keys.begin(), keys.end()};
 }

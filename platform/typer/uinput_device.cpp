@@ -16,6 +16,7 @@ public:
 
     int SetEventBit(int type) override { return Call(ioctl(fd_, UI_SET_EVBIT, type)); }
     int SetKeyBit(int code) override { return Call(ioctl(fd_, UI_SET_KEYBIT, code)); }
+    int SetMscBit(int code) override { return Call(ioctl(fd_, UI_SET_MSCBIT, code)); }
     int Setup(const uinput_setup& setup) override { return Call(ioctl(fd_, UI_DEV_SETUP, &setup)); }
     int Create() override { return Call(ioctl(fd_, UI_DEV_CREATE)); }
     int Destroy() override { return Call(ioctl(fd_, UI_DEV_DESTROY)); }

@@ -18,6 +18,7 @@ public:
     // Each returns 0, or the errno value of the failed call.
     virtual int SetEventBit(int type) = 0;              // UI_SET_EVBIT
     virtual int SetKeyBit(int code) = 0;                // UI_SET_KEYBIT
+    virtual int SetMscBit(int code) = 0;                // UI_SET_MSCBIT
     virtual int Setup(const uinput_setup& setup) = 0;   // UI_DEV_SETUP
     virtual int Create() = 0;                           // UI_DEV_CREATE
     virtual int Destroy() = 0;                          // UI_DEV_DESTROY

@@ -1,86 +1,111 @@
-// The "uinput" backend: a virtual keyboard made with Linux's uinput device,
-// for Wayland sessions and the text console, where no X server takes
-// synthetic keys. The keyboard is called "DREV Keyboard" and sends EV_KEY
-// events, each followed by SYN_REPORT.
+// The "uinput" backend: types key-strings on a virtual keyboard made with
+// Linux's uinput device, for Wayland sessions and the text console, where
+// no X server takes synthetic keys.
 //
-// Characters go out as the key and level that the XKB layout named by
-// XKB_DEFAULT_LAYOUT (and XKB_DEFAULT_VARIANT; default "us") gives them, so
-// that layout must be the one the session uses. A character the layout
-// lacks is typed as Ctrl+Shift+U, its hexadecimal code point and a space,
-// the Unicode input that GTK and IBus understand. The named keys are fixed
-// Linux key codes ({PRTSC} is SysRq/Print, {CLEAR} KEY_CLEAR).
+// The session decodes the keys with its own layout, which this typer finds
+// (session_keyboard.h) and types for: each character goes out as the keys
+// that give it there, a dead key and a second key, or the Unicode input
+// (uinput_layout.h). The device (uinput_keyboard.h) announces a full PC
+// keyboard and paces its events.
+//
+// Modifiers of the key-string go down before the first key they act on,
+// in the order written, and up in reverse. Around a sequence of several
+// keys (a dead key, the Unicode input) they are up, so that "+(é)" does
+// not turn the digits of the Unicode input into their Shift characters;
+// they go down again before the next key. A modifier with nothing to act
+// on is tapped alone, as the notation says.
+//
+// A key-string that the layout cannot type whole (a named key without a
+// key, a character without a key and no way to enter it) is not typed at
+// all: Perform throws UntypableKeyString, or with skipUntypable returns
+// without a word, the program having said at start-up what the layout
+// cannot type (Layout().Limits()).
 //
 // The device cannot tell the session's Caps Lock state; with Caps Lock on,
-// letters arrive in the other case.
+// letters arrive in the other case. A layout switched while the typer runs
+// is not noticed.
 #pragma once
 
 #include "key_release_guard.h"
 #include "keystring.h"
-#include "layout_character_map.h"
 #include "uinput_device.h"
+#include "uinput_keyboard.h"
+#include "uinput_layout.h"
 
-#include <array>
-#include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace drev {
 
+// Thrown before any key of the key-string went out.
+class UntypableKeyString : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class UinputTyper final : public KeyActionSink, public KeyHolder {
 public:
-    static constexpr const char* DeviceName = "DREV Keyboard";
-
     struct Options {
-        std::string layout = "us";
-        std::string variant;
-        // A new keyboard is only read once the desktop has noticed it, and
-        // events still queued when it goes away are lost.
-        std::chrono::milliseconds settleAfterCreate{500};
-        std::chrono::milliseconds drainBeforeDestroy{100};
+        SessionKeyboard keyboard;
+        std::string composeLocale = "C";  // whose Compose table applications use
+        UinputKeyboard::Options device;
+        bool skipUntypable = false;
     };
 
-    // Layout and variant from XKB_DEFAULT_LAYOUT and XKB_DEFAULT_VARIANT.
-    static Options OptionsFromEnvironment();
+    // The session's keyboard (FindSessionKeyboard over the real settings)
+    // and the locale of LC_ALL, LC_CTYPE or LANG.
+    static Options OptionsForSession();
 
-    // /dev/uinput with OptionsFromEnvironment(). nullptr and a one-line
-    // message (what failed, why, and how to get access) when it cannot start.
+    // /dev/uinput with OptionsForSession(). nullptr and a one-line message
+    // (what failed, why, and how to get access) when it cannot start.
     static std::unique_ptr<UinputTyper> Open(std::string& error);
-    static std::unique_ptr<UinputTyper> Open(std::unique_ptr<UinputDevice> device,
-                                             const Options& options, std::string& error);
+    // Its own virtual keyboard on `device`: the standard keys and the
+    // layout's.
+    static std::unique_ptr<UinputTyper> Open(std::unique_ptr<UinputDevice> device, const Options& options,
+                                             std::string& error);
+    // On a keyboard the caller made and may write to as well; its setup
+    // must announce layout.Keys(). nullptr and a message when it does not.
+    static std::unique_ptr<UinputTyper> OnKeyboard(std::shared_ptr<UinputKeyboard> keyboard, UinputLayout layout,
+                                                   bool skipUntypable, std::string& error);
 
-    // Releases every held key and removes the virtual keyboard.
+    // Releases every held key; the keyboard goes with its last owner.
     ~UinputTyper() override;
     UinputTyper(const UinputTyper&) = delete;
     UinputTyper& operator=(const UinputTyper&) = delete;
 
-    // Throws std::runtime_error when the device stops taking events; what
-    // was held is released first.
+    // Throws UntypableKeyString (see above), and std::runtime_error when
+    // the device stops taking events, after releasing what was held.
     void Perform(const KeyActions& actions) override;
 
     void ReleaseHeldKeys() noexcept override;
 
-private:
-    UinputTyper(std::unique_ptr<UinputDevice> device, LayoutCharacterMap map, Options options);
-    bool CreateDevice(std::string& error);
+    const UinputLayout& Layout() const { return layout_; }
 
-    void Do(const KeyAction& action);
-    void TypeCharacter(char32_t codePoint);
-    void TypeStroke(const KeyStroke& stroke);
-    void TypeAsUnicodeInput(char32_t codePoint);
-    int KeyFor(char32_t character, int fallback) const;
+private:
+    UinputTyper(std::shared_ptr<UinputKeyboard> keyboard, UinputLayout layout, bool skipUntypable);
+
+    struct HeldModifier {
+        Modifier modifier;
+        bool actedOn;  // a key was typed while it was held
+    };
+
+    std::vector<std::optional<KeySequence>> Plan(const KeyActions& actions, std::string& problem) const;
+    void Do(const KeyAction& action, const std::optional<KeySequence>& keys);
+    void Type(const KeySequence& keys);
+    void ReleaseModifier(Modifier modifier);
+    void PressHeldModifiers();
+    void LiftHeldModifiers();
+    bool IsDown(int code) const;
     void Press(int code);
     void Release(int code);
-    void Tap(int code);
-    int Send(int code, int value);
 
-    std::unique_ptr<UinputDevice> device_;
-    LayoutCharacterMap map_;
-    Options options_;
-    bool created_ = false;
-    bool typed_ = false;
-    std::vector<int> held_;                     // in the order pressed
-    std::array<bool, 3> keyStringModifiers_{};  // Shift, Ctrl, Alt held by the key-string
+    std::shared_ptr<UinputKeyboard> keyboard_;
+    UinputLayout layout_;
+    bool skipUntypable_;
+    std::vector<HeldModifier> modifiers_;  // held by the key-string, in the order written
+    std::vector<int> down_;                // keys down on the device, in the order pressed
     HeldKeysRegistration registration_{*this};
 };
 

@@ -51,6 +51,22 @@ if [[ -f $rules ]]; then
   fi
 fi
 
+# The chord pad template: does nothing until filled in, then gives one
+# device by vendor and product to the user at the seat, before the rules
+# that act on the tag (73-seat-late), and never to every user.
+template=$stage/usr/share/drev-keyboard/udev/70-drev-keyboard-chord-pad.rules
+if [[ -f $template ]]; then
+  active=$(grep -v '^[[:space:]]*\(#\|$\)' "$template")
+  [[ -z $active ]] || fail "the chord pad template has an active rule before it is filled in: $active"
+  rule=$(grep -E '^#[[:space:]]*SUBSYSTEM==' "$template" | sed 's/^#[[:space:]]*//')
+  for part in 'SUBSYSTEM=="input"' 'KERNEL=="event*"' 'ATTRS{id/vendor}=="VVVV"' 'ATTRS{id/product}=="PPPP"' 'TAG+="uaccess"'; do
+    [[ $rule == *"$part"* ]] || fail "the chord pad template's rule lacks $part: $rule"
+  done
+  grep -q 'MODE[[:space:]]*:\?=' <<<"$rule" && fail "the chord pad template sets a mode: $rule"
+  number=$(basename "$template" | cut -d- -f1)
+  ((10#$number < 73)) || fail "the chord pad template is numbered $number, after 73-seat-late.rules"
+fi
+
 # The installed programs: no path into the build tree, every library found,
 # and they start from where they are.
 for p in $DREV_BUILT; do

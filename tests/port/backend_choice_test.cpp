@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/input-event-codes.h>
+
 #include <cerrno>
 
 namespace drev {
@@ -23,6 +25,7 @@ struct NamedSink : KeyActionSink {
 struct FakeTypers {
     bool xtestOpens = true;
     bool uinputOpens = true;
+    TyperReport uinputReport;
     std::vector<std::string> tried;  // "xtest :1", "uinput", "qt"
 
     TyperOpeners Openers() {
@@ -32,9 +35,10 @@ struct FakeTypers {
             if (!xtestOpens) error = "cannot open the X display";
             return xtestOpens ? std::make_unique<NamedSink>("xtest") : nullptr;
         };
-        openers.uinput = [this](std::string& error) -> std::unique_ptr<KeyActionSink> {
+        openers.uinput = [this](std::string& error, TyperReport& report) -> std::unique_ptr<KeyActionSink> {
             tried.push_back("uinput");
             if (!uinputOpens) error = "/dev/uinput: Permission denied";
+            else report = uinputReport;
             return uinputOpens ? std::make_unique<NamedSink>("uinput") : nullptr;
         };
         openers.qt = [this]() -> std::unique_ptr<KeyActionSink> {
@@ -119,6 +123,23 @@ TEST(BackendChoiceTest, RealPortIsSaidInOneLine) {
               std::vector<std::string>{"drev-keyboard: port: ppdev /dev/parport1; typer: xtest"});
 }
 
+TEST(BackendChoiceTest, UinputNamesItsLayoutInTheLineAndWhatTheLayoutCannotType) {
+    RecordingSyscalls sys;
+    FakeTypers typers;
+    typers.uinputReport = {"keyboard layout de from GNOME's input sources",
+                           {"the keyboard layout de has no key for {F13}; key-strings with them type nothing"}};
+    ProgramOptions options;
+    options.port = {PortKind::Ppdev, "/dev/parport1"};
+    BackendChoice choice = ChooseBackends(options, sys, typers.Openers(), Wayland);
+    ASSERT_EQ(choice.exitStatus, 0);
+    EXPECT_EQ(choice.messages,
+              (std::vector<std::string>{
+                  "drev-keyboard: port: ppdev /dev/parport1; typer: uinput (keyboard layout de from GNOME's "
+                  "input sources)",
+                  "drev-keyboard: notice: the keyboard layout de has no key for {F13}; key-strings with them "
+                  "type nothing"}));
+}
+
 TEST(BackendChoiceTest, ExplicitPortOrTyperThatFailsStopsWithStatusOne) {
     struct Case {
         const char* name;
@@ -136,8 +157,8 @@ TEST(BackendChoiceTest, ExplicitPortOrTyperThatFailsStopsWithStatusOne) {
          {}},
         {"direct refused", PortKind::Direct, TyperKind::Qt, 0,
          "drev-keyboard: cannot reach the I/O ports 0x378-0x37A: Operation not permitted; "
-         "the direct port needs root or the capability CAP_SYS_RAWIO; without them use "
-         "--port ppdev; or use --port simulated",
+         "the direct port needs root or the capability CAP_SYS_RAWIO, and a kernel that is not "
+         "locked down (as under Secure Boot); otherwise use --port ppdev; or use --port simulated",
          {}},
         {"xtest asked for", PortKind::Simulated, TyperKind::XTest, 0,
          "drev-keyboard: cannot type through xtest: cannot open the X display", {"xtest :1"}},
@@ -171,7 +192,8 @@ TEST(BackendChoiceTest, PortOpenedBeforeATyperFailsIsGivenBack) {
     options.port.kind = PortKind::Ppdev;
     options.typer = TyperKind::UInput;
     ChooseBackends(options, sys, typers.Openers(), X11);
-    EXPECT_EQ(sys.log, (std::vector<std::string>{"open /dev/parport0", "PPCLAIM", "PPRELEASE", "close 7"}));
+    EXPECT_EQ(sys.log, (std::vector<std::string>{"open /dev/parport0", "PPCLAIM", "PPDATADIR 0",
+                                                 "PPWDATA 255", "PPRELEASE", "close 7"}));
 }
 
 // A chord-key source that only says where it is and whether it still lives.
@@ -189,8 +211,9 @@ struct NamedSource : ChordKeySource {
 
 struct FakeSources {
     bool x11Opens = true;
+    bool evdevOpens = true;
     bool alive = false;
-    std::vector<std::string> tried;  // "practice scrolllock", "x11 :1 pause"
+    std::vector<std::string> tried;  // "practice scrolllock", "x11 :1 pause", "evdev pause"
 
     SourceOpeners Openers() {
         SourceOpeners openers;
@@ -203,6 +226,26 @@ struct FakeSources {
             tried.push_back("x11 " + session.display + " " + std::string(toggle.name));
             if (!x11Opens) error = "the X server has no XInputExtension 2.2";
             return x11Opens ? std::make_unique<NamedSource>("every keyboard of the X11 session", alive) : nullptr;
+        };
+        openers.evdevKeyboards = [this](SimulatedKeyboardPort&, ToggleKey toggle, std::unique_ptr<KeyActionSink>& typer,
+                                        TyperReport& report, std::string& error) -> std::unique_ptr<ChordKeySource> {
+            tried.push_back("evdev " + std::string(toggle.name));
+            if (!evdevOpens) {
+                error = "cannot open /dev/input/event3: Permission denied";
+                return nullptr;
+            }
+            typer = std::make_unique<NamedSink>("virtual keyboard");
+            report = {"keyboard layout us", {"the layout us cannot type {F13}"}};
+            return std::make_unique<NamedSource>("every keyboard in /dev/input", alive);
+        };
+        openers.pad = [this](SimulatedKeyboardPort&, const std::string& device, const std::optional<ChordKeyCodes>& keys,
+                             std::string& error) -> std::unique_ptr<ChordKeySource> {
+            tried.push_back("pad " + device + (keys ? " " + KeyNames(*keys) : ""));
+            if (!evdevOpens) {
+                error = "cannot open " + device + ": No such file or directory";
+                return nullptr;
+            }
+            return std::make_unique<NamedSource>("the chord pad " + device, alive);
         };
         return openers;
     }
@@ -226,13 +269,18 @@ TEST(BackendChoiceTest, KeyboardPortTakesTheSessionsKeyboard) {
         {"keyboard:x11 even under Wayland", "x11", Wayland, true, true, {"x11 :0 pause"}, {"uinput"},
          {"drev-keyboard: port: keyboard:x11 (chord keys on every keyboard of the X11 session: "
           "F D S = A B C, J K L = D E F; toggle key: Pause); typer: uinput"}},
-        {"keyboard in a Wayland session", "", Wayland, true, true, {}, {},
-         {"drev-keyboard: --port keyboard takes the PC keyboard's chord keys only in an X11 session so far "
-          "(this is a Wayland session); use --port simulated to practise in this program's own window"}},
-        {"keyboard on the console", "", Console, true, true, {}, {},
-         {"drev-keyboard: --port keyboard takes the PC keyboard's chord keys only in an X11 session so far "
-          "(there is no X11 session: DISPLAY is not set); use --port simulated to practise in this "
-          "program's own window"}},
+        {"keyboard in a Wayland session", "", Wayland, true, true, {"evdev pause"}, {},
+         {"drev-keyboard: port: keyboard:evdev (chord keys on every keyboard in /dev/input: "
+          "F D S = A B C, J K L = D E F; toggle key: Pause); typer: uinput (keyboard layout us)",
+          "drev-keyboard: notice: the layout us cannot type {F13}"}},
+        {"keyboard on the console", "", Console, true, true, {"evdev pause"}, {},
+         {"drev-keyboard: port: keyboard:evdev (chord keys on every keyboard in /dev/input: "
+          "F D S = A B C, J K L = D E F; toggle key: Pause); typer: uinput (keyboard layout us)",
+          "drev-keyboard: notice: the layout us cannot type {F13}"}},
+        {"keyboard:evdev even under X11", "evdev", X11, true, true, {"evdev pause"}, {},
+         {"drev-keyboard: port: keyboard:evdev (chord keys on every keyboard in /dev/input: "
+          "F D S = A B C, J K L = D E F; toggle key: Pause); typer: uinput (keyboard layout us)",
+          "drev-keyboard: notice: the layout us cannot type {F13}"}},
         {"the X11 source cannot be had", "x11", X11, false, true, {"x11 :1 pause"}, {},
          {"drev-keyboard: cannot take the chord keys of the PC keyboard (keyboard:x11): the X server "
           "has no XInputExtension 2.2"}},
@@ -254,12 +302,92 @@ TEST(BackendChoiceTest, KeyboardPortTakesTheSessionsKeyboard) {
         EXPECT_EQ(sources.tried, c.sourcesTried);
         EXPECT_EQ(typers.tried, c.typersTried);
         EXPECT_EQ(choice.messages, c.messages);
-        const bool works = c.messages.front().find("port: keyboard:x11") != std::string::npos;
+        const bool works = c.messages.front().find("port: keyboard:") != std::string::npos;
         EXPECT_EQ(choice.exitStatus, works ? 0 : 1);
         EXPECT_EQ(sources.alive, works) << "a source that is not used is given back at once";
         EXPECT_FALSE(choice.practice);
         EXPECT_TRUE(sys.log.empty()) << "no parallel port is touched";
     }
+}
+
+TEST(BackendChoiceTest, InputDevicesThatCannotBeHadOrTypedElsewhereStop) {
+    struct Case {
+        const char* name;
+        PortChoice port;
+        bool opens;
+        TyperKind typer;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"the keyboards cannot be read", {PortKind::Keyboard, "evdev"}, false, TyperKind::Auto,
+         "drev-keyboard: cannot take the chord keys of the PC keyboard (keyboard:evdev): cannot open "
+         "/dev/input/event3: Permission denied"},
+        {"the chord pad is missing", {PortKind::Evdev, "/dev/input/by-id/pad"}, false, TyperKind::Auto,
+         "drev-keyboard: cannot open /dev/input/by-id/pad: No such file or directory"},
+        {"keyboard:evdev typing through X11", {PortKind::Keyboard, "evdev"}, true, TyperKind::XTest,
+         "drev-keyboard: --port keyboard:evdev types through its own virtual keyboard on /dev/uinput; use "
+         "--typer uinput or leave --typer out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSyscalls sys;
+        FakeTypers typers;
+        FakeSources sources;
+        sources.evdevOpens = c.opens;
+        ProgramOptions options;
+        options.port = c.port;
+        options.typer = c.typer;
+        BackendChoice choice = ChooseBackends(options, sys, typers.Openers(), sources.Openers(), Wayland);
+        EXPECT_EQ(choice.exitStatus, 1);
+        EXPECT_EQ(choice.messages, std::vector<std::string>{c.message});
+        EXPECT_FALSE(sources.alive) << "nothing stays taken";
+        EXPECT_TRUE(typers.tried.empty());
+        if (c.typer != TyperKind::Auto) {
+            EXPECT_TRUE(sources.tried.empty()) << "refused before any device is taken";
+        }
+    }
+}
+
+TEST(BackendChoiceTest, ChordPadTypesWhereARealPortWould) {
+    struct Case {
+        Session session;
+        std::string typer;
+    };
+    for (const Case& c : {Case{X11, "xtest"}, Case{Wayland, "uinput"}, Case{Console, "uinput"}}) {
+        SCOPED_TRACE(c.typer);
+        RecordingSyscalls sys;
+        FakeTypers typers;
+        FakeSources sources;
+        ProgramOptions options;
+        options.port = {PortKind::Evdev, "/dev/input/by-id/pad"};
+        options.keys = ChordKeyCodes{BTN_0, BTN_1, BTN_2, BTN_3, BTN_4, BTN_5};
+        BackendChoice choice = ChooseBackends(options, sys, typers.Openers(), sources.Openers(), c.session);
+        ASSERT_EQ(choice.exitStatus, 0);
+        EXPECT_FALSE(choice.practice);
+        EXPECT_EQ(sources.tried,
+                  std::vector<std::string>{"pad /dev/input/by-id/pad BTN_0 BTN_1 BTN_2 BTN_3 BTN_4 BTN_5"});
+        EXPECT_EQ(TyperName(choice.backends), c.typer);
+        EXPECT_EQ(choice.messages, std::vector<std::string>{"drev-keyboard: port: evdev /dev/input/by-id/pad (chord "
+                                                            "keys on the chord pad /dev/input/by-id/pad); typer: " +
+                                                            c.typer});
+        EXPECT_TRUE(ReadsInputDevices(options, c.session));
+    }
+}
+
+TEST(BackendChoiceTest, OnlyInputDevicesAreReadWithoutADesktop) {
+    ProgramOptions options;
+    const std::pair<PortChoice, bool> cases[] = {
+        {{PortKind::Evdev, "/dev/input/event5"}, true}, {{PortKind::Keyboard, "evdev"}, true},
+        {{PortKind::Keyboard, ""}, true},  // on the console, keyboard means keyboard:evdev
+        {{PortKind::Keyboard, "x11"}, false},           {{PortKind::Simulated, "/dev/parport0"}, false},
+        {{PortKind::Ppdev, "/dev/parport0"}, false},
+    };
+    for (const auto& [port, reads] : cases) {
+        options.port = port;
+        EXPECT_EQ(ReadsInputDevices(options, Console), reads) << port.device;
+    }
+    options.port = {PortKind::Keyboard, ""};
+    EXPECT_FALSE(ReadsInputDevices(options, X11));
 }
 
 TEST(BackendChoiceTest, PracticeKeyboardIsTheSimulatedKeyboardsSource) {

@@ -20,6 +20,7 @@ TEST(CommandLineTest, OptionsThatRun) {
         {{}, {PortKind::Auto, "/dev/parport0"}, TyperKind::Auto},
         {{"--port", "keyboard"}, {PortKind::Keyboard, ""}, TyperKind::Auto},
         {{"--port=keyboard:x11", "--toggle-key", "Pause"}, {PortKind::Keyboard, "x11"}, TyperKind::Auto, "pause"},
+        {{"--port=keyboard:evdev"}, {PortKind::Keyboard, "evdev"}, TyperKind::Auto},
         {{"--toggle-key=f12", "--port", "simulated"}, {PortKind::Simulated, "/dev/parport0"}, TyperKind::Auto,
          "f12"},
         {{"--port", "simulated"}, {PortKind::Simulated, "/dev/parport0"}, TyperKind::Auto},
@@ -30,14 +31,32 @@ TEST(CommandLineTest, OptionsThatRun) {
         {{"--typer", "qt"}, {PortKind::Auto, "/dev/parport0"}, TyperKind::Qt},
         {{"--port", "direct", "--port", "simulated"}, {PortKind::Simulated, "/dev/parport0"},
          TyperKind::Auto},  // the last one counts
+        {{"--port=evdev:/dev/input/by-id/usb-Pad-event-kbd"},
+         {PortKind::Evdev, "/dev/input/by-id/usb-Pad-event-kbd"}, TyperKind::Auto},
+        {{"--port", "direct:0xD010"}, {PortKind::Direct, "/dev/parport0", 0xD010}, TyperKind::Auto},
+        {{"--settle-us", "0", "--port", "ppdev"},
+         {PortKind::Ppdev, "/dev/parport0", DefaultDirectAddress, 0}, TyperKind::Auto},
+        {{"--port=direct", "--settle-us=100"},
+         {PortKind::Direct, "/dev/parport0", DefaultDirectAddress, 100}, TyperKind::Auto},
+        {{"--settle-us", "7", "--settle-us", "007"},
+         {PortKind::Auto, "/dev/parport0", DefaultDirectAddress, 7}, TyperKind::Auto},
     };
     for (const Case& c : cases) {
         const CommandLineOutcome outcome = ParseCommandLine(c.arguments);
         ASSERT_EQ(outcome.action, Action::Run) << outcome.error;
         EXPECT_EQ(outcome.options.port, c.port);
         EXPECT_EQ(outcome.options.typer, c.typer);
+        EXPECT_EQ(outcome.options.keys, std::nullopt);
         EXPECT_EQ(outcome.options.toggleKey.name, c.toggleKey);
     }
+}
+
+TEST(CommandLineTest, KeysNameTheInputDevicesChordKeys) {
+    const CommandLineOutcome outcome = ParseCommandLine(
+        {"--keys", "KEY_F13,key_f14,BTN_0,BTN_1,BTN_TRIGGER_HAPPY1,BTN_TRIGGER_HAPPY2", "--port", "evdev:/dev/input/event5"});
+    ASSERT_EQ(outcome.action, Action::Run) << outcome.error;
+    EXPECT_EQ(outcome.options.port, (PortChoice{PortKind::Evdev, "/dev/input/event5"}));
+    EXPECT_EQ(outcome.options.keys, (ChordKeyCodes{183, 184, 256, 257, 704, 705}));
 }
 
 TEST(CommandLineTest, MistakesGiveOneLineAndStatusTwo) {
@@ -45,13 +64,23 @@ TEST(CommandLineTest, MistakesGiveOneLineAndStatusTwo) {
         std::vector<std::string_view> arguments;
         std::string error;
     };
+    const std::string ports =
+        "auto, simulated, ppdev, ppdev:DEVICE, direct, direct:0xADDR (ADDR hexadecimal, a "
+        "multiple of 4, from 0x100 to 0xFFFC), keyboard, keyboard:x11, keyboard:evdev, evdev:DEVICE";
     const Case cases[] = {
-        {{"--port", "lpt1"},
-         "drev-keyboard: unknown port 'lpt1'; valid values: auto, simulated, ppdev, "
-         "ppdev:DEVICE, direct, keyboard, keyboard:x11"},
-        {{"--port=ppdev:"},
-         "drev-keyboard: unknown port 'ppdev:'; valid values: auto, simulated, ppdev, "
-         "ppdev:DEVICE, direct, keyboard, keyboard:x11"},
+        {{"--port", "lpt1"}, "drev-keyboard: unknown port 'lpt1'; valid values: " + ports},
+        {{"--port=ppdev:"}, "drev-keyboard: unknown port 'ppdev:'; valid values: " + ports},
+        {{"--port=evdev:"}, "drev-keyboard: unknown port 'evdev:'; valid values: " + ports},
+        {{"--port", "direct:0x379"}, "drev-keyboard: unknown port 'direct:0x379'; valid values: " + ports},
+        {{"--port=evdev:/dev/input/event5", "--keys", "BTN_0,BTN_1,BTN_2"},
+         "drev-keyboard: bad key list 'BTN_0,BTN_1,BTN_2': only 3 of the six keys A to F; valid "
+         "values: six key names K1,K2,K3,K4,K5,K6 such as KEY_F13 or BTN_0"},
+        {{"--port=evdev:/dev/input/event5", "--keys=BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,KEY_FOO"},
+         "drev-keyboard: bad key list 'BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,KEY_FOO': no key is called "
+         "'KEY_FOO'; valid values: six key names K1,K2,K3,K4,K5,K6 such as KEY_F13 or BTN_0"},
+        {{"--keys=BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5"},
+         "drev-keyboard: option '--keys' names the keys of an input device; use it with --port "
+         "evdev:DEVICE; try 'drev-keyboard --help'"},
         {{"--toggle-key", "capslock"},
          "drev-keyboard: unknown toggle key 'capslock'; valid values: scrolllock, pause, prtsc, "
          "insert, menu, f1 to f12"},
@@ -61,10 +90,25 @@ TEST(CommandLineTest, MistakesGiveOneLineAndStatusTwo) {
         {{"--typer", "xdotool"},
          "drev-keyboard: unknown typer 'xdotool'; valid values: auto, xtest, uinput, qt"},
         {{"--port"},
-         "drev-keyboard: option '--port' needs a value: auto, simulated, ppdev, ppdev:DEVICE, "
-         "direct, keyboard, keyboard:x11; try 'drev-keyboard --help'"},
+         "drev-keyboard: option '--port' needs a value: " + ports + "; try 'drev-keyboard --help'"},
         {{"--typer=qt", "--typer"},
          "drev-keyboard: option '--typer' needs a value: auto, xtest, uinput, qt; "
+         "try 'drev-keyboard --help'"},
+        {{"--settle-us", "101"},
+         "drev-keyboard: invalid settling time '101'; valid values: whole microseconds from 0 to 100"},
+        {{"--settle-us=-1"},
+         "drev-keyboard: invalid settling time '-1'; valid values: whole microseconds from 0 to 100"},
+        {{"--settle-us", "2.5"},
+         "drev-keyboard: invalid settling time '2.5'; valid values: whole microseconds from 0 to 100"},
+        {{"--settle-us", "+3"},
+         "drev-keyboard: invalid settling time '+3'; valid values: whole microseconds from 0 to 100"},
+        {{"--settle-us="},
+         "drev-keyboard: invalid settling time ''; valid values: whole microseconds from 0 to 100"},
+        {{"--settle-us", "99999999999999999999"},
+         "drev-keyboard: invalid settling time '99999999999999999999'; valid values: whole "
+         "microseconds from 0 to 100"},
+        {{"--settle-us"},
+         "drev-keyboard: option '--settle-us' needs a value: whole microseconds from 0 to 100; "
          "try 'drev-keyboard --help'"},
         {{"--verbose"}, "drev-keyboard: unknown option '--verbose'; try 'drev-keyboard --help'"},
         {{"--portx=auto"}, "drev-keyboard: unknown option '--portx=auto'; try 'drev-keyboard --help'"},
@@ -90,8 +134,11 @@ TEST(CommandLineTest, HelpAndVersionAnswerAndEndWithoutError) {
     EXPECT_EQ(help.action, Action::Exit);
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.error, "");
-    for (const char* part : {"Usage: drev-keyboard", "--port PORT", "ppdev[:DEVICE]", "--typer TYPER",
-                             "uinput", "--help", "--version", "Examples:", "--toggle-key KEY",
+    for (const char* part : {"Usage: drev-keyboard", "--port PORT", "ppdev[:DEVICE]", "direct[:0xADDR]",
+                             "--settle-us N", "default 3)", "--typer TYPER",
+                             "uinput", "--help", "--version", "Examples:", "evdev:DEVICE", "--keys KEYS",
+                             "first six keys or buttons in code order", "Backspace+Escape+Enter",
+                             "--toggle-key KEY", "keyboard:evdev",
                              "F D S = A B C, J K L = D E F"})
         EXPECT_NE(help.output.find(part), std::string::npos) << part;
 }

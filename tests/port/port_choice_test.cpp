@@ -6,8 +6,16 @@
 
 #include <cerrno>
 #include <optional>
+#include <ostream>
 
 namespace drev {
+
+// Failure reports show the choice, not its bytes.
+void PrintTo(const PortChoice& choice, std::ostream* out) {
+    *out << "{kind " << static_cast<int>(choice.kind) << ", " << choice.device << ", address "
+         << choice.address << ", settle " << choice.settleMicroseconds << " us}";
+}
+
 namespace {
 
 using testing::RecordingSyscalls;
@@ -24,14 +32,41 @@ TEST(ParsePortChoiceTest, ReadsEveryValidValueAndRefusesTheRest) {
         {"ppdev:/dev/parport1", PortChoice{PortKind::Ppdev, "/dev/parport1"}},
         {"ppdev:/dev/my:port", PortChoice{PortKind::Ppdev, "/dev/my:port"}},
         {"direct", PortChoice{PortKind::Direct, "/dev/parport0"}},
+        {"evdev:/dev/input/by-id/usb-Pad-event-kbd",
+         PortChoice{PortKind::Evdev, "/dev/input/by-id/usb-Pad-event-kbd"}},
         {"keyboard", PortChoice{PortKind::Keyboard, ""}},
         {"keyboard:x11", PortChoice{PortKind::Keyboard, "x11"}},
+        {"keyboard:evdev", PortChoice{PortKind::Keyboard, "evdev"}},
         {"keyboard:", std::nullopt},
         {"keyboard:wayland", std::nullopt},
+        {"direct:0x378", PortChoice{PortKind::Direct, "/dev/parport0", 0x378}},
+        {"direct:0x278", PortChoice{PortKind::Direct, "/dev/parport0", 0x278}},
+        {"direct:0x3bc", PortChoice{PortKind::Direct, "/dev/parport0", 0x3BC}},
+        {"direct:0XD010", PortChoice{PortKind::Direct, "/dev/parport0", 0xD010}},
+        {"direct:0x100", PortChoice{PortKind::Direct, "/dev/parport0", 0x100}},   // lowest
+        {"direct:0xFFFC", PortChoice{PortKind::Direct, "/dev/parport0", 0xFFFC}}, // highest
+        {"direct:0x0378", PortChoice{PortKind::Direct, "/dev/parport0", 0x378}},
         {"ppdev:", std::nullopt},
+        {"evdev:", std::nullopt},
+        {"evdev", std::nullopt},
         {"", std::nullopt},
         {"Auto", std::nullopt},
-        {"direct:0x378", std::nullopt},
+        {"direct:", std::nullopt},
+        {"direct:378", std::nullopt},      // not marked as hexadecimal
+        {"direct:888", std::nullopt},      // decimal
+        {"direct:0x", std::nullopt},
+        {"direct:0x37g", std::nullopt},
+        {"direct:0x378 ", std::nullopt},
+        {"direct:0x-378", std::nullopt},
+        {"direct:0x+378", std::nullopt},
+        {"direct:0x379", std::nullopt},    // the status register, not the first one
+        {"direct:0x37A", std::nullopt},
+        {"direct:0x64", std::nullopt},     // the keyboard controller
+        {"direct:0xFC", std::nullopt},     // below 0x100
+        {"direct:0xFFFD", std::nullopt},
+        {"direct:0x10000", std::nullopt},  // beyond the I/O space
+        {"direct:0x100000378", std::nullopt},
+        {"direct0x378", std::nullopt},
         {"ppdev/dev/parport1", std::nullopt},
         {"lpt1", std::nullopt},
     };
@@ -45,7 +80,7 @@ TEST(OpenChosenPortTest, AutoUsesTheDefaultDeviceWhenItCanBeClaimed) {
     EXPECT_EQ(opened.simulated, nullptr);
     EXPECT_EQ(opened.description, "ppdev /dev/parport0");
     EXPECT_EQ(opened.notice, "");
-    EXPECT_EQ(sys.log, (std::vector<std::string>{"open /dev/parport0", "PPCLAIM"}));
+    EXPECT_EQ(sys.log, (std::vector<std::string>{"open /dev/parport0", "PPCLAIM", "PPDATADIR 0"}));
 }
 
 TEST(OpenChosenPortTest, AutoFallsBackToTheSimulatedKeyboardAndSaysWhy) {
@@ -86,10 +121,18 @@ TEST(OpenChosenPortTest, ExplicitChoicesOpenTheirOwnBackend) {
     };
     const Case cases[] = {
         {{PortKind::Simulated, ""}, "simulated keyboard", {}},
-        {{PortKind::Ppdev, "/dev/parport2"}, "ppdev /dev/parport2", {"open /dev/parport2", "PPCLAIM"}},
-        {{PortKind::Direct, ""}, "direct I/O ports 0x378-0x37A", {"ioperm 888 3 1"}},
         {{PortKind::Keyboard, "x11"}, "keyboard:x11", {}},
         {{PortKind::Keyboard, ""}, "keyboard", {}},
+        {{PortKind::Evdev, "/dev/input/event5"}, "evdev /dev/input/event5", {}},
+        {{PortKind::Ppdev, "/dev/parport2"},
+         "ppdev /dev/parport2",
+         {"open /dev/parport2", "PPCLAIM", "PPDATADIR 0"}},
+        {{PortKind::Direct, ""},
+         "direct I/O ports 0x378-0x37A",
+         {"ioperm 888 3 1", "inb 890", "outb 204 890"}},
+        {{PortKind::Direct, "", 0xD010},
+         "direct I/O ports 0xD010-0xD012",
+         {"ioperm 53264 3 1", "inb 53266", "outb 223 53266"}},  // read 0xFF, bit 5 cleared
     };
     for (const Case& c : cases) {
         RecordingSyscalls sys;
@@ -97,8 +140,27 @@ TEST(OpenChosenPortTest, ExplicitChoicesOpenTheirOwnBackend) {
         ASSERT_TRUE(opened.port) << c.description;
         EXPECT_EQ(opened.description, c.description);
         EXPECT_EQ(opened.simulated != nullptr,
-                  c.choice.kind == PortKind::Simulated || c.choice.kind == PortKind::Keyboard);
+                  c.choice.kind == PortKind::Simulated || c.choice.kind == PortKind::Keyboard ||
+                      c.choice.kind == PortKind::Evdev);
         EXPECT_EQ(sys.log, c.calls) << c.description;
+    }
+}
+
+TEST(OpenChosenPortTest, TheSettlingTimeReachesEveryRealPort) {
+    const PortChoice choices[] = {
+        {PortKind::Auto, "/dev/parport0", DefaultDirectAddress, 7},
+        {PortKind::Ppdev, "/dev/parport1", DefaultDirectAddress, 7},
+        {PortKind::Direct, "", DefaultDirectAddress, 7},
+    };
+    for (const PortChoice& choice : choices) {
+        RecordingSyscalls sys;
+        OpenedPort opened = OpenChosenPort(choice, sys);
+        ASSERT_TRUE(opened.port) << opened.error;
+        sys.log.clear();
+        opened.port->vbOut(DataRegister, 254);
+        opened.port->vbInp(StatusRegister);
+        ASSERT_EQ(sys.log.size(), 3u) << opened.description;
+        EXPECT_EQ(sys.log[1], "wait 7 us") << opened.description;
     }
 }
 

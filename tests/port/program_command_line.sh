@@ -4,6 +4,7 @@
 # port is tried on the offscreen platform, which needs no desktop either.
 set -uo pipefail
 program=$1
+ioperm_probe=$2  # what the kernel answers to ioperm, asked without touching a port
 failures=0
 checks=0
 
@@ -28,8 +29,27 @@ platform=offscreen expect 1 '^drev-keyboard: cannot open the parallel port /none
 # Without any desktop, a named port still reports its own fault first.
 expect 1 '^drev-keyboard: cannot open the parallel port /nonexistent/parport9: No such file' --port ppdev:/nonexistent/parport9
 expect 1 '^drev-keyboard: needs a desktop session \(X11 or Wayland\)' --port simulated
-expect 2 '^drev-keyboard: unknown port .lpt1.; valid values: auto, simulated, ppdev, ppdev:DEVICE, direct, keyboard, keyboard:x11$' --port lpt1
+expect 2 '^drev-keyboard: unknown port .lpt1.; valid values: auto, simulated, ppdev, ppdev:DEVICE, direct, direct:0xADDR \(ADDR hexadecimal, a multiple of 4, from 0x100 to 0xFFFC\), keyboard, keyboard:x11, keyboard:evdev, evdev:DEVICE$' --port lpt1
+expect 2 '^drev-keyboard: invalid settling time .1e3.; valid values: whole microseconds from 0 to 100$' --settle-us 1e3
+# An input device's fault is said in one line, before any window, with or
+# without a desktop (on the console its windows would simply not be shown).
+expect 1 "^drev-keyboard: cannot open /nonexistent/event9: No such file or directory; plug the device in, and check its name with 'ls -l /dev/input/by-id/'\$" --port evdev:/nonexistent/event9
+platform=offscreen expect 1 '^drev-keyboard: cannot use /dev/null: Inappropriate ioctl for device; it is no input event device' --port evdev:/dev/null --keys BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5
+expect 2 "^drev-keyboard: bad key list 'BTN_0': only 1 of the six keys A to F" --port evdev:/dev/null --keys BTN_0
 expect 2 "^drev-keyboard: option '--typer' needs a value" --typer
+
+# --port direct only where the kernel refuses the I/O ports, so that no test
+# ever drives a real port. Asking for the permission touches no port.
+ioperm_answer=$("$ioperm_probe")
+case $ioperm_answer in
+  ENOSYS)
+    expect 1 '^drev-keyboard: cannot reach the I/O ports 0x378-0x37A: Function not implemented; the kernel offers programs no I/O-port access \(it was built without ioperm\); use --port ppdev; or use --port simulated$' \
+      --port direct ;;
+  EPERM)
+    expect 1 '^drev-keyboard: cannot reach the I/O ports 0x378-0x37A: Operation not permitted; .*(CAP_SYS_RAWIO|locked down).*; or use --port simulated$' \
+      --port direct ;;
+  *) echo "skipped: --port direct, which this kernel would grant (ioperm: ${ioperm_answer:-not asked})" ;;
+esac
 expect 2 "^drev-keyboard: unknown option '--bogus'" --bogus
 expect 0 '^drev-keyboard 5\.4\.0$' --version
 expect 0 '^Usage: drev-keyboard' --help

@@ -1,53 +1,46 @@
-// The uinput backend against a stand-in device that records the setup
-// calls and sends the events through a pipe, as the kernel device would
-// receive them.
+// The uinput backend against a stand-in device that records the setup and
+// the events as the kernel would receive them; what arrives is read back
+// as the session would (usupport/session_decoder.h).
 #include "uinput_typer.h"
+
+#include "cp1252.h"
+#include "named_keysyms.h"
+#include "usupport/fake_uinput_device.h"
+#include "usupport/recording_typer.h"
+#include "usupport/session_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <ostream>
 #include <set>
 #include <stdexcept>
-#include <unistd.h>
 #include <vector>
 
 namespace drev {
 namespace {
 
-struct DeviceRecord {
-    std::set<int> eventBits;
-    std::set<int> keyBits;
-    std::string name;
-    int creates = 0;
-    int destroys = 0;
-};
+using testing::DeviceRecord;
+using testing::FakeClock;
+using testing::FakeUinputDevice;
+using testing::RecordingTyper;
+using testing::SessionDecoder;
 
-class PipeDevice final : public UinputDevice {
-public:
-    PipeDevice(DeviceRecord& record, int writeFd) : setup_(record), fd_(writeFd) {}
-    int failSetupWith = 0;
-    int failWriteNumber = 0;  // 1-based write that fails once with EIO
-
-    int SetEventBit(int type) override { setup_.eventBits.insert(type); return 0; }
-    int SetKeyBit(int code) override { setup_.keyBits.insert(code); return 0; }
-    int Setup(const uinput_setup& setup) override {
-        setup_.name = setup.name;
-        return failSetupWith;
+SessionKeyboard Keyboard(const std::string& layouts, std::size_t active = 0, bool console = false) {
+    SessionKeyboard keyboard;
+    keyboard.layouts.clear();
+    std::size_t start = 0;
+    while (start <= layouts.size()) {
+        const std::size_t comma = std::min(layouts.find(',', start), layouts.size());
+        keyboard.layouts.push_back({layouts.substr(start, comma - start), ""});
+        start = comma + 1;
     }
-    int Create() override { ++setup_.creates; return 0; }
-    int Destroy() override { ++setup_.destroys; return 0; }
-    int Write(const input_event* events, std::size_t count) override {
-        if (++writes_ == failWriteNumber) return EIO;
-        return WriteEvents(fd_, events, count);
-    }
-
-private:
-    DeviceRecord& setup_;
-    int fd_;
-    int writes_ = 0;
-};
+    keyboard.activeLayout = active;
+    keyboard.source = "the test";
+    keyboard.textConsole = console;
+    return keyboard;
+}
 
 // One key event as the test writes it: code, 1 down or 0 up.
 struct Key {
@@ -70,73 +63,95 @@ std::vector<Key> Then(std::vector<Key> first, const std::vector<Key>& second) {
     return first;
 }
 
-class UinputTyperTest : public testing::Test {
+class UinputTyperTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(pipe2(fds_, O_CLOEXEC | O_NONBLOCK), 0);
-        auto device = std::make_unique<PipeDevice>(setup_, fds_[1]);
+    UinputTyperTest() {
+        auto device = std::make_unique<FakeUinputDevice>(record_, [this](const input_event* events, std::size_t n) {
+            written_.insert(written_.end(), events, events + n);
+        });
         device_ = device.get();
-        options_.settleAfterCreate = options_.drainBeforeDestroy = std::chrono::milliseconds(0);
         pendingDevice_ = std::move(device);
-    }
-    void TearDown() override {
-        typer_.reset();
-        close(fds_[0]);
-        close(fds_[1]);
+        options_.device.clock = &clock_;
     }
 
-    UinputTyper& Open(const std::string& layout = "us") {
-        options_.layout = layout;
+    UinputTyper& Open(const SessionKeyboard& keyboard = Keyboard("us")) {
+        options_.keyboard = keyboard;
         std::string error;
         typer_ = UinputTyper::Open(std::move(pendingDevice_), options_, error);
-        EXPECT_NE(typer_, nullptr) << error;
+        if (!typer_) throw std::runtime_error(error);
         return *typer_;
     }
 
-    // Every key event read back, checking that each ends its own frame.
-    std::vector<Key> Events() {
+    void Type(const Cp1252String& keyString) { KeyStringTyper(*typer_).TypeKeyString(keyString); }
+
+    // Every key event written, checking that each ends its own frame.
+    std::vector<Key> Keys() const {
         std::vector<Key> keys;
-        input_event events[64];
-        ssize_t n;
-        std::vector<input_event> all;
-        while ((n = read(fds_[0], events, sizeof events)) > 0)
-            all.insert(all.end(), events, events + n / sizeof(input_event));
-        for (std::size_t i = 0; i < all.size(); ++i) {
+        for (std::size_t i = 0; i < written_.size(); ++i) {
             if (i % 2 == 0) {
-                EXPECT_EQ(all[i].type, EV_KEY);
-                keys.push_back({all[i].code, all[i].value});
+                EXPECT_EQ(written_[i].type, EV_KEY);
+                keys.push_back({written_[i].code, written_[i].value});
             } else {
-                EXPECT_EQ(all[i].type, EV_SYN);
-                EXPECT_EQ(all[i].code, SYN_REPORT);
+                EXPECT_EQ(written_[i].type, EV_SYN);
+                EXPECT_EQ(written_[i].code, SYN_REPORT);
             }
         }
-        EXPECT_EQ(all.size() % 2, 0u);
+        EXPECT_EQ(written_.size() % 2, 0u);
         return keys;
     }
 
-    std::vector<Key> Typed(const Cp1252String& keyString, const std::string& layout = "us") {
-        KeyStringTyper(Open(layout)).TypeKeyString(keyString);
-        return Events();
+    std::vector<Key> Typed(const Cp1252String& keyString, const SessionKeyboard& keyboard = Keyboard("us")) {
+        Open(keyboard);
+        Type(keyString);
+        return Keys();
     }
 
-    DeviceRecord setup_;
-    PipeDevice* device_ = nullptr;
-    UinputTyper::Options options_;
+    // What the session makes of everything written so far.
+    std::unique_ptr<SessionDecoder> Decoded() const {
+        auto decoder = std::make_unique<SessionDecoder>(options_.keyboard);
+        decoder->Feed(written_.data(), written_.size());
+        EXPECT_EQ(decoder->KeysDown(), 0);
+        return decoder;
+    }
+
+    DeviceRecord record_;
+    FakeClock clock_;
+    std::vector<input_event> written_;
+    FakeUinputDevice* device_ = nullptr;
     std::unique_ptr<UinputDevice> pendingDevice_;
+    UinputTyper::Options options_;
     std::unique_ptr<UinputTyper> typer_;
-    int fds_[2] = {-1, -1};
 };
 
-TEST_F(UinputTyperTest, CreatesOneNamedKeyboardWithOnlyTheKeysItSends) {
+TEST_F(UinputTyperTest, CreatesOneNamedKeyboardWithTheStandardKeysAndNoPowerKey) {
     Open();
-    EXPECT_EQ(setup_.name, "DREV Keyboard");
-    EXPECT_EQ(setup_.eventBits, std::set<int>{EV_KEY});
-    for (int key : {KEY_A, KEY_LEFTSHIFT, KEY_LEFTCTRL, KEY_LEFTALT, KEY_F16, KEY_SYSRQ, KEY_SPACE})
-        EXPECT_EQ(setup_.keyBits.count(key), 1u) << key;
-    EXPECT_EQ(setup_.keyBits.count(KEY_POWER), 0u);
-    EXPECT_EQ(setup_.creates, 1);
+    EXPECT_EQ(record_.name, "DREV Keyboard");
+    EXPECT_EQ(record_.id.bustype, BUS_VIRTUAL);
+    EXPECT_EQ(record_.eventBits, std::set<int>{EV_KEY});
+    for (int key : {KEY_A, KEY_LEFTSHIFT, KEY_LEFTCTRL, KEY_LEFTALT, KEY_F16, KEY_SYSRQ, KEY_SPACE, KEY_KP5})
+        EXPECT_EQ(record_.keyBits.count(key), 1u) << key;
+    for (int key : {KEY_POWER, KEY_SLEEP, KEY_MUTE, KEY_VOLUMEUP})
+        EXPECT_EQ(record_.keyBits.count(key), 0u) << key;
+    EXPECT_EQ(record_.creates, 1);
     typer_.reset();
-    EXPECT_EQ(setup_.destroys, 1);
+    EXPECT_EQ(record_.destroys, 1);
+}
+
+// udev tags a device ID_INPUT_KEYBOARD only with all of keys 1 to 31; on
+// German and French the layout's own keys lack some (the dead keys).
+TEST_F(UinputTyperTest, EveryLayoutAnnouncesKeys1To31AndTheKeysOfItsNamedKeys) {
+    for (const char* layout : {"us", "de", "fr", "ru"}) {
+        SCOPED_TRACE(layout);
+        RecordingTyper typing(Keyboard(layout));
+        const DeviceRecord& record = typing.record;
+        for (int key = 1; key <= 31; ++key) EXPECT_EQ(record.keyBits.count(key), 1u) << key;
+        for (std::size_t k = 0; k < NamedKeysyms.size(); ++k) {
+            std::string why;
+            if (const auto keys = typing.Typer().Layout().Named(static_cast<NamedKey>(k), why)) {
+                for (const KeyEvent& event : keys->events) EXPECT_EQ(record.keyBits.count(event.code), 1u) << k;
+            }
+        }
+    }
 }
 
 struct StreamCase {
@@ -145,11 +160,12 @@ struct StreamCase {
     std::vector<Key> keys;
 };
 
-class UinputStream : public UinputTyperTest, public testing::WithParamInterface<StreamCase> {};
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << Cp1252ToUtf8(c.keyString) << " on " << c.layout; }
+
+class UinputStream : public UinputTyperTest, public ::testing::WithParamInterface<StreamCase> {};
 
 TEST_P(UinputStream, SendsTheseKeys) {
-    SCOPED_TRACE(GetParam().keyString);
-    EXPECT_EQ(Typed(GetParam().keyString, GetParam().layout), GetParam().keys);
+    EXPECT_EQ(Typed(GetParam().keyString, Keyboard(GetParam().layout)), GetParam().keys);
 }
 
 // Ctrl+Shift+U, the hexadecimal digits, a space.
@@ -159,14 +175,14 @@ std::vector<Key> UnicodeInput(std::vector<int> digitKeys) {
     return Then(keys, Tap(KEY_SPACE));
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyStrings, UinputStream, testing::Values(
+INSTANTIATE_TEST_SUITE_P(KeyStrings, UinputStream, ::testing::Values(
     StreamCase{"a", "us", Tap(KEY_A)},
     StreamCase{"A", "us", Around(KEY_LEFTSHIFT, Tap(KEY_A))},
     StreamCase{"!", "us", Around(KEY_LEFTSHIFT, Tap(KEY_1))},
     // Shift from the key-string is not pressed a second time.
     StreamCase{"+A", "us", Around(KEY_LEFTSHIFT, Tap(KEY_A))},
     StreamCase{"%(^({DOWN}))", "us", Around(KEY_LEFTALT, Around(KEY_LEFTCTRL, Tap(KEY_DOWN)))},
-    StreamCase{"{PRTSC}{F16}{BS}", "us", Then(Then(Tap(KEY_SYSRQ), Tap(KEY_F16)), Tap(KEY_BACKSPACE))},
+    StreamCase{"{PRTSC}{F12}{BS}", "us", Then(Then(Tap(KEY_SYSRQ), Tap(KEY_F12)), Tap(KEY_BACKSPACE))},
     StreamCase{" the ", "us",
                Then(Then(Then(Tap(KEY_SPACE), Tap(KEY_T)), Then(Tap(KEY_H), Tap(KEY_E))), Tap(KEY_SPACE))},
     // The main-block key, not the extra key of 105-key keyboards.
@@ -174,26 +190,29 @@ INSTANTIATE_TEST_SUITE_P(KeyStrings, UinputStream, testing::Values(
     // Characters the US layout lacks: ü is U+00FC, the euro sign U+20AC.
     StreamCase{"\xFC", "us", UnicodeInput({KEY_F, KEY_C})},
     StreamCase{"\x80", "us", UnicodeInput({KEY_2, KEY_0, KEY_A, KEY_C})},
-    // Ctrl held by the key-string is not pressed twice, nor let go early.
-    StreamCase{"^\xA4", "us", Around(KEY_LEFTCTRL, Then(Around(KEY_LEFTSHIFT, Tap(KEY_U)),
-                                                         Then(Then(Tap(KEY_A), Tap(KEY_4)), Tap(KEY_SPACE))))},
+    // Ctrl held by the key-string is not down during the Unicode input.
+    StreamCase{"^\xA4", "us", UnicodeInput({KEY_A, KEY_4})},
     // The layout decides: German has z where US has y, ü of its own, @ on AltGr+Q.
     StreamCase{"z", "de", Tap(KEY_Y)},
     StreamCase{"\xFC", "de", Tap(KEY_LEFTBRACE)},
-    StreamCase{"@", "de", Around(KEY_RIGHTALT, Tap(KEY_Q))}));
+    StreamCase{"@", "de", Around(KEY_RIGHTALT, Tap(KEY_Q))},
+    // Modifiers tapped alone, and one tapped with another held.
+    StreamCase{"^", "us", Tap(KEY_LEFTCTRL)},
+    StreamCase{"%(^())", "us", Around(KEY_LEFTALT, Tap(KEY_LEFTCTRL))},
+    StreamCase{"^(a+)", "us", Around(KEY_LEFTCTRL, Then(Tap(KEY_A), Tap(KEY_LEFTSHIFT)))}));
 
 TEST_F(UinputTyperTest, DeviceFailureMidStringReleasesWhatIsHeldAndReportsIt) {
     device_->failWriteNumber = 2;  // "+(ab)": Shift goes down, then "a" fails
     UinputTyper& typer = Open();
     EXPECT_THROW(typer.Perform(ReadKeyString("+(ab)").actions), std::runtime_error);
-    EXPECT_EQ(Events(), (std::vector<Key>{{KEY_LEFTSHIFT, 1}, {KEY_LEFTSHIFT, 0}}));
+    EXPECT_EQ(Keys(), (std::vector<Key>{{KEY_LEFTSHIFT, 1}, {KEY_LEFTSHIFT, 0}}));
 }
 
 // Whoever hands over actions that leave a modifier down, nothing stays down.
 TEST_F(UinputTyperTest, ActionsLeavingAModifierDownAreClosedAtTheEnd) {
     Open().Perform({{.kind = KeyAction::Kind::ModifierDown, .modifier = Modifier::Ctrl},
                     {.kind = KeyAction::Kind::PressKey, .key = NamedKey::LEFT}});
-    EXPECT_EQ(Events(), Around(KEY_LEFTCTRL, Tap(KEY_LEFT)));
+    EXPECT_EQ(Keys(), Around(KEY_LEFTCTRL, Tap(KEY_LEFT)));
 }
 
 TEST_F(UinputTyperTest, SetupFailureIsReportedOnOneLine) {
@@ -206,12 +225,14 @@ TEST_F(UinputTyperTest, SetupFailureIsReportedOnOneLine) {
 }
 
 TEST_F(UinputTyperTest, UnknownLayoutIsReportedWithTheVariableToSet) {
-    options_.layout = "no-such-layout";
+    options_.keyboard = Keyboard("no-such-layout");
+    options_.keyboard.source = "/etc/default/keyboard";
     std::string error;
     EXPECT_EQ(UinputTyper::Open(std::move(pendingDevice_), options_, error), nullptr);
-    EXPECT_NE(error.find("no-such-layout"), std::string::npos) << error;
+    EXPECT_NE(error.find("no-such-layout from /etc/default/keyboard"), std::string::npos) << error;
     EXPECT_NE(error.find("XKB_DEFAULT_LAYOUT"), std::string::npos) << error;
-    EXPECT_EQ(setup_.creates, 0);
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_EQ(record_.creates, 0);
 }
 
 TEST(UinputOpenError, SaysWhatFailedWhyAndHowToGetAccess) {
@@ -228,6 +249,206 @@ TEST(UinputOpenError, SaysWhatFailedWhyAndHowToGetAccess) {
     std::string error;
     EXPECT_EQ(OpenUinputDevice("/nonexistent/uinput", error), nullptr);
     EXPECT_EQ(error, UinputOpenError("/nonexistent/uinput", ENOENT));
+}
+
+// Every named key gives the keysym the table names, as the session decodes
+// it; the usual layouts have no key for F13 to F16 (the F13 key gives
+// XF86Tools) or Clear, and those key-strings are refused.
+TEST_F(UinputTyperTest, EveryNamedKeyGivesItsKeysymOrIsRefused) {
+    const std::set<NamedKey> withoutKey = {NamedKey::F13, NamedKey::F14, NamedKey::F15, NamedKey::F16,
+                                           NamedKey::CLEAR};
+    for (const char* layout : {"us", "de"}) {
+        RecordingTyper typing(Keyboard(layout));
+        std::vector<input_event>& events = typing.written;
+        for (std::size_t k = 0; k < NamedKeysyms.size(); ++k) {
+            const auto key = static_cast<NamedKey>(k);
+            const std::string name = "{" + std::string(NamedKeyName(key)) + "}";
+            SCOPED_TRACE(name + " on " + layout);
+            events.clear();
+            if (withoutKey.count(key) != 0) {
+                try {
+                    typing.Type(name);
+                    ADD_FAILURE() << "typed";
+                } catch (const UntypableKeyString& refused) {
+                    EXPECT_NE(std::string(refused.what()).find("has no key for " + name), std::string::npos)
+                        << refused.what();
+                }
+                EXPECT_TRUE(events.empty());
+                continue;
+            }
+            typing.Type(name);
+            SessionDecoder decoder(Keyboard(layout));
+            decoder.Feed(events.data(), events.size());
+            EXPECT_EQ(decoder.Keysyms(), std::vector<std::uint32_t>{NamedKeysym(key)});
+        }
+    }
+}
+
+TEST_F(UinputTyperTest, ARefusedKeyStringTypesNothingAndSaysWhatAndOnWhichLayout) {
+    options_.keyboard.source = "GNOME's input sources";
+    UinputTyper& typer = Open(Keyboard("us"));
+    try {
+        typer.Perform(ReadKeyString("ab{F13}c").actions);
+        FAIL() << "typed";
+    } catch (const UntypableKeyString& refused) {
+        const std::string message = refused.what();
+        EXPECT_NE(message.find("cannot type {F13}"), std::string::npos) << message;
+        EXPECT_NE(message.find("us from the test"), std::string::npos) << message;
+        EXPECT_NE(message.find("XKB_DEFAULT_LAYOUT"), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos);
+    }
+    EXPECT_TRUE(written_.empty());
+}
+
+TEST_F(UinputTyperTest, SkippingRefusedKeyStringsTypesNothingAndThrowsNothing) {
+    options_.skipUntypable = true;
+    UinputTyper& typer = Open(Keyboard("ru"));
+    EXPECT_NO_THROW(typer.Perform(ReadKeyString("{F14}").actions));
+    EXPECT_NO_THROW(typer.Perform(ReadKeyString("\xE9").actions));
+    EXPECT_TRUE(written_.empty());
+    const std::vector<std::string> limits = typer.Layout().Limits();
+    ASSERT_EQ(limits.size(), 2u);
+    EXPECT_NE(limits[0].find("{F13} {F14} {F15} {F16} {CLEAR}"), std::string::npos) << limits[0];
+    EXPECT_NE(limits[1].find("no key for U"), std::string::npos) << limits[1];
+}
+
+// Ctrl+Shift+U, as GTK reads it.
+struct UnicodeCase {
+    const char* name;
+    const char* keyString;
+    SessionKeyboard keyboard;
+    const char* text;                    // what arrives, UTF-8
+    std::vector<std::string> shortcuts;  // what arrives as shortcuts instead
+};
+
+void PrintTo(const UnicodeCase& c, std::ostream* out) { *out << c.name; }
+
+class UnicodeInputTest : public UinputTyperTest, public ::testing::WithParamInterface<UnicodeCase> {};
+
+TEST_P(UnicodeInputTest, ArrivesAsTheCharacter) {
+    Open(GetParam().keyboard);
+    Type(GetParam().keyString);
+    const auto decoder = Decoded();
+    EXPECT_EQ(decoder->Text(), GetParam().text);
+    EXPECT_EQ(decoder->Shortcuts(), GetParam().shortcuts);
+    // Nothing of the key-string's own is down while the sequence goes out.
+    bool inSequence = false;
+    std::set<int> down;
+    for (const Key& key : Keys()) {
+        if (key.code == KEY_U && key.value == 1) {
+            inSequence = true;
+            EXPECT_EQ(down, (std::set<int>{KEY_LEFTCTRL, KEY_LEFTSHIFT}));
+        }
+        if (key.code == KEY_SPACE && key.value == 0) inSequence = false;
+        if (inSequence && key.code != KEY_U && key.value == 1) {
+            EXPECT_TRUE(down.empty()) << key;
+        }
+        if (key.value == 1) down.insert(key.code);
+        else down.erase(key.code);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnicodeInputTest, ::testing::Values(
+    UnicodeCase{"plain", "\xE9", Keyboard("us"), "\xC3\xA9", {}},
+    UnicodeCase{"held Shift is up around it", "+(\xE9)", Keyboard("us"), "\xC3\xA9", {}},
+    UnicodeCase{"held Alt is up around it, and never tapped alone", "%(\xE9)", Keyboard("us"), "\xC3\xA9", {}},
+    UnicodeCase{"held Alt goes down again for what follows", "%(a\xE9" "b)", Keyboard("us"), "\xC3\xA9",
+                {"Alt+a", "Alt+b"}},
+    UnicodeCase{"held Ctrl and Shift", "^(+(\xBD))", Keyboard("us"), "\xC2\xBD", {}},
+    // On French the digits need Shift; the key alone is read as the digit.
+    UnicodeCase{"a digit of another level", "\x96", Keyboard("fr"), "\xE2\x80\x93", {}},
+    UnicodeCase{"us of us,ru", "\xBD", Keyboard("us,ru", 0), "\xC2\xBD", {}}));
+
+TEST_F(UinputTyperTest, WithoutUOrAHexDigitTheUnicodeInputIsRefused) {
+    for (const char* layout : {"ru", "gr", "us,ru"}) {
+        SCOPED_TRACE(layout);
+        RecordingTyper typing(Keyboard(layout, std::string(layout) == "us,ru" ? 1 : 0));
+        try {
+            typing.Type("\xE9");
+            ADD_FAILURE() << "typed";
+        } catch (const UntypableKeyString& refused) {
+            EXPECT_NE(std::string(refused.what()).find("has no key for U, which the Unicode input Ctrl+Shift+U needs"),
+                      std::string::npos)
+                << refused.what();
+        }
+        EXPECT_TRUE(typing.written.empty());
+    }
+}
+
+// On German, ^ ` and ´ exist only as dead keys: the dead key and a second
+// key make them, as the Compose table says (´ is the dead acute twice, since
+// the dead acute and a space give an apostrophe); accented letters too.
+TEST_F(UinputTyperTest, DeadKeysMakeTheAccentsAndAccentedLettersTheLayoutLacks) {
+    Open(Keyboard("de"));
+    Type("{^}`\xB4 \xE9\xE8\xEA\xC9 a{^}b");
+    EXPECT_EQ(Decoded()->Text(), "^`\xC2\xB4 \xC3\xA9\xC3\xA8\xC3\xAA\xC3\x89 a^b");
+    for (const Key& key : Keys()) EXPECT_NE(key.code, KEY_LEFTCTRL) << "typed through the Unicode input";
+    // The dead circumflex is the key left of 1; a space after it.
+    const std::vector<Key> keys = Keys();
+    EXPECT_EQ(std::vector<Key>(keys.begin(), keys.begin() + 4), Then(Tap(KEY_GRAVE), Tap(KEY_SPACE)));
+}
+
+// The console reads Ctrl+Shift+U as ^U, which erases the line.
+TEST_F(UinputTyperTest, OnTheConsoleCharactersTheLayoutLacksAreAltAndKeypadDigits) {
+    Open(Keyboard("de", 0, true));
+    Type("a\xE4\xE9\x80+(\xBE)");
+    const auto decoder = Decoded();
+    EXPECT_EQ(decoder->Text(), "a\xC3\xA4\xC3\xA9\xE2\x82\xAC\xC2\xBE");
+    EXPECT_TRUE(decoder->Shortcuts().empty());
+    for (const Key& key : Keys()) EXPECT_NE(key.code, KEY_LEFTCTRL);
+}
+
+// A writer passing another keyboard's events through and the typer share
+// one device; the frames go out in the order written.
+TEST_F(UinputTyperTest, TyperAndAnotherWriterShareOneKeyboard) {
+    std::string error;
+    std::optional<UinputLayout> layout = UinputLayout::Load(Keyboard("us"), "C", error);
+    ASSERT_TRUE(layout) << error;
+    UinputKeyboardSetup setup = UinputKeyboardSetup::Standard();
+    setup.AddKeys(layout->Keys());
+    setup.AddKeys(std::vector<int>{KEY_PLAYPAUSE});
+    setup.miscCodes = {MSC_SCAN};  // the other keyboard's scan codes go through too
+    setup.repeat = RepeatSettings{400, 40};
+    UinputKeyboard::Options options;
+    options.clock = &clock_;
+    std::shared_ptr<UinputKeyboard> keyboard = UinputKeyboard::Create(std::move(pendingDevice_), setup, options, error);
+    ASSERT_NE(keyboard, nullptr) << error;
+    EXPECT_EQ(record_.eventBits, (std::set<int>{EV_KEY, EV_MSC, EV_REP}));
+    EXPECT_EQ(record_.mscBits, std::set<int>{MSC_SCAN});
+    EXPECT_EQ(record_.keyBits.count(KEY_PLAYPAUSE), 1u);
+    ASSERT_EQ(written_.size(), 3u);  // the repeat times, then nothing until typed
+    EXPECT_EQ(written_[0].type, EV_REP);
+    EXPECT_EQ(written_[0].code, REP_DELAY);
+    EXPECT_EQ(written_[0].value, 400);
+    EXPECT_EQ(written_[1].code, REP_PERIOD);
+    EXPECT_EQ(written_[1].value, 40);
+    written_.clear();
+
+    std::unique_ptr<UinputTyper> typer = UinputTyper::OnKeyboard(keyboard, *layout, false, error);
+    ASSERT_NE(typer, nullptr) << error;
+    keyboard->WriteKey(KEY_PLAYPAUSE, 1);
+    KeyStringTyper(*typer).TypeKeyString("a");
+    keyboard->WriteKey(KEY_PLAYPAUSE, 0);
+    EXPECT_EQ(Keys(), Then(Then({{KEY_PLAYPAUSE, 1}}, Tap(KEY_A)), {{KEY_PLAYPAUSE, 0}}));
+    typer.reset();
+    EXPECT_EQ(record_.destroys, 0);  // the other writer still has it
+    keyboard.reset();
+    EXPECT_EQ(record_.destroys, 1);
+}
+
+TEST_F(UinputTyperTest, AKeyboardWithoutTheLayoutsKeysIsRefused) {
+    std::string error;
+    std::optional<UinputLayout> layout = UinputLayout::Load(Keyboard("de"), "C", error);
+    ASSERT_TRUE(layout) << error;
+    UinputKeyboardSetup setup;
+    setup.AddKeys(std::vector<int>{KEY_A});
+    UinputKeyboard::Options options;
+    options.clock = &clock_;
+    auto keyboard = UinputKeyboard::Create(std::move(pendingDevice_), setup, options, error);
+    ASSERT_NE(keyboard, nullptr) << error;
+    EXPECT_EQ(UinputTyper::OnKeyboard(keyboard, *layout, false, error), nullptr);
+    EXPECT_NE(error.find("does not announce key"), std::string::npos) << error;
+    EXPECT_NE(error.find("de from the test"), std::string::npos) << error;
 }
 
 }  // namespace

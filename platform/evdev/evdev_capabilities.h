@@ -1,0 +1,38 @@
+// What an input device offers, read from its libevdev description: which
+// devices count as a PC keyboard to take, the keys a chord pad has, and
+// this program's own virtual keyboard, which is never read.
+#pragma once
+
+#include "evdev_key_names.h"
+
+#include <libevdev/libevdev.h>
+
+#include <string>
+#include <vector>
+
+namespace drev {
+
+// Keys and buttons of the device, in code order.
+std::vector<int> KeysOf(const libevdev* device);
+
+// Relative or absolute axes: a mouse, a touchpad, a joystick's sticks.
+bool HasPointerAxes(const libevdev* device);
+
+// The virtual keyboard this program (or another copy of it) types through.
+bool IsOwnVirtualKeyboard(const libevdev* device);
+
+// A keyboard to take for chords: it has the six keys F D S J K L, no
+// pointer axes, and is not this program's own virtual keyboard.
+bool IsChordKeyboard(const libevdev* device);
+
+// The first requested key the device lacks, or 0 when it has them all.
+int FirstMissingKey(const libevdev* device, const ChordKeyCodes& wanted);
+
+// A chord pad's keys when none are named: its first six keys or buttons in
+// code order. Nothing when it has fewer than six.
+std::optional<ChordKeyCodes> FirstSixKeys(const libevdev* device);
+
+// "name" (bus:vendor:product), for messages.
+std::string DeviceIdentity(const libevdev* device);
+
+}  // namespace drev

@@ -1,0 +1,52 @@
+// Spreads a burst of input events out in time so that a reader's buffer
+// never overflows.
+//
+// The kernel keeps the events of an input device for each reader in a
+// buffer of 64 (for a keyboard); when a writer gets more than that ahead
+// of the reader, the kernel drops them all and the reader sees
+// SYN_DROPPED. A compositor reads its devices from its main loop, which
+// can be busy for a frame or so. The pacer lets `burstEvents` events go at
+// once and then one every `perEvent`: a reader that reads at least every
+// (63 - burstEvents) * perEvent never finds its buffer full. With the
+// defaults that is 15 ms, and a key-string of up to 16 key events (most
+// chords) goes out without any wait.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+namespace drev {
+
+// Time for the pacer and the device's settling, so tests run without
+// sleeping.
+class PacingClock {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    virtual ~PacingClock() = default;
+    virtual TimePoint Now() = 0;
+    virtual void SleepUntil(TimePoint when) = 0;
+};
+
+// The steady clock and real sleeps.
+PacingClock& SteadyPacingClock();
+
+class EventPacer {
+public:
+    struct Limits {
+        std::size_t burstEvents = 32;
+        std::chrono::microseconds perEvent{500};
+    };
+
+    EventPacer(Limits limits, PacingClock& clock) : limits_(limits), clock_(clock) {}
+
+    // Returns once `count` more events may be written, and counts them.
+    void Wait(std::size_t count);
+
+private:
+    Limits limits_;
+    PacingClock& clock_;
+    // When everything counted so far would have gone out at the steady rate.
+    PacingClock::TimePoint caughtUp_{};
+};
+
+}  // namespace drev

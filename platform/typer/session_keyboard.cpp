@@ -1,0 +1,199 @@
+#include "session_keyboard.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <sstream>
+#include <string_view>
+
+namespace drev {
+namespace {
+
+// XKB keymaps hold at most four groups.
+constexpr std::size_t MaxGroups = 4;
+
+std::vector<std::string> SplitList(std::string_view text) {
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        items.emplace_back(text.substr(start, comma - start));
+        if (comma == std::string_view::npos) return items;
+        start = comma + 1;
+    }
+}
+
+std::string Trim(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return std::toupper(x) == std::toupper(y); });
+}
+
+// XDG_CURRENT_DESKTOP is a colon-separated list such as "ubuntu:GNOME".
+bool NamesDesktop(std::string_view desktops, std::string_view wanted) {
+    while (true) {
+        const auto colon = desktops.find(':');
+        if (SameLetters(desktops.substr(0, colon), wanted)) return true;
+        if (colon == std::string_view::npos) return false;
+        desktops.remove_prefix(colon + 1);
+    }
+}
+
+// A keyboard from comma-separated layout and variant lists; nullopt when
+// the layout list names nothing.
+std::optional<SessionKeyboard> FromLists(const std::string& layoutList, const std::string& variantList,
+                                         std::string model, std::string options, std::string source) {
+    const std::vector<std::string> layouts = SplitList(layoutList);
+    const std::vector<std::string> variants = SplitList(variantList);
+    SessionKeyboard keyboard;
+    keyboard.layouts.clear();
+    for (std::size_t i = 0; i < layouts.size(); ++i) {
+        const std::string layout = Trim(layouts[i]);
+        if (layout.empty()) continue;
+        keyboard.layouts.push_back({layout, i < variants.size() ? Trim(variants[i]) : ""});
+    }
+    if (keyboard.layouts.empty()) return std::nullopt;
+    keyboard.model = std::move(model);
+    keyboard.options = std::move(options);
+    keyboard.source = std::move(source);
+    return keyboard;
+}
+
+// More layouts than a keymap holds: keep the one typed for.
+void KeepWithinGroups(SessionKeyboard& keyboard) {
+    if (keyboard.layouts.size() <= MaxGroups) return;
+    keyboard.layouts = {keyboard.layouts[keyboard.activeLayout]};
+    keyboard.activeLayout = 0;
+}
+
+std::optional<SessionKeyboard> FromEnvironment(const KeyboardSettings& settings) {
+    return FromLists(settings.Environment("XKB_DEFAULT_LAYOUT"), settings.Environment("XKB_DEFAULT_VARIANT"),
+                     settings.Environment("XKB_DEFAULT_MODEL"), settings.Environment("XKB_DEFAULT_OPTIONS"),
+                     "XKB_DEFAULT_LAYOUT");
+}
+
+// GNOME's xkb ids are "layout" or "layout+variant"; IBus sources are
+// input methods with a layout of their own and are left out.
+std::optional<SessionKeyboard> FromGnome(const GnomeInputSources& gnome) {
+    SessionKeyboard keyboard;
+    keyboard.layouts.clear();
+    std::vector<std::string> ids;
+    for (const auto& [type, id] : gnome.sources) {
+        if (type != "xkb" || id.empty()) continue;
+        const auto plus = id.find('+');
+        keyboard.layouts.push_back({id.substr(0, plus), plus == std::string::npos ? "" : id.substr(plus + 1)});
+        ids.push_back(id);
+    }
+    if (keyboard.layouts.empty()) return std::nullopt;
+    if (!gnome.mruSources.empty() && gnome.mruSources.front().first == "xkb") {
+        const auto current = std::find(ids.begin(), ids.end(), gnome.mruSources.front().second);
+        if (current != ids.end()) keyboard.activeLayout = static_cast<std::size_t>(current - ids.begin());
+    }
+    std::string options;
+    for (const std::string& option : gnome.xkbOptions) options += (options.empty() ? "" : ",") + option;
+    keyboard.options = options;
+    keyboard.source = "GNOME's input sources";
+    return keyboard;
+}
+
+std::string KdeConfigPath(const KeyboardSettings& settings) {
+    const std::string configHome = settings.Environment("XDG_CONFIG_HOME");
+    if (!configHome.empty()) return configHome + "/kxkbrc";
+    return settings.Environment("HOME") + "/.config/kxkbrc";
+}
+
+std::optional<SessionKeyboard> FromLocaled(const LocaledKeyboard& localed) {
+    return FromLists(localed.layout, localed.variant, localed.model, localed.options, "systemd-localed");
+}
+
+// NAME=VALUE lines, values unquoted; "#" comments. Within [section] only
+// when a section is given.
+std::map<std::string, std::string> Assignments(const std::string& text, std::string_view section) {
+    std::map<std::string, std::string> values;
+    std::istringstream lines(text);
+    std::string line;
+    bool inSection = section.empty();
+    while (std::getline(lines, line)) {
+        line = Trim(line);
+        if (line.empty() || line.front() == '#') continue;
+        if (line.front() == '[') {
+            inSection = !section.empty() && line == "[" + std::string(section) + "]";
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (!inSection || equals == std::string::npos) continue;
+        std::string value = Trim(std::string_view(line).substr(equals + 1));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        values[Trim(std::string_view(line).substr(0, equals))] = value;
+    }
+    return values;
+}
+
+}  // namespace
+
+std::string SessionKeyboard::LayoutNames() const {
+    std::string names;
+    for (const XkbLayout& layout : layouts) names += (names.empty() ? "" : ",") + layout.layout;
+    return names;
+}
+
+std::string SessionKeyboard::VariantNames() const {
+    std::string names;
+    for (std::size_t i = 0; i < layouts.size(); ++i) names += (i == 0 ? "" : ",") + layouts[i].variant;
+    return names;
+}
+
+std::string SessionKeyboard::Describe() const {
+    const auto name = [](const XkbLayout& layout) {
+        return layout.variant.empty() ? layout.layout : layout.layout + "(" + layout.variant + ")";
+    };
+    std::string text;
+    for (const XkbLayout& layout : layouts) text += (text.empty() ? "" : ",") + name(layout);
+    if (layouts.size() > 1) text += " (typing for " + name(layouts[activeLayout]) + ")";
+    return text + " from " + source;
+}
+
+std::optional<SessionKeyboard> KeyboardFromKxkbrc(const std::string& text) {
+    auto values = Assignments(text, "Layout");
+    if (values["Use"] != "true") return std::nullopt;  // Plasma leaves the layout to the system
+    return FromLists(values["LayoutList"], values["VariantList"], values["Model"],
+                     values["ResetOldOptions"] == "true" ? values["Options"] : "", "KDE's kxkbrc");
+}
+
+std::optional<SessionKeyboard> KeyboardFromDefaultKeyboardFile(const std::string& text) {
+    auto values = Assignments(text, "");
+    return FromLists(values["XKBLAYOUT"], values["XKBVARIANT"], values["XKBMODEL"], values["XKBOPTIONS"],
+                     "/etc/default/keyboard");
+}
+
+SessionKeyboard FindSessionKeyboard(const KeyboardSettings& settings) {
+    const std::string sessionType = settings.Environment("XDG_SESSION_TYPE");
+    const bool textConsole = sessionType == "tty" ||
+                             (sessionType.empty() && settings.Environment("WAYLAND_DISPLAY").empty() &&
+                              settings.Environment("DISPLAY").empty());
+    const std::string desktop = settings.Environment("XDG_CURRENT_DESKTOP");
+
+    std::optional<SessionKeyboard> found = FromEnvironment(settings);
+    if (!found && !textConsole && NamesDesktop(desktop, "GNOME"))
+        if (const auto gnome = settings.GnomeInputSettings()) found = FromGnome(*gnome);
+    if (!found && !textConsole && NamesDesktop(desktop, "KDE"))
+        if (const auto text = settings.ReadFile(KdeConfigPath(settings))) found = KeyboardFromKxkbrc(*text);
+    if (!found)
+        if (const auto localed = settings.Localed()) found = FromLocaled(*localed);
+    if (!found)
+        if (const auto text = settings.ReadFile("/etc/default/keyboard")) found = KeyboardFromDefaultKeyboardFile(*text);
+
+    SessionKeyboard keyboard = found.value_or(SessionKeyboard{});
+    KeepWithinGroups(keyboard);
+    keyboard.textConsole = textConsole;
+    return keyboard;
+}
+
+}  // namespace drev

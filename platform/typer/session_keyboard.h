@@ -1,0 +1,101 @@
+// Which keyboard layout the session decodes key codes with.
+//
+// A virtual keyboard on /dev/uinput sends key codes only; the desktop (or
+// the text console) turns them into characters with its own layout. So the
+// uinput typer must type for that layout, and this unit finds it, in this
+// order:
+//
+//  1. XKB_DEFAULT_LAYOUT (with XKB_DEFAULT_VARIANT, XKB_DEFAULT_MODEL and
+//     XKB_DEFAULT_OPTIONS), when set: the user's own override.
+//  2. In a GNOME session (XDG_CURRENT_DESKTOP names GNOME): the desktop's
+//     input sources (org.gnome.desktop.input-sources), the current one
+//     being the first of its most recently used sources.
+//  3. In a KDE Plasma session: the layouts of kxkbrc, when Plasma manages
+//     the layouts at all ("Use=true").
+//  4. systemd-localed's X11 keyboard settings.
+//  5. /etc/default/keyboard (Debian's console-setup file, also read by the
+//     console and by localed on Debian).
+//  6. "us".
+// On the text console steps 2 and 3 are skipped: the console does not
+// follow a desktop's settings.
+//
+// A session may have several layouts (groups) of which one is locked at a
+// time. A virtual keyboard cannot see which: the typer types for the one
+// the settings name as current when it starts (GNOME's current input
+// source; with every other source the first layout), and does not notice
+// a later switch.
+//
+// Every setting is read through KeyboardSettings, so that tests can feed
+// made-up settings; SystemKeyboardSettings (system_keyboard_settings.h)
+// reads the real ones.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace drev {
+
+// One layout as XKB names it, such as "de" with the variant "nodeadkeys".
+struct XkbLayout {
+    std::string layout;
+    std::string variant;  // empty: the layout's basic variant
+    friend bool operator==(const XkbLayout&, const XkbLayout&) = default;
+};
+
+struct SessionKeyboard {
+    std::vector<XkbLayout> layouts{{"us", ""}};  // in group order, never empty
+    std::size_t activeLayout = 0;                // index into layouts
+    std::string model;                           // empty: xkbcommon's default
+    std::string options;                         // XKB options, comma-separated
+    std::string source = "the default";          // where the layout was found
+    bool textConsole = false;                    // the Linux console decodes the keys
+
+    // The rule names for xkbcommon: "us,ru" and ",phonetic".
+    std::string LayoutNames() const;
+    std::string VariantNames() const;
+    // For messages: "de(nodeadkeys) from GNOME's input sources", or with
+    // several layouts "us,ru (typing for ru) from kxkbrc".
+    std::string Describe() const;
+};
+
+// org.gnome.desktop.input-sources: each source is (type, id), such as
+// ("xkb", "de+nodeadkeys") or ("ibus", "anthy").
+struct GnomeInputSources {
+    std::vector<std::pair<std::string, std::string>> sources;
+    std::vector<std::pair<std::string, std::string>> mruSources;  // current first
+    std::vector<std::string> xkbOptions;
+};
+
+// systemd-localed's X11Layout, X11Variant, X11Model and X11Options.
+struct LocaledKeyboard {
+    std::string layout{};
+    std::string variant{};
+    std::string model{};
+    std::string options{};
+};
+
+// The seam: every place a layout setting is read from.
+class KeyboardSettings {
+public:
+    virtual ~KeyboardSettings() = default;
+    // The value of an environment variable, "" when unset.
+    virtual std::string Environment(const char* name) const = 0;
+    // A file's text, nullopt when it cannot be read.
+    virtual std::optional<std::string> ReadFile(const std::string& path) const = 0;
+    // nullopt when GNOME's settings schema is not installed.
+    virtual std::optional<GnomeInputSources> GnomeInputSettings() const = 0;
+    // nullopt when localed cannot be asked (no system bus, no localed).
+    virtual std::optional<LocaledKeyboard> Localed() const = 0;
+};
+
+SessionKeyboard FindSessionKeyboard(const KeyboardSettings& settings);
+
+// The parsers behind steps 3 and 5, for kxkbrc's and /etc/default/keyboard's
+// text. nullopt when the text names no layout.
+std::optional<SessionKeyboard> KeyboardFromKxkbrc(const std::string& text);
+std::optional<SessionKeyboard> KeyboardFromDefaultKeyboardFile(const std::string& text);
+
+}  // namespace drev

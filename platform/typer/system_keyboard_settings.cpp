@@ -1,0 +1,88 @@
+#include "system_keyboard_settings.h"
+
+#include <gio/gio.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace drev {
+namespace {
+
+constexpr const char* GnomeSchema = "org.gnome.desktop.input-sources";
+constexpr int LocaledTimeoutMs = 2000;
+
+struct VariantUnref { void operator()(GVariant* v) const { g_variant_unref(v); } };
+using Variant = std::unique_ptr<GVariant, VariantUnref>;
+
+std::vector<std::pair<std::string, std::string>> SourceList(GSettings* settings, GSettingsSchema* schema,
+                                                            const char* key) {
+    std::vector<std::pair<std::string, std::string>> sources;
+    if (!g_settings_schema_has_key(schema, key)) return sources;
+    const Variant value(g_settings_get_value(settings, key));
+    GVariantIter iter;
+    g_variant_iter_init(&iter, value.get());
+    const char* type = nullptr;
+    const char* id = nullptr;
+    while (g_variant_iter_next(&iter, "(&s&s)", &type, &id)) sources.emplace_back(type, id);
+    return sources;
+}
+
+std::string StringProperty(GVariant* properties, const char* name) {
+    const char* value = nullptr;
+    return g_variant_lookup(properties, name, "&s", &value) ? value : "";
+}
+
+}  // namespace
+
+std::string SystemKeyboardSettings::Environment(const char* name) const {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::optional<std::string> SystemKeyboardSettings::ReadFile(const std::string& path) const {
+    std::ifstream file(path);
+    if (!file) return std::nullopt;
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::optional<GnomeInputSources> SystemKeyboardSettings::GnomeInputSettings() const {
+    GSettingsSchemaSource* schemas = g_settings_schema_source_get_default();
+    if (schemas == nullptr) return std::nullopt;
+    GSettingsSchema* schema = g_settings_schema_source_lookup(schemas, GnomeSchema, TRUE);
+    if (schema == nullptr) return std::nullopt;
+    GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);
+    GnomeInputSources gnome;
+    gnome.sources = SourceList(settings, schema, "sources");
+    gnome.mruSources = SourceList(settings, schema, "mru-sources");
+    if (g_settings_schema_has_key(schema, "xkb-options")) {
+        gchar** options = g_settings_get_strv(settings, "xkb-options");
+        for (gchar** option = options; *option != nullptr; ++option) gnome.xkbOptions.emplace_back(*option);
+        g_strfreev(options);
+    }
+    g_object_unref(settings);
+    g_settings_schema_unref(schema);
+    return gnome;
+}
+
+std::optional<LocaledKeyboard> SystemKeyboardSettings::Localed() const {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
+    if (bus == nullptr) return std::nullopt;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.locale1", "/org/freedesktop/locale1", "org.freedesktop.DBus.Properties", "GetAll",
+        g_variant_new("(s)", "org.freedesktop.locale1"), G_VARIANT_TYPE("(a{sv})"), G_DBUS_CALL_FLAGS_NONE,
+        LocaledTimeoutMs, nullptr, nullptr);
+    g_object_unref(bus);
+    if (reply == nullptr) return std::nullopt;
+    const Variant owned(reply);
+    const Variant properties(g_variant_get_child_value(reply, 0));
+    return LocaledKeyboard{StringProperty(properties.get(), "X11Layout"),
+                           StringProperty(properties.get(), "X11Variant"),
+                           StringProperty(properties.get(), "X11Model"),
+                           StringProperty(properties.get(), "X11Options")};
+}
+
+}  // namespace drev

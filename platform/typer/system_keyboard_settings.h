@@ -1,0 +1,19 @@
+// The real places the session's keyboard layout is read from: the
+// environment, files, GNOME's settings through GIO (dconf), and
+// systemd-localed over the system D-Bus.
+#pragma once
+
+#include "session_keyboard.h"
+
+namespace drev {
+
+class SystemKeyboardSettings final : public KeyboardSettings {
+public:
+    std::string Environment(const char* name) const override;
+    std::optional<std::string> ReadFile(const std::string& path) const override;
+    std::optional<GnomeInputSources> GnomeInputSettings() const override;
+    // Waits at most two seconds for localed to answer.
+    std::optional<LocaledKeyboard> Localed() const override;
+};
+
+}  // namespace drev

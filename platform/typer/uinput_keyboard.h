@@ -1,0 +1,99 @@
+// The program's virtual keyboard on /dev/uinput: what it announces to the
+// kernel, and the paced, ordered writing of its events.
+//
+// One UinputKeyboard can have several writers, all on one thread: the
+// uinput typer (uinput_typer.h) and, say, a writer that passes the events
+// of a grabbed keyboard through. Each writes whole frames (events ending
+// in SYN_REPORT); frames go out in the order written, through one pacer
+// (event_pacer.h), so no writer can overflow a reader's buffer for the
+// others. Share it as a std::shared_ptr; the last owner removes the device.
+//
+// How a caller builds one:
+//   UinputKeyboardSetup setup = UinputKeyboardSetup::Standard();
+//   setup.AddKeys(layout's keys);            // what the typer needs
+//   setup.AddKeys(grabbed keyboard's keys);  // what a pass-through needs
+//   setup.repeat = RepeatSettings{250, 33};  // the grabbed keyboard's repeat
+//   auto keyboard = UinputKeyboard::Create(std::move(device), setup, {}, error);
+#pragma once
+
+#include "event_pacer.h"
+#include "uinput_device.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace drev {
+
+// The kernel's auto-repeat of held keys (EV_REP).
+struct RepeatSettings {
+    int delayMs = 250;
+    int periodMs = 33;
+    friend bool operator==(const RepeatSettings&, const RepeatSettings&) = default;
+};
+
+// The name every virtual keyboard of this program has, so that no copy of
+// the program ever reads one back as an input device.
+inline constexpr const char* VirtualKeyboardName = "DREV Keyboard";
+
+struct UinputKeyboardSetup {
+    std::string name = VirtualKeyboardName;
+    input_id id{BUS_VIRTUAL, 0, 0, 1};
+    std::set<int> keys;                    // EV_KEY codes announced
+    std::set<int> miscCodes;               // EV_MSC codes announced (MSC_SCAN: scan codes passed through)
+    std::optional<RepeatSettings> repeat;  // none: no EV_REP, the kernel repeats nothing
+
+    // The keys of a full PC keyboard (Escape to the keypad, the twelve
+    // function keys and F13 to F24, the editing and arrow keys, both Ctrl,
+    // Alt and Meta keys, Menu, Pause, Help), no power or media keys. udev
+    // calls a device a keyboard only if it has keys 1 to 31 (Escape, the
+    // digits, Q to S), and desktops take keys only from keyboards.
+    static UinputKeyboardSetup Standard();
+
+    template <typename Keys>
+    void AddKeys(const Keys& codes) { keys.insert(std::begin(codes), std::end(codes)); }
+};
+
+class UinputKeyboard {
+public:
+    struct Options {
+        EventPacer::Limits pacing;
+        // A new keyboard is only read once the desktop has noticed it, and
+        // events still queued when it goes away are lost.
+        std::chrono::milliseconds settleAfterCreate{500};
+        std::chrono::milliseconds drainBeforeDestroy{100};
+        PacingClock* clock = nullptr;  // nullptr: the steady clock
+    };
+
+    // Announces the setup, creates the device and waits for it to settle.
+    // nullptr and a one-line message when the kernel refuses.
+    static std::shared_ptr<UinputKeyboard> Create(std::unique_ptr<UinputDevice> device,
+                                                  const UinputKeyboardSetup& setup, const Options& options,
+                                                  std::string& error);
+
+    // Waits until the last events can have been read, then removes the device.
+    ~UinputKeyboard();
+    UinputKeyboard(const UinputKeyboard&) = delete;
+    UinputKeyboard& operator=(const UinputKeyboard&) = delete;
+
+    // Writes whole frames, paced. Returns 0 or the errno value.
+    int Write(const input_event* events, std::size_t count);
+    // One key event and the SYN_REPORT that ends its frame.
+    int WriteKey(int code, int value);
+
+    bool Announces(int code) const { return keys_.count(code) != 0; }
+
+private:
+    UinputKeyboard(std::unique_ptr<UinputDevice> device, const UinputKeyboardSetup& setup, const Options& options);
+
+    std::unique_ptr<UinputDevice> device_;
+    std::set<int> keys_;
+    Options options_;
+    PacingClock& clock_;
+    EventPacer pacer_;
+    bool written_ = false;
+};
+
+}  // namespace drev

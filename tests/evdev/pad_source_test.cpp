@@ -1,0 +1,202 @@
+// A chord pad through input devices, over scripted devices: its chords
+// reach the engine, its other keys do nothing, it survives being unplugged,
+// and every way it cannot be had is one clear line.
+#include "engine_world.h"
+#include "simulated_port.h"
+#include "source_rig.h"
+#include "uinput_keyboard.h"
+
+#include <gtest/gtest.h>
+
+namespace drev::testing {
+namespace {
+
+DeviceSpec EightButtonPad() {
+    DeviceSpec spec = SixButtonPad();
+    spec.keys.push_back(BTN_6);
+    spec.keys.push_back(BTN_7);
+    return spec;
+}
+
+TEST(ChordPad, ChordsTypeThroughTheEngine) {
+    SourceRig rig;
+    rig.kernel.Add(PadPath, SixButtonPad());
+    ASSERT_EQ(rig.Start(SourceRig::Pad()), "");
+    StartedEngine started(rig.wiring);
+    const auto send = [&rig](int code, int value) { rig.Send(PadPath, {Event(EV_KEY, code, value)}); };
+    // A, then D+E, then E: "age".
+    send(BTN_0, 1);
+    started.Ticks(2);
+    send(BTN_0, 0);
+    started.Ticks(2);
+    send(BTN_3, 1);
+    send(BTN_4, 1);
+    started.Ticks(2);
+    send(BTN_3, 0);
+    send(BTN_4, 0);
+    started.Ticks(2);
+    send(BTN_4, 1);
+    started.Ticks(2);
+    send(BTN_4, 0);
+    started.Ticks(2);
+    EXPECT_EQ(started.world.typed, (std::vector<Cp1252String>{"a", "g", "e"}));
+    EXPECT_EQ(rig.source->Where(),
+              "the chord pad /dev/input/by-id/usb-Scripted_pad-event-joystick \"Scripted pad\", keys BTN_0 BTN_1 "
+              "BTN_2 BTN_3 BTN_4 BTN_5 as A to F");
+}
+
+TEST(ChordPad, NamedKeysAreTheChordKeysAndTheOthersDoNothing) {
+    SourceRig rig;
+    rig.kernel.Add(PadPath, EightButtonPad());
+    ASSERT_EQ(rig.Start(SourceRig::Pad(ChordKeyCodes{BTN_7, BTN_6, BTN_5, BTN_4, BTN_3, BTN_2})), "");
+    EXPECT_TRUE(rig.kernel.Grabbed(PadPath));
+    rig.Tap(PadPath, BTN_0);
+    rig.Tap(PadPath, BTN_1);
+    rig.Tap(PadPath, BTN_7);
+    rig.Tap(PadPath, BTN_2);
+    EXPECT_EQ(rig.Switches(), "A down, A up, F down, F up");
+    rig.source.reset();
+    EXPECT_FALSE(rig.kernel.Grabbed(PadPath));
+    EXPECT_EQ(rig.kernel.desktop.KeysDown(), std::vector<std::string>{});
+}
+
+TEST(ChordPad, UnpluggedInAChordLetsGoAndIsTakenAgainWhenBack) {
+    SourceRig rig;
+    rig.kernel.Add(PadPath, SixButtonPad());
+    ASSERT_EQ(rig.Start(SourceRig::Pad()), "");
+    EXPECT_EQ(rig.kernel.watched, (std::vector<std::string>{"/dev/input", "/dev/input/by-id"}));
+    rig.Press(PadPath, BTN_1);
+    rig.kernel.Unplug(PadPath);
+    rig.Deliver();
+    EXPECT_EQ(rig.Switches(), "B down, B up");
+    rig.kernel.Plug(PadPath, SixButtonPad());
+    rig.Deliver();
+    EXPECT_TRUE(rig.kernel.Grabbed(PadPath));
+    rig.Tap(PadPath, BTN_5);
+    EXPECT_EQ(rig.Switches(), "B down, B up, F down, F up");
+    EXPECT_EQ(rig.notices,
+              (std::vector<std::string>{
+                  "cannot read /dev/input/by-id/usb-Scripted_pad-event-joystick: No such device; it was "
+                  "unplugged, or the machine was suspended",
+                  "took /dev/input/by-id/usb-Scripted_pad-event-joystick \"Scripted pad\" (vendor:product 0483:5750)",
+              }));
+}
+
+TEST(ChordPad, KeyHeldAtStartIsWaitedFor) {
+    SourceRig rig;
+    rig.kernel.Add(PadPath, SixButtonPad());
+    rig.kernel.Send(PadPath, {Event(EV_KEY, BTN_2, 1)});
+    rig.kernel.whileWaiting = [&rig] { rig.kernel.Release(PadPath, BTN_2); };
+    EvdevSourceSettings settings = SourceRig::Pad();
+    settings.startWait = std::chrono::milliseconds(1000);
+    ASSERT_EQ(rig.Start(settings), "");
+    EXPECT_TRUE(rig.kernel.Grabbed(PadPath));
+    EXPECT_EQ(rig.kernel.desktop.KeysDown(), std::vector<std::string>{});
+}
+
+// Each way a device cannot be had: exactly one line, and nothing taken.
+struct StartFailure {
+    const char* name;
+    std::function<void(ScriptedEvdev&)> devices;
+    EvdevSourceSettings settings;
+    const char* error;
+};
+
+void PrintTo(const StartFailure& failure, std::ostream* out) { *out << failure.name; }
+
+DeviceSpec Named(DeviceSpec spec, const char* name, int bus) {
+    spec.name = name;
+    spec.bus = bus;
+    return spec;
+}
+
+const StartFailure StartFailures[] = {
+    {"PadMissing", [](ScriptedEvdev&) {}, SourceRig::Pad(),
+     "cannot open /dev/input/by-id/usb-Scripted_pad-event-joystick: No such file or directory; plug the "
+     "device in, and check its name with 'ls -l /dev/input/by-id/'"},
+    {"PadPermissionDenied",
+     [](ScriptedEvdev& kernel) { kernel.Add(PadPath, SixButtonPad()).openError = EACCES; }, SourceRig::Pad(),
+     "cannot open /dev/input/by-id/usb-Scripted_pad-event-joystick: Permission denied; give your login this "
+     "one device with the udev rule 70-drev-keyboard-chord-pad.rules (fill in its vendor and product as the "
+     "README says), then unplug it and plug it in again"},
+    {"PadHeldByAnotherRemapper",
+     [](ScriptedEvdev& kernel) { kernel.Add(PadPath, SixButtonPad()).grabError = EBUSY; }, SourceRig::Pad(),
+     "cannot take /dev/input/by-id/usb-Scripted_pad-event-joystick: Device or resource busy; another "
+     "remapper (keyd, kanata, interception-tools, evremap...) holds it: stop that program or leave this "
+     "device out of its configuration"},
+    {"PadLacksANamedKey", [](ScriptedEvdev& kernel) { kernel.Add(PadPath, SixButtonPad()); },
+     SourceRig::Pad(ChordKeyCodes{BTN_0, BTN_1, BTN_2, BTN_3, BTN_4, BTN_TRIGGER_HAPPY1}),
+     "/dev/input/by-id/usb-Scripted_pad-event-joystick \"Scripted pad\" (vendor:product 0483:5750) has no "
+     "key BTN_TRIGGER_HAPPY1; its keys are: BTN_0 BTN_1 BTN_2 BTN_3 BTN_4 BTN_5; name six of them with --keys"},
+    {"PadWithFewerThanSixKeys",
+     [](ScriptedEvdev& kernel) {
+         DeviceSpec spec = SixButtonPad();
+         spec.keys.resize(4);
+         kernel.Add(PadPath, spec);
+     },
+     SourceRig::Pad(),
+     "/dev/input/by-id/usb-Scripted_pad-event-joystick \"Scripted pad\" (vendor:product 0483:5750) has 4 "
+     "keys (BTN_0 BTN_1 BTN_2 BTN_3); a chord pad needs six: name another device"},
+    {"PadIsTheOwnVirtualKeyboard",
+     [](ScriptedEvdev& kernel) { kernel.Add(PadPath, Named(PcKeyboard(), VirtualKeyboardName, BUS_VIRTUAL)); },
+     SourceRig::Pad(),
+     "/dev/input/by-id/usb-Scripted_pad-event-joystick is this program's own virtual keyboard; name the "
+     "chord pad's device from 'ls -l /dev/input/by-id/'"},
+    {"PadIsNoEventDevice",
+     [](ScriptedEvdev& kernel) { kernel.Add(PadPath, SixButtonPad()).describeError = ENOTTY; },
+     SourceRig::Pad(),
+     "cannot use /dev/input/by-id/usb-Scripted_pad-event-joystick: Inappropriate ioctl for device; it is no "
+     "input event device: name one of /dev/input/by-id/*-event-* or /dev/input/event*"},
+    {"PadKeyHeldAllThrough",
+     [](ScriptedEvdev& kernel) { kernel.Add(PadPath, SixButtonPad()).down.set(BTN_3); }, SourceRig::Pad(),
+     "a key of /dev/input/by-id/usb-Scripted_pad-event-joystick stays held down, and taking it now would "
+     "leave that key stuck; let go of every key and start again"},
+    {"KeyboardsPermissionDenied",
+     [](ScriptedEvdev& kernel) {
+         kernel.Add("/dev/input/event0", PcKeyboard()).openError = EACCES;
+         kernel.Add("/dev/input/event1", PcKeyboard()).openError = EACCES;
+     },
+     SourceRig::Keyboards(),
+     "cannot open /dev/input/event0: Permission denied; join the group input with 'sudo adduser $USER "
+     "input' and log in again (members of that group can read everything typed on every keyboard)"},
+    {"KeyboardHeldByAnotherRemapper",
+     [](ScriptedEvdev& kernel) {
+         kernel.Add("/dev/input/event0", SixButtonPad()).openError = EACCES;
+         kernel.Add(Keyboard1, PcKeyboard()).grabError = EBUSY;
+     },
+     SourceRig::Keyboards(),
+     "cannot take /dev/input/event3: Device or resource busy; another remapper (keyd, kanata, "
+     "interception-tools, evremap...) holds it: stop that program or leave this device out of its "
+     "configuration"},
+    {"NoKeyboardAtAll",
+     [](ScriptedEvdev& kernel) {
+         DeviceSpec mouse = PcKeyboard("Mouse with keys");
+         mouse.relativeAxes = true;
+         kernel.Add("/dev/input/event0", mouse);
+         kernel.Add("/dev/input/event1", SixButtonPad());
+     },
+     SourceRig::Keyboards(),
+     "no keyboard to take: no device in /dev/input has the keys F D S J K L without a pointer; plug a "
+     "keyboard in, or use --port keyboard:x11 in an X11 session"},
+    {"NoInputDirectory", [](ScriptedEvdev& kernel) { kernel.listError = ENOENT; }, SourceRig::Keyboards(),
+     "cannot list the input devices in /dev/input: No such file or directory; this system shows no input "
+     "devices"},
+};
+
+class StartFailureTest : public ::testing::TestWithParam<StartFailure> {};
+
+TEST_P(StartFailureTest, SaysWhatAndWhyInOneLineAndTakesNothing) {
+    SourceRig rig;
+    GetParam().devices(rig.kernel);
+    EXPECT_EQ(rig.Start(GetParam().settings), GetParam().error);
+    for (const auto& [path, device] : rig.kernel.devices) {
+        EXPECT_FALSE(device.grabbed) << path;
+        EXPECT_EQ(device.fd, -1) << path << " left open";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, StartFailureTest, ::testing::ValuesIn(StartFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace drev::testing

@@ -1,0 +1,139 @@
+// Finding the session's keyboard layout from made-up settings: which
+// source wins, how each is read, and what a multi-layout session gives.
+#include "session_keyboard.h"
+#include "usupport/fake_keyboard_settings.h"
+
+#include <gtest/gtest.h>
+
+namespace drev {
+namespace {
+
+using testing::FakeKeyboardSettings;
+
+struct Expected {
+    std::string layouts;
+    std::string variants;
+    std::size_t active;
+    std::string source;
+    std::string options = "";
+    std::string model = "";
+    bool textConsole = false;
+};
+
+struct Case {
+    const char* name;
+    FakeKeyboardSettings settings;
+    Expected expected;
+};
+
+// Test names and failure reports show the case's name.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+const std::map<std::string, std::string> GnomeWayland = {
+    {"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"}, {"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "wayland-0"}};
+const std::map<std::string, std::string> KdeWayland = {
+    {"XDG_CURRENT_DESKTOP", "KDE"}, {"XDG_SESSION_TYPE", "wayland"}, {"XDG_CONFIG_HOME", "/home/u/cfg"}};
+const std::map<std::string, std::string> SwayWayland = {
+    {"XDG_CURRENT_DESKTOP", "sway"}, {"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "wayland-1"}};
+
+template <typename... Extra>
+std::map<std::string, std::string> With(std::map<std::string, std::string> base, Extra... extra) {
+    (base.insert_or_assign(extra.first, extra.second), ...);
+    return base;
+}
+using Var = std::pair<std::string, std::string>;
+
+const GnomeInputSources UsAnthyGerman{
+    {{"xkb", "us"}, {"ibus", "anthy"}, {"xkb", "de+nodeadkeys"}},
+    {{"xkb", "de+nodeadkeys"}, {"xkb", "us"}},
+    {"compose:ralt"}};
+
+const char* const Kxkbrc =
+    "[$Version]\nupdate_info=kxkb.upd:remove-empty-lists\n\n"
+    "[Layout]\nDisplayNames=,\nLayoutList=us,ru\nModel=pc104\nOptions=grp:alt_shift_toggle\n"
+    "ResetOldOptions=true\nSwitchMode=Global\nUse=true\nVariantList=,phonetic\n";
+
+const char* const DefaultKeyboard =
+    "# KEYBOARD CONFIGURATION FILE\n\n# Consult the keyboard(5) manual page.\n\n"
+    "XKBMODEL=\"pc105\"\nXKBLAYOUT=\"us,de\"\nXKBVARIANT=',nodeadkeys'\nXKBOPTIONS=\"\"\n\nBACKSPACE=\"guess\"\n";
+
+class SessionKeyboardTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SessionKeyboardTest, FindsTheLayoutFromTheRightSource) {
+    const SessionKeyboard keyboard = FindSessionKeyboard(GetParam().settings);
+    const Expected& expected = GetParam().expected;
+    EXPECT_EQ(keyboard.LayoutNames(), expected.layouts);
+    EXPECT_EQ(keyboard.VariantNames(), expected.variants);
+    EXPECT_EQ(keyboard.activeLayout, expected.active);
+    EXPECT_EQ(keyboard.source, expected.source);
+    EXPECT_EQ(keyboard.options, expected.options);
+    EXPECT_EQ(keyboard.model, expected.model);
+    EXPECT_EQ(keyboard.textConsole, expected.textConsole);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SessionKeyboardTest, ::testing::Values(
+    Case{"nothing set: us on the console", {}, {"us", "", 0, "the default", "", "", true}},
+    Case{"XKB_DEFAULT_LAYOUT overrides the desktop",
+         {With(GnomeWayland, Var{"XKB_DEFAULT_LAYOUT", "de"}, Var{"XKB_DEFAULT_VARIANT", "nodeadkeys"},
+               Var{"XKB_DEFAULT_OPTIONS", "lv3:ralt_switch"}),
+          {}, UsAnthyGerman, LocaledKeyboard{"fr"}},
+         {"de", "nodeadkeys", 0, "XKB_DEFAULT_LAYOUT", "lv3:ralt_switch"}},
+    Case{"GNOME: the xkb input sources, the current one the most recently used",
+         {GnomeWayland, {}, UsAnthyGerman, LocaledKeyboard{"fr"}},
+         {"us,de", ",nodeadkeys", 1, "GNOME's input sources", "compose:ralt"}},
+    Case{"GNOME: an IBus source current gives the first layout",
+         {GnomeWayland, {}, GnomeInputSources{UsAnthyGerman.sources, {{"ibus", "anthy"}}, {}}, {}},
+         {"us,de", ",nodeadkeys", 0, "GNOME's input sources"}},
+    Case{"GNOME: no xkb source at all falls through to localed",
+         {GnomeWayland, {}, GnomeInputSources{{{"ibus", "anthy"}}, {}, {}}, LocaledKeyboard{"fr"}},
+         {"fr", "", 0, "systemd-localed"}},
+    Case{"GNOME's settings are not read in another desktop",
+         {SwayWayland, {{"/etc/default/keyboard", DefaultKeyboard}}, UsAnthyGerman, {}},
+         {"us,de", ",nodeadkeys", 0, "/etc/default/keyboard", "", "pc105"}},
+    Case{"KDE: kxkbrc in XDG_CONFIG_HOME",
+         {KdeWayland, {{"/home/u/cfg/kxkbrc", Kxkbrc}}, UsAnthyGerman, LocaledKeyboard{"fr"}},
+         {"us,ru", ",phonetic", 0, "KDE's kxkbrc", "grp:alt_shift_toggle", "pc104"}},
+    Case{"KDE: kxkbrc in ~/.config",
+         {{{"XDG_CURRENT_DESKTOP", "KDE"}, {"DISPLAY", ":0"}, {"HOME", "/home/u"}},
+          {{"/home/u/.config/kxkbrc", Kxkbrc}}, {}, {}},
+         {"us,ru", ",phonetic", 0, "KDE's kxkbrc", "grp:alt_shift_toggle", "pc104"}},
+    Case{"KDE: layouts Plasma does not manage are left to localed",
+         {KdeWayland, {{"/home/u/cfg/kxkbrc", "[Layout]\nLayoutList=us,ru\nUse=false\n"}}, {},
+          LocaledKeyboard{"fr", "bepo", "pc105", "caps:escape"}},
+         {"fr", "bepo", 0, "systemd-localed", "caps:escape", "pc105"}},
+    Case{"KDE: options only when Plasma resets the system's",
+         {KdeWayland, {{"/home/u/cfg/kxkbrc", "[Layout]\nLayoutList=de\nUse=true\nOptions=caps:none\n"}}, {}, {}},
+         {"de", "", 0, "KDE's kxkbrc"}},
+    Case{"localed when the desktop keeps no layout",
+         {SwayWayland, {{"/etc/default/keyboard", DefaultKeyboard}}, {}, LocaledKeyboard{"de", "nodeadkeys"}},
+         {"de", "nodeadkeys", 0, "systemd-localed"}},
+    Case{"/etc/default/keyboard, quoted either way",
+         {SwayWayland, {{"/etc/default/keyboard", DefaultKeyboard}}, {}, {}},
+         {"us,de", ",nodeadkeys", 0, "/etc/default/keyboard", "", "pc105"}},
+    Case{"an empty setting falls through",
+         {With(SwayWayland, Var{"XKB_DEFAULT_LAYOUT", ""}), {{"/etc/default/keyboard", DefaultKeyboard}}, {},
+          LocaledKeyboard{""}},
+         {"us,de", ",nodeadkeys", 0, "/etc/default/keyboard", "", "pc105"}},
+    Case{"the text console does not follow the desktop's settings",
+         {{{"XDG_SESSION_TYPE", "tty"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, {}, UsAnthyGerman, LocaledKeyboard{"de"}},
+         {"de", "", 0, "systemd-localed", "", "", true}},
+    Case{"more layouts than a keymap holds: only the current one",
+         {GnomeWayland, {},
+          GnomeInputSources{{{"xkb", "us"}, {"xkb", "de"}, {"xkb", "fr"}, {"xkb", "ru"}, {"xkb", "gr"}},
+                            {{"xkb", "gr"}}, {}},
+          {}},
+         {"gr", "", 0, "GNOME's input sources"}}));
+
+TEST(SessionKeyboardDescribe, NamesLayoutsVariantsTheOneTypedForAndTheSource) {
+    SessionKeyboard keyboard;
+    keyboard.layouts = {{"de", "nodeadkeys"}};
+    keyboard.source = "XKB_DEFAULT_LAYOUT";
+    EXPECT_EQ(keyboard.Describe(), "de(nodeadkeys) from XKB_DEFAULT_LAYOUT");
+    keyboard.layouts = {{"us", ""}, {"ru", ""}, {"de", ""}};
+    keyboard.activeLayout = 1;
+    keyboard.source = "GNOME's input sources";
+    EXPECT_EQ(keyboard.Describe(), "us,ru,de (typing for ru) from GNOME's input sources");
+}
+
+}  // namespace
+}  // namespace drev

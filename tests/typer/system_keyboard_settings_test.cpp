@@ -1,0 +1,136 @@
+// The real settings reader against real stores: GNOME's input sources in
+// GIO's keyfile backend under a private XDG_CONFIG_HOME, and a stand-in
+// localed (usupport/fake_localed.py) on a private D-Bus daemon named as
+// the system bus.
+#include "system_keyboard_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace drev {
+namespace {
+
+// A child process whose standard output the test reads; ended at the end.
+class Child {
+public:
+    // quiet: its standard error goes nowhere.
+    explicit Child(const std::vector<std::string>& argv, bool quiet = false) {
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        if (quiet) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        std::vector<char*> args;
+        for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        out_ = out[0];
+    }
+    ~Child() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0) close(out_);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // The first line it prints, "" if none within the time.
+    std::string FirstLine(std::chrono::seconds wait = std::chrono::seconds(20)) {
+        std::string line;
+        const auto until = std::chrono::steady_clock::now() + wait;
+        while (std::chrono::steady_clock::now() < until) {
+            pollfd readable{out_, POLLIN, 0};
+            if (poll(&readable, 1, 100) <= 0) continue;
+            char c;
+            if (read(out_, &c, 1) != 1) break;
+            if (c == '\n') return line;
+            line += c;
+        }
+        return "";
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
+
+std::filesystem::path PrivateDirectory() {
+    char name[] = "/tmp/drev-settings-XXXXXX";
+    return mkdtemp(name);
+}
+
+TEST(SystemKeyboardSettings, ReadsGnomeInputSourcesFromGSettings) {
+    const std::filesystem::path config = PrivateDirectory();
+    std::filesystem::create_directories(config / "glib-2.0/settings");
+    std::ofstream(config / "glib-2.0/settings/keyfile")
+        << "[org/gnome/desktop/input-sources]\n"
+           "sources=[('xkb', 'us'), ('ibus', 'anthy'), ('xkb', 'de+nodeadkeys')]\n"
+           "mru-sources=[('xkb', 'de+nodeadkeys')]\n"
+           "xkb-options=['compose:ralt', 'caps:escape']\n";
+    setenv("GSETTINGS_BACKEND", "keyfile", 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+
+    const std::optional<GnomeInputSources> gnome = SystemKeyboardSettings().GnomeInputSettings();
+    ASSERT_TRUE(gnome) << "GNOME's schema org.gnome.desktop.input-sources is missing: install "
+                          "gsettings-desktop-schemas (scripts/install-deps.sh)";
+    using Sources = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(gnome->sources, (Sources{{"xkb", "us"}, {"ibus", "anthy"}, {"xkb", "de+nodeadkeys"}}));
+    EXPECT_EQ(gnome->mruSources, (Sources{{"xkb", "de+nodeadkeys"}}));
+    EXPECT_EQ(gnome->xkbOptions, (std::vector<std::string>{"compose:ralt", "caps:escape"}));
+    std::filesystem::remove_all(config);
+}
+
+TEST(SystemKeyboardSettings, AsksLocaledOnTheSystemBus) {
+    const std::filesystem::path directory = PrivateDirectory();
+    const std::string socket = "unix:path=" + (directory / "bus").string();
+    Child bus({"/usr/bin/dbus-daemon", "--session", "--nofork", "--address=" + socket, "--print-address=1"}, true);
+    const std::string address = bus.FirstLine();
+    ASSERT_FALSE(address.empty()) << "dbus-daemon did not start";
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
+    // No localed on the bus yet: nothing, and soon.
+    EXPECT_FALSE(SystemKeyboardSettings().Localed());
+
+    Child localed({"/usr/bin/python3", FAKE_LOCALED, address, "de", "nodeadkeys", "pc105", "caps:escape"});
+    ASSERT_EQ(localed.FirstLine(), "ready");
+    const std::optional<LocaledKeyboard> keyboard = SystemKeyboardSettings().Localed();
+    ASSERT_TRUE(keyboard);
+    EXPECT_EQ(keyboard->layout, "de");
+    EXPECT_EQ(keyboard->variant, "nodeadkeys");
+    EXPECT_EQ(keyboard->model, "pc105");
+    EXPECT_EQ(keyboard->options, "caps:escape");
+    std::filesystem::remove_all(directory);
+}
+
+TEST(SystemKeyboardSettings, ReadsFilesAndTheEnvironment) {
+    const std::filesystem::path directory = PrivateDirectory();
+    std::ofstream(directory / "keyboard") << "XKBLAYOUT=\"fr\"\n";
+    setenv("DREV_TEST_SETTING", "us,ru", 1);
+    const SystemKeyboardSettings settings;
+    EXPECT_EQ(settings.ReadFile(directory / "keyboard"), "XKBLAYOUT=\"fr\"\n");
+    EXPECT_EQ(settings.ReadFile(directory / "missing"), std::nullopt);
+    EXPECT_EQ(settings.Environment("DREV_TEST_SETTING"), "us,ru");
+    EXPECT_EQ(settings.Environment("DREV_TEST_UNSET"), "");
+    std::filesystem::remove_all(directory);
+}
+
+}  // namespace
+}  // namespace drev

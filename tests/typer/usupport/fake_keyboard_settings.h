@@ -1,0 +1,36 @@
+// Made-up keyboard settings of a session: environment, files, GNOME's
+// input sources and localed, each present or not.
+#pragma once
+
+#include "session_keyboard.h"
+
+#include <map>
+
+namespace drev::testing {
+
+struct FakeKeyboardSettings final : KeyboardSettings {
+    FakeKeyboardSettings(std::map<std::string, std::string> environment = {},
+                         std::map<std::string, std::string> files = {},
+                         std::optional<GnomeInputSources> gnome = {}, std::optional<LocaledKeyboard> localed = {})
+        : environment(std::move(environment)), files(std::move(files)), gnome(std::move(gnome)),
+          localed(std::move(localed)) {}
+
+    std::map<std::string, std::string> environment;
+    std::map<std::string, std::string> files;
+    std::optional<GnomeInputSources> gnome;
+    std::optional<LocaledKeyboard> localed;
+
+    std::string Environment(const char* name) const override {
+        const auto found = environment.find(name);
+        return found == environment.end() ? "" : found->second;
+    }
+    std::optional<std::string> ReadFile(const std::string& path) const override {
+        const auto found = files.find(path);
+        if (found == files.end()) return std::nullopt;
+        return found->second;
+    }
+    std::optional<GnomeInputSources> GnomeInputSettings() const override { return gnome; }
+    std::optional<LocaledKeyboard> Localed() const override { return localed; }
+};
+
+}  // namespace drev::testing
