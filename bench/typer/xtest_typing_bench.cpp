@@ -15,6 +15,7 @@
 //     binding each time.
 #include "cp1252.h"
 #include "keystring.h"
+#include "percentile.h"
 #include "xsupport/key_recorder.h"
 #include "xsupport/xvfb_server.h"
 #include "xtest_typer.h"
@@ -38,6 +39,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using drev::test::KeyRecorder;
 using Events = KeyRecorder::Events;
+using drev::bench::Percentile;
 
 bool IsModifierKey(KeySym keysym) { return keysym >= XK_Shift_L && keysym <= XK_Hyper_R; }
 
@@ -94,11 +96,6 @@ Outcome TypeWith(KeyRecorder& recorder, const std::vector<std::string>& command,
     for (std::size_t i = 0; i < std::min(typed.size(), expected.size()); ++i) right += typed[i] == expected[i];
     bool complete = ran && KeyRecorder::AllReleased(events) && typed.size() == expected.size();
     return {std::chrono::duration<double, std::milli>(last - start).count(), right, complete};
-}
-
-double Percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    return values[static_cast<std::size_t>(p * (values.size() - 1))];
 }
 
 struct Latency {
