@@ -6,6 +6,8 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace drev {
 namespace {
@@ -193,19 +195,34 @@ void X11KeyboardSource::TakeChordKeys(bool take) {
 
 // A passive grab lasts only until its own key is released; the device grab
 // keeps the keyboard here until all of its keys are up, and lets it move
-// again after the passive grab stopped it.
+// again after the passive grab stopped it. It carries the press's time, and
+// LetGoOfIdleKeyboards lets go with a time just before the keyboard's last
+// event, so that letting go never ends a passive grab that a newer press
+// has started in the meantime, even in the same millisecond (that would
+// leave the keyboard stopped, its keys lost). A grab that outlives its
+// letting go this way (all within a millisecond) only sends the keyboard's
+// next keys here, where Hold takes them as ever.
 void X11KeyboardSource::Hold(int device) {
     Keyboard& keyboard = keyboards_[device];
     if (keyboard.held) return;
     KeyEventMask mask(device);
-    keyboard.held = XIGrabDevice(display_, device, root_, CurrentTime, None, XIGrabModeAsync, XIGrabModeAsync,
-                                 False, &mask.mask) == GrabSuccess;
+    keyboard.held = XIGrabDevice(display_, device, root_, keyboard.lastEventTime, None, XIGrabModeAsync,
+                                 XIGrabModeAsync, False, &mask.mask) == GrabSuccess;
     if (!keyboard.held) XIAllowEvents(display_, device, XIAsyncDevice, CurrentTime);
     // A key pressed just before the keyboard was let go the last time may
-    // have been released while it was not held: its release went by.
-    if (keyboard.held)
+    // be released before it is held again: ReadEvents looks, once the
+    // events delivered until now are read.
+    if (keyboard.held) unchecked_.insert(device);
+}
+
+// A key routed here whose keyboard says it is up, with no release of it
+// left to read, was released while the keyboard was not held: its release
+// went by, so it is let go here.
+void X11KeyboardSource::CheckHeldKeys() {
+    for (int device : std::exchange(unchecked_, {}))
         for (unsigned code : router_.KeysHeld(device))
             if (!PhysicallyDown(device, code)) OnRelease(device, code);
+    LetGoOfIdleKeyboards();
 }
 
 bool X11KeyboardSource::PhysicallyDown(int device, unsigned evdevCode) {
@@ -233,7 +250,7 @@ bool X11KeyboardSource::PhysicallyDown(int device, unsigned evdevCode) {
 // still to be read: one of them may be a press whose release would then
 // go by.
 void X11KeyboardSource::LetGoOfIdleKeyboards() {
-    bool queued = false;
+    std::optional<bool> keyEventsToRead;  // asked once, if at all
     for (auto& [device, keyboard] : keyboards_) {
         if (!keyboard.held) {
             // Without the device grab (refused) the releases of keys still
@@ -242,20 +259,23 @@ void X11KeyboardSource::LetGoOfIdleKeyboards() {
             continue;
         }
         if (router_.AnyKeyHeld(device) || chordAwaitingTick_) continue;
-        if (!queued) {
-            XSync(display_, False);
-            XEvent ignored;
-            XCheckIfEvent(display_, &ignored, &X11KeyboardSource::IsKeyEvent, reinterpret_cast<XPointer>(this));
-            queued = keyEventQueued_;
-            keyEventQueued_ = false;
-            if (queued) return;
-        }
-        XIUngrabDevice(display_, device, CurrentTime);
+        if (!keyEventsToRead) keyEventsToRead = KeyEventsToRead();
+        if (*keyEventsToRead) return;
+        XIUngrabDevice(display_, device, keyboard.lastEventTime > 1 ? keyboard.lastEventTime - 1 : CurrentTime);
         keyboard.held = false;
     }
 }
 
-// Looks through Xlib's queue without taking anything from it.
+// Whether key events have come that are still to be read: the server's so
+// far into Xlib's queue, and a look through it that takes nothing out.
+bool X11KeyboardSource::KeyEventsToRead() {
+    XSync(display_, False);
+    keyEventQueued_ = false;
+    XEvent ignored;
+    XCheckIfEvent(display_, &ignored, &X11KeyboardSource::IsKeyEvent, reinterpret_cast<XPointer>(this));
+    return keyEventQueued_;
+}
+
 Bool X11KeyboardSource::IsKeyEvent(Display*, XEvent* event, XPointer self) {
     auto* source = reinterpret_cast<X11KeyboardSource*>(self);
     const XGenericEventCookie& cookie = event->xcookie;
@@ -275,9 +295,26 @@ void X11KeyboardSource::Service(int) {
     if (!stopped_) ReadEvents();
 }
 
-// Every request may read events into Xlib's queue; the loop empties it, so
-// nothing waits there unseen while the descriptor stays quiet.
+// Every request, even a mere flush, may read events off the socket into
+// Xlib's queue, where the descriptor no longer shows them. So this returns
+// only once XPending, which flushes first and then looks, finds nothing
+// (otherwise an event could wait unseen, and a keyboard stopped by a grabbed
+// key stay stopped). A tick run from inside the loop (a switch closed wakes
+// the poll timer) leaves the queue to it, so that every event is handled to
+// its end before the next.
 void X11KeyboardSource::ReadEvents() {
+    if (reading_) return;
+    reading_ = true;
+    for (;;) {
+        ReadQueuedEvents();
+        if (stopped_ || unchecked_.empty()) break;
+        XSync(display_, False);  // what was delivered before the keyboard was held comes first
+        if (XPending(display_) == 0) CheckHeldKeys();
+    }
+    reading_ = false;
+}
+
+void X11KeyboardSource::ReadQueuedEvents() {
     while (!stopped_ && XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
@@ -297,7 +334,6 @@ void X11KeyboardSource::ReadEvents() {
         }
         XFreeEventData(display_, &cookie);
     }
-    XFlush(display_);
 }
 
 void X11KeyboardSource::OnKey(const XIDeviceEvent& event) {
@@ -307,6 +343,7 @@ void X11KeyboardSource::OnKey(const XIDeviceEvent& event) {
         return;
     }
     const unsigned code = EvdevCodeOf(event.detail);
+    keyboards_[device].lastEventTime = event.time;
     if (event.evtype == XI_KeyRelease) {
         OnRelease(device, code);
         LetGoOfIdleKeyboards();
@@ -365,7 +402,7 @@ void X11KeyboardSource::AfterTick() {
     waiting_.clear();
     for (const WaitingKey& key : waiting) SendKey(key.keycode, key.press);
     LetGoOfIdleKeyboards();
-    XFlush(display_);
+    ReadEvents();  // what the round trips read
 }
 
 void X11KeyboardSource::OnHierarchy(const XIHierarchyEvent& event) {

@@ -8,12 +8,15 @@
 //    held the keys reach the application as usual. The XTEST devices
 //    (told by their device property "XTEST Device", never by name) are
 //    never taken, so what this program types can never come back.
-//  - A grabbed key's press takes the whole keyboard for a moment; this
-//    source then holds that keyboard with a device grab until every key
-//    pressed on it is up again, so no release escapes. Meanwhile the
-//    keyboard's other keys come here and are typed on at once, in order,
-//    through XTest; those pressed after a chord's last release wait for
-//    the next poll tick, which types the chord, so they follow it.
+//  - A grabbed key's press takes the whole keyboard and stops it (a sync
+//    grab) until this source holds it with a device grab, kept until every
+//    key pressed on it is up again, so no key slips past and no release
+//    escapes. Meanwhile the keyboard's other keys come here and are typed
+//    on at once, in order, through XTest; those pressed after a chord's
+//    last release wait for the next poll tick, which types the chord, so
+//    they follow it. A key whose release went by all the same (pressed in
+//    the moment the keyboard was let go) is let go when the keyboard says
+//    it is up.
 //  - The keyboard's auto-repeat of a chord key is ignored; keys typed on
 //    through XTest repeat by themselves.
 //  - Keyboards plugged in later (or enabled, or attached to a master) are
@@ -37,6 +40,7 @@
 #include <X11/extensions/XInput2.h>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +75,7 @@ private:
         bool chordKeysTaken = false;  // the six keys' passive grabs are in place
         bool held = false;            // the device grab is in place
         XDevice* queried = nullptr;   // for asking which of its keys are down
+        Time lastEventTime = CurrentTime;
     };
     // A key event of another key, waiting for the tick that types the chord before it.
     struct WaitingKey {
@@ -90,10 +95,13 @@ private:
     void TakeChordKeys(bool take);
     void Hold(int device);
     bool PhysicallyDown(int device, unsigned evdevCode);
+    void CheckHeldKeys();
     void LetGoOfIdleKeyboards();
+    bool KeyEventsToRead();
     static Bool IsKeyEvent(Display* display, XEvent* event, XPointer self);
 
     void ReadEvents();
+    void ReadQueuedEvents();
     void OnKey(const XIDeviceEvent& event);
     void OnRelease(int device, unsigned evdevCode);
     void OnHierarchy(const XIHierarchyEvent& event);
@@ -111,10 +119,12 @@ private:
     ToggleKey toggle_;
     ChordKeyRouter router_;
     std::map<int, Keyboard> keyboards_;
+    std::set<int> unchecked_;  // keyboards held again whose held keys are to be checked
     std::map<KeyCode, int> typedOnDown_;  // keys this source holds down through XTest
     std::vector<WaitingKey> waiting_;
     bool chordAwaitingTick_ = false;
     bool keyEventQueued_ = false;
+    bool reading_ = false;
     bool stopped_ = false;
     SourceEvents* events_ = nullptr;
     HeldKeysRegistration registration_{*this};

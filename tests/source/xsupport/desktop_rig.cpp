@@ -164,7 +164,7 @@ void DesktopRig::Play(std::string_view script) {
             for (char key : keys) keyboard_->Press(KeycodeOf(std::string(1, key)));
             WaitForTicks(2);
             for (char key : keys) keyboard_->Release(KeycodeOf(std::string(1, key)));
-            WaitForTicks(1);  // the tick that types it: the next chord is a chord of its own
+            WaitForRest();  // it is typed: the next chord is a chord of its own
         } else if (token.front() == '+') {
             keyboard_->Press(KeycodeOf(token.substr(1)));
         } else if (token.front() == '-') {
@@ -181,6 +181,21 @@ void DesktopRig::Play(std::string_view script) {
 void DesktopRig::WaitForTicks(int count) {
     const int wanted = Ticks() + count;
     WaitUntil([&] { return Ticks() >= wanted; });
+}
+
+// A tick after now, and then none for a while: the program has read the
+// keys let go, typed the chord and gone to sleep.
+void DesktopRig::WaitForRest() {
+    WaitForTicks(1);
+    int ticks = Ticks();
+    auto quietSince = std::chrono::steady_clock::now();
+    WaitUntil([&] {
+        if (const int now = Ticks(); now != ticks) {
+            ticks = now;
+            quietSince = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - quietSince > 150ms;
+    });
 }
 
 std::string DesktopRig::Text() const { return ReadFile(folder_ / "typed"); }

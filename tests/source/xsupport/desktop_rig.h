@@ -37,8 +37,9 @@ public:
 
     // Plays a script of keys on the physical keyboard, tokens between
     // blanks: "+F" presses, "-F" releases, "g" taps a key; "[JK]" is a
-    // chord: J and K pressed, held for two poll ticks, let go, and the
-    // tick that types it; "~" waits for two poll ticks; "w500" waits 500 ms. Names: the chord keys
+    // chord: J and K pressed, held for two poll ticks, let go, and typed
+    // (the program ticks no more); "~" waits for two poll ticks; "w500"
+    // waits 500 ms. Names: the chord keys
     // F D S J K L, the letters a and g, space, ctrl, caps, scroll.
     void Play(std::string_view script);
 
@@ -73,6 +74,7 @@ private:
     DesktopRig() = default;
     std::vector<std::string> Environment() const;
     void WaitForTicks(int count);
+    void WaitForRest();
 
     std::unique_ptr<XvfbServer> server_;
     std::filesystem::path folder_;
