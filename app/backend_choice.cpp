@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 #ifdef DREV_HAVE_QT_TYPER
 #include "qt_typer.h"
@@ -13,6 +14,9 @@
 #endif
 #ifdef DREV_HAVE_UINPUT_TYPER
 #include "uinput_typer.h"
+#endif
+#ifdef DREV_HAVE_WAYLAND_TYPER
+#include "wayland_typer.h"
 #endif
 #ifdef DREV_HAVE_PRACTICE
 #include "practice_keyboard.h"
@@ -36,7 +40,8 @@ std::string Line(std::string_view text) { return std::string(Program) + std::str
 struct TyperResult {
     std::unique_ptr<KeyActionSink> typer;
     std::string name;
-    std::string error;  // why an explicit typer cannot be used
+    std::string error;   // why an explicit typer cannot be used
+    std::string reason;  // why "auto" chose it
     TyperReport report;
 };
 
@@ -52,6 +57,10 @@ TyperResult OpenExplicitTyper(TyperKind kind, const TyperOpeners& openers, const
         result.name = "uinput";
         result.typer = openers.uinput(error, result.report);
         break;
+    case TyperKind::Wayland:
+        result.name = "wayland";
+        result.typer = openers.wayland(error);
+        break;
     case TyperKind::Qt:
     case TyperKind::Auto:
         result.name = "qt";
@@ -62,15 +71,38 @@ TyperResult OpenExplicitTyper(TyperKind kind, const TyperOpeners& openers, const
     return result;
 }
 
-// "auto" with a real port: the system-wide typer the session allows, or
-// this program's own windows with a notice (unless that is no use).
+// The system-wide typers "auto" tries with a real port, in order, and why
+// each is the one.
+struct Candidate {
+    TyperKind kind;
+    std::string_view reason;
+};
+
+std::vector<Candidate> AutomaticCandidates(const Session& session) {
+    if (session.IsWayland())
+        return {{TyperKind::Wayland, "Wayland session whose compositor offers the virtual-keyboard protocol"},
+                {TyperKind::UInput, "Wayland session"}};
+    if (session.IsX11()) return {{TyperKind::XTest, "X11 session"}};
+    return {{TyperKind::UInput, "no X11 or Wayland session"}};
+}
+
+// "auto" with a real port: the first system-wide typer that starts, or
+// this program's own windows with a notice (unless that is no use). A
+// typer after one that failed gives the failure as part of its reason.
 TyperResult OpenAutomaticTyper(const TyperOpeners& openers, const Session& session,
                                bool ownWindowsWillDo, std::vector<std::string>& messages) {
-    const TyperKind wanted = session.IsX11() ? TyperKind::XTest : TyperKind::UInput;
-    TyperResult result = OpenExplicitTyper(wanted, openers, session);
-    if (result.typer || !ownWindowsWillDo) return result;
-    messages.push_back(Line("notice: keystrokes reach only this program's own windows (" +
-                            result.error +
+    TyperResult result;
+    std::string failures;  // of the typers passed over, "; " before each
+    for (const Candidate& candidate : AutomaticCandidates(session)) {
+        result = OpenExplicitTyper(candidate.kind, openers, session);
+        if (result.typer) {
+            result.reason = std::string(candidate.reason) + failures;
+            return result;
+        }
+        failures += "; " + result.error;
+    }
+    if (!ownWindowsWillDo) return result;
+    messages.push_back(Line("notice: keystrokes reach only this program's own windows (" + failures.substr(2) +
                             "); to type into other applications use --typer xtest in an X11 "
                             "session or get access to /dev/uinput"));
     return OpenExplicitTyper(TyperKind::Qt, openers, session);
@@ -120,6 +152,12 @@ std::string WithoutX11(const Session& session) {
     return session.display.empty() ? "there is no X11 session: DISPLAY is not set"
                                    : "this is a Wayland session";
 }
+
+// The typers whose keys come back to this program through the window
+// system as real keys: the practice keyboard would read the typed f, d, s,
+// j, k, l as chord keys.
+constexpr std::pair<TyperKind, std::string_view> TypersThroughTheWindowSystem[] = {
+    {TyperKind::XTest, "xtest"}, {TyperKind::UInput, "uinput"}, {TyperKind::Wayland, "wayland"}};
 
 void Fail(BackendChoice& choice, std::string_view line) {
     choice.messages.push_back(Line(line));
@@ -195,6 +233,15 @@ void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
                  const TyperOpeners& openers, const Session& session) {
     if (choice.exitStatus != 0 || !choice.backends.port) return;
 
+    if (choice.practice)
+        for (const auto& [kind, name] : TypersThroughTheWindowSystem)
+            if (options.typer == kind) {
+                Fail(choice, "--typer " + std::string(name) +
+                                 " cannot be used with the practice keyboard, which would read the keys it types "
+                                 "back as chord keys; use --typer qt, or a chord keyboard on a parallel port");
+                return;
+            }
+
     TyperResult typer;
     if (choice.backends.typer) {
         // The source's own: keyboard:evdev types on the virtual keyboard
@@ -223,7 +270,9 @@ void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
                 ")";
     }
     used += "; typer: " + typer.name;
-    if (!typer.report.detail.empty()) used += " (" + typer.report.detail + ")";
+    const std::string why = typer.reason + (typer.reason.empty() || typer.report.detail.empty() ? "" : "; ") +
+                            typer.report.detail;
+    if (!why.empty()) used += " (" + why + ")";
     choice.messages.push_back(Line(used));
     for (const std::string& notice : typer.report.notices) choice.messages.push_back(Line("notice: " + notice));
     choice.backends.typer = std::move(typer.typer);
@@ -248,7 +297,7 @@ Session SessionFromEnvironment() {
         const char* value = std::getenv(name);
         return std::string(value != nullptr ? value : "");
     };
-    return Session{read("DISPLAY"), read("XDG_SESSION_TYPE")};
+    return Session{read("DISPLAY"), read("XDG_SESSION_TYPE"), read("WAYLAND_DISPLAY")};
 }
 
 #ifdef DREV_HAVE_UINPUT_TYPER
@@ -288,6 +337,14 @@ TyperOpeners DefaultTyperOpeners() {
 #else
         (void)report;
         error = "this build has no uinput typer";
+        return nullptr;
+#endif
+    };
+    openers.wayland = [](std::string& error) -> std::unique_ptr<KeyActionSink> {
+#ifdef DREV_HAVE_WAYLAND_TYPER
+        return WaylandTyper::Open(error);
+#else
+        error = "this build has no wayland typer";
         return nullptr;
 #endif
     };

@@ -10,14 +10,17 @@
 // the session with "keyboard" ("keyboard:x11" in an X11 session). A source
 // that cannot be had ends the program with status 1.
 //
-// Typer: "auto" uses the in-process Qt typer with the practice keyboard.
-// With a real port it uses xtest in an X11 session, uinput in a Wayland
-// session or on the console when /dev/uinput can be opened, and otherwise
-// the Qt typer, with a notice that keystrokes then reach only this
-// program's own windows (with "keyboard", which takes keys away from every
-// application, it ends the program instead). The uinput typer's keyboard
-// layout is named in the line, and what that layout cannot type follows as
-// notices.
+// Typer: "auto" uses the in-process Qt typer with the practice keyboard;
+// the typers whose keys come back through the window system (xtest,
+// uinput, wayland) are refused with it, as it would take them as chord keys.
+// With a real port it uses xtest in an X11 session; in a Wayland session
+// the wayland typer when the compositor offers the virtual-keyboard
+// protocol, else uinput when /dev/uinput can be opened; uinput on the
+// console; and otherwise the Qt typer, with a notice that keystrokes then
+// reach only this program's own windows (with "keyboard", which takes keys
+// away from every application, it ends the program instead). The line says
+// why "auto" chose its typer; the uinput typer's keyboard layout is named
+// in it, and what that layout cannot type follows as notices.
 #pragma once
 
 #include "chord_key_source.h"
@@ -52,16 +55,20 @@ struct TyperReport {
 struct TyperOpeners {
     std::function<std::unique_ptr<KeyActionSink>(const char* display, std::string& error)> xtest;
     std::function<std::unique_ptr<KeyActionSink>(std::string& error, TyperReport& report)> uinput;
+    std::function<std::unique_ptr<KeyActionSink>(std::string& error)> wayland;  // WAYLAND_DISPLAY's compositor
     std::function<std::unique_ptr<KeyActionSink>()> qt;
 };
 
 TyperOpeners DefaultTyperOpeners();
 
-// The desktop session the program runs in.
+// The desktop session the program runs in. A Wayland session may have
+// DISPLAY too (XWayland), and one started from a text console says "tty".
 struct Session {
-    std::string display;      // DISPLAY
-    std::string sessionType;  // XDG_SESSION_TYPE: "x11", "wayland", "tty" or empty
-    bool IsX11() const { return !display.empty() && sessionType != "wayland"; }
+    std::string display;         // DISPLAY
+    std::string sessionType;     // XDG_SESSION_TYPE: "x11", "wayland", "tty" or empty
+    std::string waylandDisplay;  // WAYLAND_DISPLAY
+    bool IsWayland() const { return !waylandDisplay.empty() || sessionType == "wayland"; }
+    bool IsX11() const { return !display.empty() && !IsWayland(); }
 };
 
 Session SessionFromEnvironment();

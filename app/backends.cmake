@@ -7,7 +7,7 @@ target_compile_definitions(drev_command_line PRIVATE DREV_VERSION="${PROJECT_VER
 
 add_library(drev_backend_choice STATIC ${CMAKE_CURRENT_LIST_DIR}/backend_choice.cpp)
 target_link_libraries(drev_backend_choice PUBLIC drev_command_line drev_engine drev_source)
-foreach(typer qt xtest uinput)
+foreach(typer qt xtest uinput wayland)
   if(TARGET drev_typer_${typer})
     string(TOUPPER ${typer} name)
     target_link_libraries(drev_backend_choice PRIVATE drev_typer_${typer})

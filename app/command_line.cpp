@@ -25,6 +25,7 @@ constexpr std::array NamedTypers{
     NamedTyper{"auto", TyperKind::Auto},
     NamedTyper{"xtest", TyperKind::XTest},
     NamedTyper{"uinput", TyperKind::UInput},
+    NamedTyper{"wayland", TyperKind::Wayland},
     NamedTyper{"qt", TyperKind::Qt},
 };
 
@@ -190,10 +191,16 @@ std::string UsageText() {
         "                 which the start-up line lists\n"
         "  --typer TYPER  where the keystrokes go:\n"
         "                   auto        this program's windows with the simulated keyboard;\n"
-        "                               with a real port xtest on X11, uinput on Wayland\n"
-        "                               or the console (the default)\n"
+        "                               with a real port xtest on X11; on Wayland wayland\n"
+        "                               where the compositor offers it, else uinput;\n"
+        "                               uinput on the console (the default)\n"
         "                   xtest       any X11 application, through the XTEST extension\n"
+        "                               (not with the simulated keyboard)\n"
         "                   uinput      any application, through /dev/uinput\n"
+        "                               (not with the simulated keyboard)\n"
+        "                   wayland     any Wayland application, through the compositor's\n"
+        "                               virtual-keyboard protocol (sway, other wlroots\n"
+        "                               compositors; not with the simulated keyboard)\n"
         "                   qt          only this program's own windows\n"
         "  --toggle-key KEY  suspends and resumes the PC keys' chord mode, so that they\n"
         "                 type their own letters: scrolllock (the default), pause,\n"

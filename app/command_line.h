@@ -1,6 +1,6 @@
 // The command line of drev-keyboard:
 //   drev-keyboard [--port auto|simulated|ppdev[:DEVICE]|direct[:0xADDR]|keyboard[:x11|:evdev]|evdev:DEVICE]
-//                 [--keys K1,K2,K3,K4,K5,K6] [--typer auto|xtest|uinput|qt] [--toggle-key KEY]
+//                 [--keys K1,K2,K3,K4,K5,K6] [--typer auto|xtest|uinput|wayland|qt] [--toggle-key KEY]
 //                 [--settle-us N] [--help] [--version]
 // Read before any window opens, so that --help, --version and mistakes need
 // no display.
@@ -17,9 +17,9 @@
 
 namespace drev {
 
-enum class TyperKind { Auto, XTest, UInput, Qt };
+enum class TyperKind { Auto, XTest, UInput, Wayland, Qt };
 
-inline constexpr std::string_view TyperValues = "auto, xtest, uinput, qt";
+inline constexpr std::string_view TyperValues = "auto, xtest, uinput, wayland, qt";
 
 struct ProgramOptions {
     PortChoice port;

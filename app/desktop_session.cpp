@@ -1,11 +1,6 @@
 #include "desktop_session.h"
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstddef>
-#include <cstring>
+#include <algorithm>
 #include <string_view>
 
 namespace drev {
@@ -14,61 +9,121 @@ namespace {
 
 bool IsSet(const char* value) { return value != nullptr && *value != '\0'; }
 
-// ":0", ":1.0", "unix:2" -> the display number; anything else (a host name)
-// is not a local display.
-std::optional<std::string> LocalDisplayNumber(std::string_view display)
-{
-    if (display.starts_with("unix:"))
-        display.remove_prefix(4);
-    if (!display.starts_with(':'))
-        return std::nullopt;
-    display.remove_prefix(1);
-    const std::size_t digits = display.find_first_not_of("0123456789");
-    const std::string_view number = display.substr(0, digits);
-    if (number.empty() || (digits != std::string_view::npos && display[digits] != '.'))
-        return std::nullopt;
-    return std::string(number);
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return lower;
 }
+
+// "xcb:option=1" -> "xcb": the plugin's name, which Qt matches in any case.
+std::string PluginOf(std::string_view platform) { return Lower(platform.substr(0, platform.find(':'))); }
+
+std::vector<std::string> Split(std::string_view list, char separator) {
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    while (at <= list.size()) {
+        const std::size_t end = std::min(list.find(separator, at), list.size());
+        if (end > at) parts.emplace_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    return parts;
+}
+
+std::string Joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string joined;
+    for (const std::string& part : parts) joined += (joined.empty() ? "" : std::string(separator)) + part;
+    return joined;
+}
+
+class Check {
+public:
+    explicit Check(const DesktopProbes& probes) : probes_(probes) {}
+
+    std::optional<std::string> WhyNot(const std::string& platform, bool named) {
+        const std::string plugin = PluginOf(platform);
+        if (!QtHas(plugin)) {
+            if (!named)
+                return "this Qt has no " + plugin + " platform" + (plugin == "wayland" ? " (the package qt6-wayland)" : "");
+            std::vector<std::string> names = PlatformNames();
+            std::sort(names.begin(), names.end());
+            names.erase(std::unique(names.begin(), names.end()), names.end());  // one plugin in two folders
+            return "QT_QPA_PLATFORM names \"" + platform + "\", a platform this Qt does not have (it has: " +
+                   Joined(names, ", ") + ")";
+        }
+        if (plugin.starts_with("wayland")) return WhyNoWayland();
+        if (plugin == "xcb") return WhyNoX();
+        return std::nullopt;  // offscreen, vnc, eglfs...: nothing to connect to first
+    }
+
+private:
+    const char* Environment(const char* name) const { return probes_.environment(name); }
+
+    const std::vector<std::string>& PlatformNames() {
+        if (!namesAsked_) names_ = probes_.platformNames();
+        namesAsked_ = true;
+        return names_;
+    }
+
+    bool QtHas(const std::string& plugin) {
+        const auto& names = PlatformNames();
+        return std::any_of(names.begin(), names.end(), [&](const std::string& name) { return Lower(name) == plugin; });
+    }
+
+    std::optional<std::string> WhyNoX() const {
+        const char* display = Environment("DISPLAY");
+        if (!IsSet(display)) return "DISPLAY is not set";
+        return probes_.connectX(display);
+    }
+
+    std::optional<std::string> WhyNoWayland() const {
+        // A socket handed over in WAYLAND_SOCKET can be taken only once: by Qt.
+        if (IsSet(Environment("WAYLAND_SOCKET"))) return std::nullopt;
+        const auto why = probes_.connectWayland();
+        if (!why) return std::nullopt;
+        const char* name = Environment("WAYLAND_DISPLAY");
+        const bool absolute = IsSet(name) && *name == '/';
+        const std::string where = name == nullptr ? "wayland-0"
+                                  : *name == '\0' ? "an empty WAYLAND_DISPLAY"
+                                                   : "WAYLAND_DISPLAY " + std::string(name);
+        const bool noFolder = !absolute && !IsSet(Environment("XDG_RUNTIME_DIR"));
+        return "no Wayland compositor answers on " + where + " (" + *why +
+               (noFolder ? "; XDG_RUNTIME_DIR is not set" : "") + ")";
+    }
+
+    const DesktopProbes& probes_;
+    std::vector<std::string> names_;  // asked for once
+    bool namesAsked_ = false;
+};
 
 }  // namespace
 
-std::optional<std::string> MissingDesktop(const EnvironmentLookup& environment, const SocketProbe& canConnect)
-{
-    const std::string_view platform = IsSet(environment("QT_QPA_PLATFORM")) ? environment("QT_QPA_PLATFORM") : "";
-    if (!platform.empty() && !platform.starts_with("xcb") && !platform.starts_with("wayland"))
-        return std::nullopt;
-    if (IsSet(environment("WAYLAND_DISPLAY")))
-        return std::nullopt;
-    const char* display = environment("DISPLAY");
-    if (!IsSet(display))
-        return "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    if (const auto number = LocalDisplayNumber(display)) {
-        if (!canConnect("/tmp/.X11-unix/X" + *number))
-            return "no X server answers on DISPLAY " + std::string(display);
+DesktopCheck CheckDesktop(const DesktopProbes& probes) {
+    const auto environment = [&](const char* name) { return probes.environment(name); };
+    const char* chosen = environment("QT_QPA_PLATFORM");
+    const bool named = IsSet(chosen);
+    std::vector<std::string> platforms;
+    if (named) {
+        platforms = Split(chosen, ';');
+    } else {
+        // As Qt does: WAYLAND_DISPLAY counts when it is there at all, even empty.
+        const char* sessionType = environment("XDG_SESSION_TYPE");
+        if (environment("WAYLAND_DISPLAY") != nullptr || (IsSet(sessionType) && std::string_view(sessionType) == "wayland"))
+            platforms.emplace_back("wayland");
+        platforms.emplace_back("xcb");
+        if (platforms.size() == 1 && !IsSet(environment("DISPLAY")))
+            return {"neither DISPLAY nor WAYLAND_DISPLAY is set", {}};
     }
-    return std::nullopt;
-}
 
-bool CanConnectToUnixSocket(const std::string& path)
-{
-    // Try the file first, then the abstract name that X servers also offer.
-    for (const bool abstract : {false, true}) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (path.size() + 1 >= sizeof(address.sun_path))
-            return false;
-        std::memcpy(address.sun_path + (abstract ? 1 : 0), path.data(), path.size());
-        // The path and its terminating zero, or the leading zero and the name.
-        const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            return false;
-        const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
-        close(fd);
-        if (connected)
-            return true;
+    Check check(probes);
+    std::vector<std::string> reasons;
+    for (std::size_t k = 0; k < platforms.size(); ++k) {
+        const auto why = check.WhyNot(platforms[k], named);
+        if (!why) return {std::nullopt, k == 0 ? std::string() : platforms[k]};
+        reasons.push_back(*why);
     }
-    return false;
+    if (reasons.empty()) reasons.emplace_back("QT_QPA_PLATFORM names no platform");
+    return {Joined(reasons, "; "), {}};
 }
 
 }  // namespace drev

@@ -1,23 +1,39 @@
-// Whether the program can reach a desktop session before Qt tries (Qt
-// aborts with a long message when it finds none).
+// Whether the toolkit will find a desktop to open the windows on, checked
+// before Qt starts: Qt aborts with a long message when it finds none. The
+// check takes Qt's own order of platforms and connects to each display
+// server the way Qt will, so what it finds is what Qt would find.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace drev {
 
 using EnvironmentLookup = std::function<const char*(const char* name)>;
-using SocketProbe = std::function<bool(const std::string& path)>;
 
-// What is missing, in a few words, or nullopt when a session is there or
-// the platform is chosen by name (QT_QPA_PLATFORM=offscreen, vnc...). A
-// local X display (":N", "unix:N") is probed at its socket; others are
-// left to Qt.
-std::optional<std::string> MissingDesktop(const EnvironmentLookup& environment, const SocketProbe& canConnect);
+// The world as the check sees it; SystemDesktopProbes are the program's.
+// A probe gives nullopt when it reached the server, otherwise why not.
+struct DesktopProbes {
+    EnvironmentLookup environment;
+    std::function<std::optional<std::string>(const std::string& display)> connectX;
+    // To WAYLAND_DISPLAY, or wayland-0, in XDG_RUNTIME_DIR.
+    std::function<std::optional<std::string>()> connectWayland;
+    // The platforms Qt's plugins offer: "xcb", "wayland", "offscreen"...
+    std::function<std::vector<std::string>()> platformNames;
+};
 
-// Connects to a Unix socket, at its path or in the abstract namespace.
-bool CanConnectToUnixSocket(const std::string& path);
+struct DesktopCheck {
+    std::optional<std::string> missing;  // what is missing, in a few words
+    // The platform for Qt when the first it would try is not there but a
+    // later one is ("xcb" while WAYLAND_DISPLAY names a dead socket), so it
+    // need not fail first; empty: Qt's own choice.
+    std::string platform;
+};
+
+// QT_QPA_PLATFORM (a list such as "wayland;xcb") when it is set; otherwise
+// Qt's order: Wayland first in a Wayland session, then X11.
+DesktopCheck CheckDesktop(const DesktopProbes& probes);
 
 }  // namespace drev

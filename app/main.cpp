@@ -3,6 +3,7 @@
 #include "KEYS.h"
 #include "backend_choice.h"
 #include "command_line.h"
+#include "desktop_probes.h"
 #include "desktop_session.h"
 #include "lent_keys_timer.h"
 #include "program_windows.h"
@@ -11,9 +12,11 @@
 #include "qt_tick_timer.h"
 #include "key_release_guard.h"
 #include "termination_watcher.h"
+#include "toolkit_start_guard.h"
 #include "window_status_strips.h"
 
 #include "keystring.h"
+#include "shown_text.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -49,8 +52,8 @@ void ReportTicks(QTimer* pollTimer)
 }
 
 // Chord mode suspended or resumed by the toggle key: the status strips are
-// marked while it is off, their texts unchanged, and described in words.
-// This is also the place to announce the words to screen readers.
+// marked while it is off, their texts unchanged, described in words, and
+// the words are announced to screen readers.
 void ShowChordMode(drev::WindowStatusStrips& strips, bool on)
 {
     const QString words = on ? QStringLiteral("Chord keys: on")
@@ -58,11 +61,15 @@ void ShowChordMode(drev::WindowStatusStrips& strips, bool on)
     strips.SetChordKeysSuspended(!on, words);
 }
 
+// One line on standard error; what came from outside (an argument, an
+// environment variable, a device's name) is shown escaped.
+void Say(const std::string& line) { std::fprintf(stderr, "%s\n", drev::ShownText(line).c_str()); }
+
 // The choice's lines on standard error, each once.
 void PrintMessages(drev::BackendChoice& choice)
 {
     for (const std::string& line : choice.messages)
-        std::fprintf(stderr, "%s\n", line.c_str());
+        Say(line);
     choice.messages.clear();
 }
 
@@ -74,12 +81,13 @@ int main(int argc, char* argv[])
     if (command.action == drev::CommandLineOutcome::Action::Exit) {
         std::fputs(command.output.c_str(), stdout);
         if (!command.error.empty())
-            std::fprintf(stderr, "%s\n", command.error.c_str());
+            Say(command.error);
         return command.exitStatus;
     }
     const drev::Session session = drev::SessionFromEnvironment();
-    auto missingDesktop = drev::MissingDesktop([](const char* name) { return std::getenv(name); },
-                                               drev::CanConnectToUnixSocket);
+    drev::SystemDesktopProbes desktopProbes;
+    const drev::DesktopCheck desktop = drev::CheckDesktop(desktopProbes.Probes());
+    auto missingDesktop = desktop.missing;
     // On the console there is no screen for the windows, but chords from
     // input devices type there all the same: the windows are kept unseen.
     std::optional<std::string> windowsUnseen;
@@ -90,8 +98,7 @@ int main(int argc, char* argv[])
         missingDesktop.reset();
     }
     const auto reportMissingDesktop = [&missingDesktop] {
-        std::fprintf(stderr, "drev-keyboard: needs a desktop session (X11 or Wayland): %s\n",
-                     missingDesktop->c_str());
+        Say("drev-keyboard: needs a desktop session (X11 or Wayland): " + *missingDesktop);
         return 1;
     };
     // A port asked for by name is opened first, so that its own fault is the
@@ -109,7 +116,13 @@ int main(int argc, char* argv[])
     if (missingDesktop)
         return reportMissingDesktop();
 
+    // Qt need not fail on the platform it would try first (a dead Wayland
+    // socket beside a live X server) before it takes the one that works.
+    if (!windowsUnseen && !desktop.platform.empty())
+        qputenv("QT_QPA_PLATFORM", desktop.platform.c_str());
+    auto toolkitStarting = std::make_unique<drev::ToolkitStartGuard>("drev-keyboard");
     QApplication app(argc, argv);
+    desktopProbes.QtHasConnected();
     QApplication::setApplicationName(QStringLiteral("drev-keyboard"));
     QApplication::setApplicationVersion(QStringLiteral(DREV_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
@@ -124,7 +137,7 @@ int main(int argc, char* argv[])
     if (choice.exitStatus != 0)
         return choice.exitStatus;
     if (windowsUnseen)
-        std::fprintf(stderr, "%s\n", windowsUnseen->c_str());
+        Say(*windowsUnseen);
     drev::Port& port = *choice.backends.port;
     std::unique_ptr<drev::KeyActionSink> sink = std::move(choice.backends.typer);
 
@@ -150,15 +163,16 @@ int main(int argc, char* argv[])
         choice.backends.simulated->SetChangeListener([&windows] { windows.SwitchesChanged(); });
         sourceEvents.emplace(*source, drev::QtSourceEvents::Handlers{
             [&strips](bool on) { ShowChordMode(strips, on); },
-            [](const std::string& line) { std::fprintf(stderr, "drev-keyboard: %s\n", line.c_str()); },
+            [](const std::string& line) { Say("drev-keyboard: " + line); },
             [](const std::string& line) {
-                std::fprintf(stderr, "drev-keyboard: %s\n", line.c_str());
+                Say("drev-keyboard: " + line);
                 QCoreApplication::exit(1);
             }});
         source->Start(*sourceEvents);
     }
 
     QWidget* main = windows.Open(drev::FormId::Form1);
+    toolkitStarting.reset();  // the first window is up: Qt's messages go out as they come
     ReportTicks(main->findChild<QTimer*>(QStringLiteral("Timer1")));
     const int status = app.exec();
     lentKeysTimer.stop();

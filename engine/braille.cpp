@@ -24,30 +24,30 @@ void ChordEngine::InterpretBrailleChord() {
         BrailleModeText = blanks::Eleven;
         world_.beeper.Beep();
         NumbersState = 0;
-        ModeTag = "abc";
+        ModeTag = status::Letters;
         ReleaseOneShotLatches();
         return;
     }
 
     if (code == CapitalSign) {
         BrailleColumn = Capitals;
-        ModeTag = "Capitals";
+        ModeTag = status::BrailleCapital;
     } else if (code == NumberSign) {
         BrailleColumn = Numbers;
-        ModeTag = "Numbers";
+        ModeTag = status::BrailleNumbers;
         world_.typer.TypeKeyString("#");
     } else if (code == LetterSign) {
         BrailleColumn = Letters;
-        ModeTag = "Letters";
+        ModeTag = status::BrailleLetters;
     } else {
         if (code == SpaceCell || code == EnterCell) {
             if (BrailleColumn == Numbers) BrailleColumn = Letters;
-            ModeTag = "Letters";
+            ModeTag = status::BrailleLetters;
         }
         world_.typer.TypeKeyString(tables_.BrailleText[code][BrailleColumn]);
         if (BrailleColumn == Capitals) {
             BrailleColumn = Letters;
-            ModeTag = "Letters";
+            ModeTag = status::BrailleLetters;
         }
     }
 

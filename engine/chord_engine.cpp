@@ -1,5 +1,6 @@
 // Start state, tables, the status line and the indicator window's own lines.
 #include "chord_engine.h"
+#include "status_texts.h"
 
 namespace drev {
 
@@ -14,7 +15,7 @@ void ChordEngine::SetEngineStartState() {
     BrailleColumn = 1;
     IndicatorShown = 1;
     TypingTestOn = TypedCount = 0;
-    ModeTag = "abc";
+    ModeTag = status::Letters;
     // Empty, not blanks: the first line shows only the tag and separators.
     ShiftText.clear();
     CapsText.clear();

@@ -31,30 +31,30 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-// Decodes one UTF-8 character at text[i], advancing i; nullopt if invalid.
-std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
+}  // namespace
+
+std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& at) {
+    if (at >= text.size()) return std::nullopt;
+    const auto lead = static_cast<unsigned char>(text[at]);
     int length = 0;
     char32_t cp = 0;
-    if (lead < 0x80) { ++i; return lead; }
+    if (lead < 0x80) { ++at; return lead; }
     if ((lead & 0xE0) == 0xC0) { length = 2; cp = lead & 0x1F; }
     else if ((lead & 0xF0) == 0xE0) { length = 3; cp = lead & 0x0F; }
     else if ((lead & 0xF8) == 0xF0) { length = 4; cp = lead & 0x07; }
     else return std::nullopt;
-    if (i + length > text.size()) return std::nullopt;
+    if (at + length > text.size()) return std::nullopt;
     for (int k = 1; k < length; ++k) {
-        const auto c = static_cast<unsigned char>(text[i + k]);
+        const auto c = static_cast<unsigned char>(text[at + k]);
         if ((c & 0xC0) != 0x80) return std::nullopt;
         cp = (cp << 6) | (c & 0x3F);
     }
     constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
     if (cp < Smallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
         return std::nullopt;  // overlong, out of range or a surrogate
-    i += length;
+    at += length;
     return cp;
 }
-
-}  // namespace
 
 std::optional<char32_t> Cp1252ToUnicode(unsigned char byte) {
     if (byte < 0x80 || byte >= 0xA0) return byte;
@@ -88,7 +88,7 @@ std::optional<std::string> Utf8ToCp1252(std::string_view utf8, std::size_t* erro
     std::size_t i = 0;
     std::size_t index = 0;
     while (i < utf8.size()) {
-        const auto cp = NextUtf8(utf8, i);
+        const auto cp = DecodeUtf8(utf8, i);
         const auto byte = cp ? UnicodeToCp1252(*cp) : std::nullopt;
         if (!byte) {
             if (errorIndex) *errorIndex = index;

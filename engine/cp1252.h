@@ -14,6 +14,12 @@ std::optional<char32_t> Cp1252ToUnicode(unsigned char byte);
 // The Windows-1252 byte of a code point, nullopt if the code page lacks it.
 std::optional<unsigned char> UnicodeToCp1252(char32_t codePoint);
 
+// Decodes the UTF-8 character at text[at] and moves `at` past it. Gives
+// nullopt and leaves `at` alone at the end of the text and where no
+// well-formed character starts: a stray continuation byte, a sequence cut
+// short, an overlong form, a surrogate or a code point past U+10FFFF.
+std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& at);
+
 // Whole strings. Utf8ToCp1252 fails (nullopt) on invalid UTF-8 or on a
 // character Windows-1252 lacks; errorOffset then gets the character index.
 std::string Cp1252ToUtf8(std::string_view text);

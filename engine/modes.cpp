@@ -32,23 +32,23 @@ void ChordEngine::ShiftChord() {
         ShiftState = 0;
         CapsText = blanks::Five;
         ShiftLatch = 0;
-        if (ModeTag == "ABC") ModeTag = "abc";
+        if (ModeTag == status::Capitals) ModeTag = status::Letters;
         ReleaseOneShotLatches();
         return;
     }
     if (ShiftLatch == 1) {
-        if (ModeTag == "Abc") ModeTag = "ABC";
+        if (ModeTag == status::ShiftLetters) ModeTag = status::Capitals;
         world_.typer.TypeKeyString("+");
         ShiftLatch = 0;
         ShiftState = 2;
-        CapsText = "CAPS ";
+        CapsText = status::CapsOn;
         ReleaseOneShotLatches();
         return;
     }
     ShiftLatch = 1;
-    ShiftText = "SHIFT";
-    if (ModeTag == "abc") ModeTag = "Abc";
-    if (SymbolsState == 1 && EndsWith(ModeTag, "23")) ModeTag = "A23";
+    ShiftText = status::ShiftOn;
+    if (ModeTag == status::Letters) ModeTag = status::ShiftLetters;
+    if (SymbolsState == 1 && EndsWith(ModeTag, "23")) ModeTag = status::NumbersCapital;
     FinishChord();
 }
 
@@ -61,26 +61,26 @@ void ChordEngine::SymbolsChord() {
     if (SymbolsState == 2) {
         SymbolsState = 0;
         SymbolsText = blanks::Seven;
-        if (NumbersState == 1) ModeTag = "123";
-        if (NumbersState == 0) ModeTag = "abc";
+        if (NumbersState == 1) ModeTag = status::Numbers;
+        if (NumbersState == 0) ModeTag = status::Letters;
         ReleaseOneShotLatches();
         return;
     }
     if (SymbolsState == 1) {
         SymbolsState = 2;
-        SymbolsText = "SYMBOLS";
-        ModeTag = "%_$";
+        SymbolsText = status::SymbolsOn;
+        ModeTag = status::SymbolsLocked;
         ReleaseOneShotLatches();
         return;
     }
     SymbolsState = 1;
-    if (EndsWith(ModeTag, "bc")) ModeTag = "%bc";
-    if (ModeTag == "ABC") ModeTag = ":BC";
-    if (ModeTag == "123") {
-        ModeTag = "a23";
-        if (ShiftLatch == 1) ModeTag = "A23";
+    if (EndsWith(ModeTag, "bc")) ModeTag = status::SymbolsOverLetters;
+    if (ModeTag == status::Capitals) ModeTag = status::SymbolsOverCapitals;
+    if (ModeTag == status::Numbers) {
+        ModeTag = status::NumbersLetter;
+        if (ShiftLatch == 1) ModeTag = status::NumbersCapital;
     }
-    SymbolsText = "Symbols";
+    SymbolsText = status::SymbolsOnce;
     FinishChord();
 }
 
@@ -88,7 +88,7 @@ void ChordEngine::AllSixChord() {
     if (FunctionKeyMode == 2) {
         FunctionKeyMode = 0;
         NumbersState = 0;
-        ModeTag = "abc";
+        ModeTag = status::Letters;
         ReleaseOneShotLatches();
         return;
     }
@@ -99,7 +99,7 @@ void ChordEngine::AllSixChord() {
     }
     if (AltLatch == 1) {  // game controls; the release also lets Alt go
         SymbolsState = 3;
-        SymbolsText = "GAME CONTROLS";
+        SymbolsText = status::GameControlsOn;
         ReleaseOneShotLatches();
         return;
     }
@@ -111,10 +111,10 @@ void ChordEngine::AllSixChord() {
     }
     if (CtrlLatch == 1) {  // into Braille mode
         BrailleMode = 1;
-        BrailleModeText = " Braille Mode";
+        BrailleModeText = status::BrailleModeOn;
         world_.beeper.Beep();
         BrailleColumn = 1;
-        ModeTag = "Letters";
+        ModeTag = status::BrailleLetters;
         CtrlLatch = 0;
         CtrlText = blanks::Six;
         ReleaseOneShotLatches();
@@ -124,18 +124,18 @@ void ChordEngine::AllSixChord() {
         SymbolsState = 0;
         SymbolsText = blanks::Eight;
         FunctionKeyMode = 2;
-        ModeTag = " F1-F15 ";
+        ModeTag = status::FunctionKeys;
         ReleaseOneShotLatches();
         return;
     }
     if (NumbersState == 1) {
         NumbersState = 0;
-        ModeTag = "abc";
+        ModeTag = status::Letters;
         ReleaseOneShotLatches();
         return;
     }
     NumbersState = 1;
-    ModeTag = "123";
+    ModeTag = status::Numbers;
     FinishChord();
 }
 
@@ -148,7 +148,7 @@ void ChordEngine::CtrlChord() {
         return;
     }
     CtrlLatch = 1;
-    CtrlText = " Ctrl";
+    CtrlText = status::CtrlOn;
     FinishChord();
 }
 
@@ -161,7 +161,7 @@ void ChordEngine::AltChord() {
         return;
     }
     AltLatch = 1;
-    AltText = " Alt";
+    AltText = status::AltOn;
     FinishChord();
 }
 
@@ -188,9 +188,9 @@ void ChordEngine::ReleaseOneShotLatches() {
         CtrlText = blanks::Six;
     }
     // Back to the base tag; each test sees the tag as the one before left it.
-    if (EndsWith(ModeTag, "bc")) ModeTag = "abc";
-    if (EndsWith(ModeTag, "BC")) ModeTag = "ABC";
-    if (EndsWith(ModeTag, "23")) ModeTag = "123";
+    if (EndsWith(ModeTag, "bc")) ModeTag = status::Letters;
+    if (EndsWith(ModeTag, "BC")) ModeTag = status::Capitals;
+    if (EndsWith(ModeTag, "23")) ModeTag = status::Numbers;
     FinishChord();
 }
 

@@ -1,26 +1,52 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing DREV
-# Keyboard need. Safe to run again: it installs only what is missing.
+# Keyboard need; with --fuzz also clang and its libFuzzer, for `make fuzz`.
+# Safe to run again: it installs only what is missing.
 set -euo pipefail
 
 packages=(
   # build
   cmake ninja-build g++ pkg-config make
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libx11-dev libxtst-dev libxi-dev libxkbcommon-dev libevdev-dev
+  libx11-dev libxtst-dev libxi-dev libx11-xcb-dev libxcb1-dev libxkbcommon-dev libxkbcommon-x11-dev libevdev-dev
   # the uinput typer reads GNOME's layout settings (GIO) and localed (D-Bus)
   libglib2.0-dev
+  # the Wayland typer: the client library and wayland-scanner, which turns
+  # the virtual-keyboard protocol's description into code
+  libwayland-dev libwayland-bin
+  # the program's windows in a Wayland session (Qt's Wayland platform)
+  qt6-wayland
+  # the desktop check connects as Qt will: libxcb (libwayland-client and,
+  # for the tests' own compositor, libwayland-server come with libwayland-dev)
+  libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests: a private X server, a window manager, real X clients
   # (the pictures are drawn in DejaVu Sans, its oblique faces included)
-  xvfb openbox xterm xdotool x11-utils x11-xserver-utils xinput fonts-dejavu-core fonts-dejavu-extra
+  # (setxkbmap from x11-xkb-utils loads the layouts the typing tests type in)
+  xvfb openbox xterm xdotool x11-utils x11-xserver-utils x11-xkb-utils xinput fonts-dejavu-core fonts-dejavu-extra
+  # tests and benchmarks on Wayland: a headless compositor, a terminal, the
+  # typing tool to compare with
+  sway foot wtype
   # tests: an input event device served through FUSE (run as root)
   libfuse3-dev
   # tests of the uinput typer's settings reader: GNOME's schema, a private D-Bus, a stand-in localed
   gsettings-desktop-schemas dbus-daemon python3-gi
+  # tests as a screen reader meets the program: a private D-Bus session with
+  # at-spi2-core, read through pyatspi
+  dbus-bin at-spi2-core python3-pyatspi
+  # an X server that refuses clients without its cookie
+  xauth
+  # benchmarks: peak memory of a run
+  time
   # packaging checks
   dpkg-dev file desktop-file-utils appstream groff-base man-db lintian
 )
+
+case "${1:-}" in
+  "") ;;
+  --fuzz) packages+=(clang libclang-rt-14-dev llvm) ;;
+  *) echo "usage: $0 [--fuzz]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

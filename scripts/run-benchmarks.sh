@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 [ -d "$build" ] || { echo "run-benchmarks: no build at $build; run 'make build' first" >&2; exit 1; }
 
 cmake --build "$build" --target x11_keyboard_latency_bench drev-bench-engine drev-bench-port drev-bench-evdev xtest_typing_bench uinput_pacing_bench \
-  drev-keyboard drev-baseline-window
+  wayland_typing_bench drev-keyboard drev-baseline-window drev-replay
 
 section() { printf '\n== %s ==\n' "$1"; }
 gbench=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
@@ -31,5 +31,11 @@ section "uinput typer: a 60-character key-string, paced and unpaced"
 section "keyboard:x11: release of a chord's last key to the character at the client"
 "$build/bench/source/x11_keyboard_latency_bench" --chords 300
 
+section "typing into Wayland applications: drev-type against wtype, on a private sway"
+"$build/bench/typer/wayland_typing_bench" --runs 15
+
 section "drev-keyboard: start-up, memory, idle wake-ups and CPU, tick regularity"
 bench/windows/startup_bench.sh "$build"
+
+section "drev-replay: peak memory over a 100 MB trace"
+bench/replay/replay_memory_bench.sh "$build"

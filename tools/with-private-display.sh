@@ -28,8 +28,10 @@ cleanup() {
 trap cleanup EXIT
 
 # Xvfb picks a free display number itself and writes it to the file, so
-# that scripts started side by side never share a server.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$runtime/display" >/dev/null 2>&1 &
+# that scripts started side by side never share a server. -noreset: a server
+# resets when its last client leaves (the readiness probe below), and a
+# client that connects meanwhile is refused.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$runtime/display" >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 200); do
   [ -s "$runtime/display" ] && break

@@ -1,5 +1,7 @@
 #include "KEYS.h"
 
+#include "accessibility.h"
+#include "announcer.h"
 #include "form_layout.h"
 
 #include <QCloseEvent>
@@ -28,6 +30,26 @@ constexpr std::array<PortMonitorButton, 3> PortMonitorButtons{{
     {"Command2", "Control Lines", {3000, 5400, 1455, 375}, ControlRegister, "37Ah: "},
     {"Command3", "Status Lines", {5280, 5400, 1455, 375}, StatusRegister, "379h: "},
 }};
+
+// What a screen reader says for each control, beside its caption.
+constexpr ControlWords MainWindowWords[] = {
+    {"Text1", "Typing area",
+     "Type here with the chord keys; without a chord keyboard, F D S and J K L of the PC keyboard are the chord "
+     "keys. Ctrl+Tab leaves the typing area"},
+    {"Command4", "Help", "Opens the help window with the chart of the main characters"},
+    {"Command5", "Wiring schematic", "Opens the wiring schematic of the keyboard"},
+    {"Command1", "Data lines", "Reads the data register of the parallel port and prints its value"},
+    {"Command2", "Control lines", "Reads the control register of the parallel port and prints its value"},
+    {"Command3", "Status lines", "Reads the status register of the parallel port and prints its value"},
+    {"Command6", "One-minute typing test",
+     "Starts the typing test: click the typing area and wait; five seconds later, type for one minute"},
+    {"Picture1", "Device picture",
+     "The handheld device with the typing area over its screen; the port monitor and the typing test print "
+     "their lines here"},
+};
+
+// A printed line as it is said: the typing test's stars are not read out.
+QString SpokenLine(const QString& line) { return QString(line).remove(QLatin1Char('*')).simplified(); }
 
 QPushButton* PlaceButton(QWidget* parent, const char* name, const char* caption, TwipsRect geometry)
 {
@@ -77,7 +99,7 @@ Form1::Form1(ProgramWindows& windows)
 
     auto* Command6 = PlaceButton(this, "Command6", "Timer: 1 min", {10440, 2880, 1215, 855});
 
-    Text1 = PlaceControl<QPlainTextEdit>(this, "Text1", {2710, 780, 5120, 2535});
+    Text1 = PlaceControl<TypingArea>(this, "Text1", {2710, 780, 5120, 2535});
     QFont typingFont(QStringLiteral("MS Sans Serif"), 12);
     typingFont.setStyleHint(QFont::SansSerif);  // the platform's sans-serif where it is absent
     Text1->setFont(typingFont);
@@ -106,6 +128,7 @@ Form1::Form1(ProgramWindows& windows)
                         {5, Command4}, {6, Command5}, {7, Picture2}, {8, Command6}});
 
     windows_.strips.Attach(Strip::Main, Picture2);
+    SetControlWords(this, MainWindowWords);
 
     connect(Timer1, &QTimer::timeout, this, [this] { polling_.TimerFired(); });
     connect(Timer3, &QTimer::timeout, this, &Form1::StartTypingTest);
@@ -143,13 +166,16 @@ void Form1::closeEvent(QCloseEvent* event)
 void Form1::ShowPortRegister(Int16 address, const QString& label)
 {
     const Int16 value = windows_.port.vbInp(address);
-    Picture1->PrintLine(label + QString::number(value & 0xFF, 16).toUpper() + QLatin1Char('h'));
+    const QString line = label + QString::number(value & 0xFF, 16).toUpper() + QLatin1Char('h');
+    Picture1->PrintLine(line);
+    Announce(line);
 }
 
 void Form1::PrintMessage(const QString& message)
 {
     Picture1->Clear();
     Picture1->PrintLine(message);
+    Announce(SpokenLine(message));
 }
 
 void Form1::ArmTypingTest()

@@ -3,12 +3,12 @@
 // one-minute typing-speed test.
 #pragma once
 
+#include "keyboard_use.h"
 #include "picture_area.h"
 #include "poll_scheduler.h"
 #include "program_windows.h"
 #include "qt_tick_timer.h"
 
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -52,7 +52,7 @@ private:
     PollScheduler polling_;
     PictureArea* Picture1;
     PictureArea* Picture2;
-    QPlainTextEdit* Text1;
+    TypingArea* Text1;
 };
 
 // Creates the main window and runs its start-up.

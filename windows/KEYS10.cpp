@@ -1,6 +1,7 @@
 #include "KEYS10.h"
 
 #include "form_layout.h"
+#include "keyboard_use.h"
 
 #include <QLineEdit>
 
@@ -8,14 +9,21 @@ namespace drev {
 
 QString CreditLine() { return QStringLiteral(DREV_CREDIT_LINE); }
 
+Form10::Form10()
+{
+    SetUpWindow(this, "Form10", QStringLiteral("DREV Back Panel Keyboard Evaluation Software"),
+                {1635, 3645, 5730, 315});
+    CloseOnEscape(this);
+    // Larger than the client area: its right and lower edges are cut off.
+    auto* Text1 = PlaceControl<QLineEdit>(this, "Text1", {0, 0, 5775, 495});
+    Text1->setText(CreditLine());
+    Text1->setAccessibleName(QStringLiteral("Credit line"));
+    Text1->setAccessibleDescription(QStringLiteral("Who made the program; Escape closes the window"));
+}
+
 QWidget* OpenForm10(ProgramWindows&)
 {
-    auto* form = new QWidget;
-    SetUpWindow(form, "Form10", QStringLiteral("DREV Back Panel Keyboard Evaluation Software"),
-                {1635, 3645, 5730, 315});
-    // Larger than the client area: its right and lower edges are cut off.
-    auto* Text1 = PlaceControl<QLineEdit>(form, "Text1", {0, 0, 5775, 495});
-    Text1->setText(CreditLine());
+    auto* form = new Form10;
     form->show();
     return form;
 }

@@ -8,6 +8,10 @@ const PictureWindowLayout Form3Picture{
     {4545, 1140, 7365, 2130},
     ":/assets/schematic.png",
     {0, 0},
+    "Wiring schematic",
+    "The keyboard's six switches, each through a diode to a data pin of the parallel port, "
+    "all joined to pin 15",
+    charts::Chart::Schematic,
 };
 
 }  // namespace drev

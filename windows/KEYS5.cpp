@@ -1,5 +1,6 @@
 #include "KEYS5.h"
 
+#include "accessibility.h"
 #include "form_layout.h"
 
 #include <QCloseEvent>
@@ -7,6 +8,17 @@
 #include <QPushButton>
 
 namespace drev {
+
+namespace {
+
+// The caption stays as it is; a screen reader says the name right.
+const char* const SpokenCaption = "DREV Mode indicator";
+
+constexpr ControlWords IndicatorWords[] = {
+    {"Command1", "Symbols and 123 chart", "Opens the chart of the Symbols and 123 modes"},
+};
+
+}  // namespace
 
 Form5::Form5(ProgramWindows& windows) : windows_(windows)
 {
@@ -31,6 +43,8 @@ Form5::Form5(ProgramWindows& windows) : windows_(windows)
     SetTabOrderByIndex({{0, Picture1}, {1, Command1}});
 
     windows_.strips.Attach(Strip::Indicator, Picture1);
+    setAccessibleName(QString::fromLatin1(SpokenCaption));
+    SetControlWords(this, IndicatorWords);
     connect(Command1, &QPushButton::clicked, this, [this] { windows_.Open(FormId::Form4); });
 }
 

@@ -8,6 +8,9 @@ const PictureWindowLayout Form6Picture{
     {5235, 750, 6630, 2445},
     ":/assets/punctuation.png",
     {6615, 2415},
+    "Punctuation chart",
+    "Chords of the punctuation marks, in Symbols mode and in the other modes",
+    charts::Chart::Punctuation,
 };
 
 }  // namespace drev

@@ -2,8 +2,12 @@
 // controls, and takes printed lines of text, each below the previous one.
 // Printed text is kept, so it survives every repaint; Clear removes the
 // text, keeps the picture and starts printing at the top-left corner again.
+//
+// To a screen reader the area is a picture (or, for a status strip, a
+// status bar) whose text is its printed lines, or words set in their place.
 #pragma once
 
+#include <QAccessible>
 #include <QPixmap>
 #include <QStringList>
 #include <QWidget>
@@ -30,12 +34,22 @@ public:
     void SetMarked(bool marked);
     bool Marked() const { return marked_; }
 
+    QAccessible::Role AccessibleRole() const { return role_; }
+    void SetAccessibleRole(QAccessible::Role role) { role_ = role; }
+
+    // What a screen reader reads as the area's text: the words set here,
+    // or else the printed lines, one per line.
+    void SetSpokenText(const QString& text) { spokenText_ = text; }
+    QString SpokenText() const { return spokenText_.isEmpty() ? lines_.join(QLatin1Char('\n')) : spokenText_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QPixmap picture_;
     QStringList lines_;
+    QAccessible::Role role_ = QAccessible::Graphic;
+    QString spokenText_;
     bool marked_ = false;
 };
 

@@ -1,6 +1,8 @@
 #include "picture_window.h"
 
+#include "chart_text_view.h"
 #include "form_layout.h"
+#include "keyboard_use.h"
 
 #include <QPainter>
 
@@ -9,14 +11,25 @@ namespace drev {
 PictureWindow::PictureWindow(const PictureWindowLayout& layout)
 {
     SetUpWindow(this, layout.formName, QString::fromUtf8(layout.caption), layout.clientArea);
+    CloseOnEscape(this);
     const QPixmap picture(QString::fromLatin1(layout.picture));
+    QWidget* described = this;
     if (layout.holder.width == 0) {
         background_ = picture;
-        return;
+    } else {
+        auto* holder = PlaceControl<PictureArea>(this, "Picture1",
+                                                 {0, 0, layout.holder.width, layout.holder.height});
+        holder->SetPicture(picture);
+        holder->setAccessibleName(QString::fromUtf8(layout.pictureName));
+        described = holder;
     }
-    auto* holder = PlaceControl<PictureArea>(this, "Picture1",
-                                             {0, 0, layout.holder.width, layout.holder.height});
-    holder->SetPicture(picture);
+    described->setAccessibleDescription(QString::fromUtf8(layout.pictureDescription));
+    if (layout.chart) {
+        // The text over the visible part of the picture is the one Tab stop.
+        if (described != this)
+            described->setFocusPolicy(Qt::NoFocus);
+        new ChartTextView(this, *layout.chart, QRect(QPoint(0, 0), layout.clientArea.pixels().size()));
+    }
 }
 
 void PictureWindow::paintEvent(QPaintEvent*)

@@ -1,12 +1,18 @@
 // A window that shows one fixed picture and nothing else: the schematic,
 // the layout charts and the back-panel picture. Each of those windows is one
 // row of PictureWindowLayout in its own unit.
+//
+// A chart also offers its content as text (ChartTextView), the window's one
+// stop for the Tab key; Escape closes the window.
 #pragma once
 
+#include "chart_text.h"
 #include "picture_area.h"
 #include "twips.h"
 
 #include <QWidget>
+
+#include <optional>
 
 namespace drev {
 
@@ -19,6 +25,10 @@ struct PictureWindowLayout {
     // picture; an empty size means the picture is the window's own
     // background.
     TwipsSize holder;
+    // What a screen reader says of the picture.
+    const char* pictureName;
+    const char* pictureDescription;
+    std::optional<charts::Chart> chart;  // the chart the picture shows, if it is one
 };
 
 class PictureWindow : public QWidget {

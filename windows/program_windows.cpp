@@ -11,6 +11,7 @@
 #include "KEYS7.h"
 #include "KEYS8.h"
 #include "KEYS9.h"
+#include "accessibility.h"
 #include "picture_window.h"
 
 namespace drev {
@@ -47,6 +48,7 @@ const std::array<Opener, 12> Openers = {
 ProgramWindows::ProgramWindows(ChordEngine& engine, Port& port, WindowStatusStrips& strips)
     : engine(engine), port(port), strips(strips)
 {
+    InstallAccessibleInterfaces();
 }
 
 QWidget* ProgramWindows::Find(FormId form) const

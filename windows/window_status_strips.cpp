@@ -1,29 +1,56 @@
 #include "window_status_strips.h"
 
+#include "announcer.h"
 #include "cp1252.h"
+#include "status_words.h"
 
 namespace drev {
+
+namespace {
+
+// A strip without a line.
+const QString EmptyStripName = QStringLiteral("Status line");
+
+void SetWords(PictureArea* area, const QString& words)
+{
+    area->SetSpokenText(words);
+    area->setAccessibleName(words.isEmpty() ? EmptyStripName : words);
+}
+
+QString Description(Strip strip)
+{
+    return strip == Strip::Indicator ? QStringLiteral("The current mode")
+                                     : QStringLiteral("The current mode while the mode indicator is closed");
+}
+
+}  // namespace
 
 void WindowStatusStrips::Attach(Strip strip, PictureArea* area)
 {
     (strip == Strip::Indicator ? indicator_ : main_) = area;
-    if (area != nullptr && !words_.isEmpty())
-        ShowChordKeysState(area);
+    if (area == nullptr)
+        return;
+    area->SetAccessibleRole(QAccessible::StatusBar);
+    SetWords(area, {});
+    ShowChordKeysState(strip);
 }
 
 void WindowStatusStrips::SetChordKeysSuspended(bool suspended, const QString& words)
 {
     suspended_ = suspended;
     words_ = words;
-    for (PictureArea* area : {indicator_.data(), main_.data()})
-        if (area != nullptr)
-            ShowChordKeysState(area);
+    for (Strip strip : {Strip::Indicator, Strip::Main})
+        ShowChordKeysState(strip);
+    Announce(words);
 }
 
-void WindowStatusStrips::ShowChordKeysState(PictureArea* area) const
+void WindowStatusStrips::ShowChordKeysState(Strip strip) const
 {
+    PictureArea* area = Area(strip);
+    if (area == nullptr)
+        return;
     area->SetMarked(suspended_);
-    area->setAccessibleDescription(words_);
+    area->setAccessibleDescription(words_.isEmpty() ? Description(strip) : Description(strip) + QStringLiteral("; ") + words_);
 }
 
 PictureArea* WindowStatusStrips::Area(Strip strip) const
@@ -33,14 +60,24 @@ PictureArea* WindowStatusStrips::Area(Strip strip) const
 
 void WindowStatusStrips::Clear(Strip strip)
 {
-    if (PictureArea* area = Area(strip))
+    if (PictureArea* area = Area(strip)) {
         area->Clear();
+        SetWords(area, {});
+    }
 }
 
 void WindowStatusStrips::PrintLine(Strip strip, const Cp1252String& line)
 {
-    if (PictureArea* area = Area(strip))
-        area->PrintLine(QString::fromUtf8(Cp1252ToUtf8(line)));
+    PictureArea* area = Area(strip);
+    if (area == nullptr)
+        return;
+    area->PrintLine(QString::fromUtf8(Cp1252ToUtf8(line)));
+    const QString words = QString::fromStdString(StatusLineInWords(line));
+    SetWords(area, words);
+    // The first line is the start-up status; after it, every change is said.
+    if (words != spokenWords_ && !spokenWords_.isEmpty())
+        Announce(words);
+    spokenWords_ = words;
 }
 
 }  // namespace drev

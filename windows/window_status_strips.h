@@ -1,12 +1,17 @@
 // The engine's two status strips on screen: the indicator window's strip and
 // the main window's Picture2. The engine's Windows-1252 text becomes Unicode
 // here. A strip whose window has been closed ignores the calls.
+//
+// To a screen reader each strip is a status bar named by its line in words
+// (status_words.h), and each change of those words is announced, wherever
+// the focus is.
 #pragma once
 
 #include "interfaces.h"
 #include "picture_area.h"
 
 #include <QPointer>
+#include <QString>
 
 namespace drev {
 
@@ -21,14 +26,16 @@ public:
 
     // While the toggle key has suspended the chord keys, both strips are
     // marked (PictureArea::SetMarked), also one attached later, and carry
-    // the state in words as their accessible description.
+    // the state in words in their accessible description. Each change is
+    // announced in those words.
     void SetChordKeysSuspended(bool suspended, const QString& words);
 
 private:
-    void ShowChordKeysState(PictureArea* area) const;
+    void ShowChordKeysState(Strip strip) const;
 
     QPointer<PictureArea> indicator_;
     QPointer<PictureArea> main_;
+    QString spokenWords_;  // the words last announced
     bool suspended_ = false;
     QString words_;
 };

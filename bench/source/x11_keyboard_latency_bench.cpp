@@ -10,10 +10,10 @@
 // Each chord (F, which types "a") is held until the program has ticked
 // with it down, then, after a random part of a tick, let go, so the
 // releases fall anywhere between two ticks as a user's do.
-#include "child_process.h"
 #include "percentile.h"
-#include "physical_keyboard.h"
 #include "xsupport/key_recorder.h"
+#include "xsupport/physical_keyboard.h"
+#include "xsupport/test_programs.h"
 #include "xsupport/xvfb_server.h"
 
 #include <chrono>
@@ -73,15 +73,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string display = server->DisplayName();
-    char folder[] = "/tmp/drev-latency-XXXXXX";
-    if (!mkdtemp(folder)) return 1;
-    const std::filesystem::path log = std::filesystem::path(folder) / "program.log";
-    auto program = drev::test::ChildProcess::Start(
-        {DREV_KEYBOARD, "--port", "keyboard:x11"},
+    drev::test::TemporaryFolder folder;
+    const std::filesystem::path log = folder.Path() / "program.log";
+    // Its standard error, with the tick reports, into a file.
+    auto program = std::make_unique<drev::test::ChildProcess>(drev::test::Spawn(
+        {"sh", "-c", "exec \"$0\" \"$@\" 2>\"$DREV_LOG\"", DREV_KEYBOARD, "--port", "keyboard:x11"},
         {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY=", "XDG_SESSION_TYPE=x11",
-         "DREV_REPORT_TICKS=1000000000"},
-        log.string());
-    if (!program || !WaitUntil([&] { return !TickTimes(log).empty(); })) {
+         "DREV_REPORT_TICKS=1000000000", "DREV_LOG=" + log.string()}));
+    if (!WaitUntil([&] { return !TickTimes(log).empty(); })) {
         std::fprintf(stderr, "drev-keyboard did not start\n");
         return 1;
     }
@@ -135,7 +134,6 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(milliseconds(40));  // the engine rests, the timer sleeps
     }
     program.reset();
-    std::filesystem::remove_all(folder);
 
     std::printf("keyboard:x11, %d chords (F, typing \"a\"), %d lost or wrong\n", chords, lost);
     std::printf("  release of the last key to the character at the client: median %6.2f ms, 99th percentile %6.2f ms\n",

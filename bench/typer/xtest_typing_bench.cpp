@@ -13,13 +13,24 @@
 //     KeyRelease, median and 99th percentile: a layout character, a
 //     remapped one whose binding is in place, and one that needs a new
 //     binding each time.
+// (d) the same with a key pressed on the PC keyboard ("Xvfb keyboard")
+//     before each key-string, which switches the core keyboard between
+//     devices: latency, and keymap reads and writes per 200 key-strings,
+//     against no switch.
+// (e) per layout and locked group: keymap writes per 100 characters of
+//     text the keymap has in some group or level (goal 0), and typing
+//     time and correctness against xdotool in the same layout.
 #include "cp1252.h"
 #include "keystring.h"
 #include "percentile.h"
+#include "typing_bench.h"
 #include "xsupport/key_recorder.h"
+#include "xsupport/physical_keyboard.h"
+#include "xsupport/test_programs.h"
 #include "xsupport/xvfb_server.h"
 #include "xtest_typer.h"
 
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -27,12 +38,8 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -41,7 +48,11 @@ using drev::test::KeyRecorder;
 using Events = KeyRecorder::Events;
 using drev::bench::Percentile;
 
-bool IsModifierKey(KeySym keysym) { return keysym >= XK_Shift_L && keysym <= XK_Hyper_R; }
+// Shift to Hyper, AltGr and the other ISO level and group keys, Mode_switch.
+bool IsModifierKey(KeySym keysym) {
+    return (keysym >= XK_Shift_L && keysym <= XK_Hyper_R) || (keysym >= XK_ISO_Lock && keysym <= XK_ISO_Last_Group_Lock) ||
+           keysym == XK_Mode_switch;
+}
 
 // The characters typed, one per press of a key that is no modifier.
 std::vector<std::string> TypedCharacters(const Events& events) {
@@ -62,15 +73,7 @@ std::vector<std::string> Utf8Characters(const std::string& text) {
 
 // Runs a program to its end; false if it did not start or failed.
 bool Run(std::vector<std::string> args, const std::string& display) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    setenv("DISPLAY", display.c_str(), 1);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return drev::test::Run(std::move(args), {"DISPLAY=" + display}) == 0;
 }
 
 struct Outcome {
@@ -106,11 +109,12 @@ struct Latency {
 // Latency of TypeKeyString(keyString) until the client reads the last
 // release (the Shift key's, for a capital).
 Latency Latencies(drev::XTestTyper& typer, KeyRecorder& recorder, const std::vector<std::string>& keyStrings,
-                  int runs) {
+                  int runs, drev::test::PhysicalKeyboard* pcKeyboard = nullptr) {
     drev::KeyStringTyper keyTyper(typer);
     Latency latency;
     for (int i = 0; i < runs; ++i) {
         const std::string& keyString = keyStrings[static_cast<std::size_t>(i) % keyStrings.size()];
+        if (pcKeyboard) pcKeyboard->TapKeysym(XK_Shift_L);  // its events are no characters
         recorder.Clear();
         auto start = Clock::now();
         keyTyper.TypeKeyString(keyString);
@@ -130,16 +134,10 @@ Latency Latencies(drev::XTestTyper& typer, KeyRecorder& recorder, const std::vec
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string drevType = DREV_TYPE_PATH;
-    int runs = 15;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--drev-type") && i + 1 < argc) drevType = argv[++i];
-        else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-        else {
-            std::fprintf(stderr, "usage: xtest_typing_bench [--drev-type PATH] [--runs N]\n");
-            return 2;
-        }
-    }
+    const auto arguments = drev::bench::ParseTypingBenchArguments(argc, argv, "xtest_typing_bench", DREV_TYPE_PATH);
+    if (!arguments) return 2;
+    const std::string drevType = arguments->drevType;
+    const int runs = arguments->runs;
     std::string error;
     auto server = drev::test::XvfbServer::Start(error);
     if (!server) {
@@ -154,9 +152,7 @@ int main(int argc, char** argv) {
     }
 
     // (a) 100 characters, none of them reserved in the key-string notation.
-    const std::string text =
-        "The Quick Brown Fox, 1984: jumps over 27 lazy dogs! Is it \"true\"? "
-        "Yes; 3.14 = pi/1 & 5*6 = 30 <ok> @";
+    const std::string text = drev::bench::HundredCharacters;
     std::printf("(a) %zu-character text, process start to the last KeyRelease, median of %d runs\n",
                 Utf8Characters(text).size(), runs);
     std::vector<double> ours, theirs;
@@ -175,7 +171,7 @@ int main(int argc, char** argv) {
                 oursMedian / theirsMedian, allComplete ? "yes" : "NO");
 
     // (b) Latin-1 symbols that the US keymap lacks.
-    const std::string symbols = "½¥£¤§´¨üåäöÜÅÄÖ¡¿ ½¥£¤§´¨üåäöÜÅÄÖ¡¿";
+    const std::string symbols = drev::bench::LatinSymbols;
     std::size_t count = Utf8Characters(symbols).size();
     std::printf("(b) %zu Latin-1 symbols the keymap lacks (%s): characters right, each of %d runs\n", count,
                 symbols.c_str(), std::min(runs, 5));
@@ -219,5 +215,86 @@ int main(int argc, char** argv) {
                     Percentile(latency.microseconds, 0.5), Percentile(latency.microseconds, 0.99), latency.wrong);
     }
     std::printf("    goals: median 200 us for a layout character, 1000 us for a remapped one\n");
+    typer.reset();
+
+    // (d) A key on the PC keyboard before each key-string.
+    auto pcKeyboard = drev::test::PhysicalKeyboard::Open(display, error);
+    if (!pcKeyboard) {
+        std::fprintf(stderr, "xtest_typing_bench: %s\n", error.c_str());
+        return 1;
+    }
+    const int switchRuns = 200;
+    std::printf("(d) %d key-strings, each with and without a PC key before it (the core keyboard switches)\n",
+                switchRuns);
+    for (const char* keyString : {"f", "\xBD"}) {
+        for (drev::test::PhysicalKeyboard* before : {static_cast<drev::test::PhysicalKeyboard*>(nullptr),
+                                                     pcKeyboard.get()}) {
+            // A hold longer than a key-string may take: no binding goes back idle.
+            auto fresh = drev::XTestTyper::Open(display.c_str(), error, {std::chrono::seconds(3)});
+            if (!fresh) return 1;
+            Latency latency = Latencies(*fresh, *recorder, {keyString}, switchRuns, before);
+            std::string what = drev::Cp1252ToUtf8(keyString) + (before ? ", PC key before each" : ", no switch");
+            const double median = latency.microseconds.empty() ? 0.0 : Percentile(latency.microseconds, 0.5);
+            std::printf("    \"%-28s median %6.1f us   keymap reads %zu, writes %zu   (%d wrong)\n",
+                        (what + "\"").c_str(), median, fresh->KeymapReads(), fresh->KeymapWrites(), latency.wrong);
+        }
+    }
+
+    // (e) Layouts and locked groups.
+    struct LayoutRow {
+        const char* layouts;
+        int group;
+        const char* text;  // 100 characters the keymap has in some group or level
+    } rows[] = {
+        {"us", 0, "The Quick Brown Fox, 1984: jumps over 27 lazy dogs! Is it \"true\"? Yes; 3.14 = pi/1 & 5*6 = 30 <ok> @"},
+        {"de", 0, "Zwei Boxk\u00E4mpfer jagen Eva quer \u00FCber den Sylter Deich; \u00C4\u00D6\u00DC\u00DF @ \u20AC \u00B5 \u00B2\u00B3 | \\ 1234567890 yz ok."},
+        {"fr", 0, "Portez ce vieux whisky au juge blond qui fume: \u00E0 \u00E7 \u00E9 \u00E8 \u00F9 \u20AC @ # | \\ \u00B2 1234567890 azerty qwerty!"},
+        {"us,ru", 0, "The Quick Brown Fox, 1984: jumps over 27 lazy dogs! Is it \"true\"? Yes; 3.14 = pi/1 & 5*6 = 30 <ok> @"},
+        {"us,ru", 1, "The Quick Brown Fox, 1984: jumps over 27 lazy dogs! Is it \"true\"? Yes; 3.14 = pi/1 & 5*6 = 30 <ok> @"},
+        {"us,ru,de", 0, "Zwei Boxk\u00E4mpfer jagen Eva quer \u00FCber den Sylter Deich; \u00C4\u00D6\u00DC\u00DF @ \u20AC \u00B5 \u00B2\u00B3 | \\ 1234567890 yz ok."},
+        {"us,ru,de", 1, "Zwei Boxk\u00E4mpfer jagen Eva quer \u00FCber den Sylter Deich; \u00C4\u00D6\u00DC\u00DF @ \u20AC \u00B5 \u00B2\u00B3 | \\ 1234567890 yz ok."},
+        {"us,ru,de", 2, "Zwei Boxk\u00E4mpfer jagen Eva quer \u00FCber den Sylter Deich; \u00C4\u00D6\u00DC\u00DF @ \u20AC \u00B5 \u00B2\u00B3 | \\ 1234567890 yz ok."},
+    };
+    Display* control = XOpenDisplay(display.c_str());
+    const int layoutRuns = std::min(runs, 7);
+    std::printf("(e) per layout: keymap writes per 100 characters the keymap has; process start to the last KeyRelease,\n"
+                "    median of %d runs, drev-type against xdotool type --delay 0; characters right in the last run\n",
+                layoutRuns);
+    for (const LayoutRow& row : rows) {
+        if (drev::test::Run({"setxkbmap", "-layout", row.layouts}, {"DISPLAY=" + display}) != 0) {
+            std::fprintf(stderr, "xtest_typing_bench: setxkbmap -layout %s failed\n", row.layouts);
+            return 1;
+        }
+        XkbLockGroup(control, XkbUseCoreKbd, static_cast<unsigned>(row.group));
+        XSync(control, False);
+        const std::string text = row.text;
+        const std::size_t characters = Utf8Characters(text).size();
+        auto inProcess = drev::XTestTyper::Open(display.c_str(), error);
+        if (!inProcess) return 1;
+        recorder->Clear();
+        const std::string braced = drev::test::BracedText(text);
+        drev::KeyStringTyper(*inProcess).TypeKeyString(drev::Utf8ToCp1252(braced).value_or(""));
+        recorder->WaitUntil(
+            [&](const Events& e) { return KeyRecorder::AllReleased(e) && TypedCharacters(e).size() >= characters; },
+            std::chrono::seconds(3));
+        const double writesPer100 =
+            100.0 * static_cast<double>(inProcess->KeymapWrites()) / static_cast<double>(characters);
+        inProcess.reset();
+        std::vector<double> oursTimes, theirsTimes;
+        Outcome a{}, b{};
+        for (int i = 0; i < layoutRuns; ++i) {
+            a = TypeWith(*recorder, {drevType, "--backend", "xtest", "--", braced}, text, display);
+            b = TypeWith(*recorder, {"xdotool", "type", "--delay", "0", text}, text, display);
+            oursTimes.push_back(a.milliseconds);
+            theirsTimes.push_back(b.milliseconds);
+        }
+        std::printf("    %-9s group %d: writes %4.1f   drev-type %7.2f ms (%3zu of %zu right)"
+                    "   xdotool %7.2f ms (%3zu right)\n",
+                    row.layouts, row.group + 1, writesPer100, Percentile(oursTimes, 0.5), a.right, characters,
+                    Percentile(theirsTimes, 0.5), b.right);
+    }
+    XkbLockGroup(control, XkbUseCoreKbd, 0);
+    XCloseDisplay(control);
+    drev::test::Run({"setxkbmap", "-layout", "us"}, {"DISPLAY=" + display});
     return allComplete ? 0 : 1;
 }

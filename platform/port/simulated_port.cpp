@@ -21,8 +21,10 @@ Int16 SimulatedKeyboardPort::vbInp(Int16 port) {
         for (int line = 0; line < 6; ++line)
             if (closed_[line] && (data_ & (1 << line)) == 0) sensed = true;
         if (data_ == LastLinePattern) {
-            for (int line = 0; line < 6; ++line)
+            for (int line = 0; line < 6; ++line) {
+                scanned_[line] = closed_[line];
                 if (bouncing_[line]) closed_[line] = bouncing_[line] = false;
+            }
         }
         return sensed ? static_cast<Int16>(IdleStatus & ~KeySenseBit) : IdleStatus;
     }
@@ -36,7 +38,16 @@ void SimulatedKeyboardPort::SetSwitch(int key, bool closed) {
     const bool change = closed_[key - 1] != closed || bouncing_[key - 1];
     closed_[key - 1] = closed;
     bouncing_[key - 1] = false;
+    scanned_[key - 1] = false;
     if (change) Changed();
+}
+
+void SimulatedKeyboardPort::ReleaseSwitch(int key) {
+    if (key < 1 || key > 6 || !closed_[key - 1]) return;
+    if (scanned_[key - 1])
+        SetSwitch(key, false);
+    else
+        bouncing_[key - 1] = true;  // opens at the end of the next pass
 }
 
 bool SimulatedKeyboardPort::SwitchClosed(int key) const {
@@ -47,6 +58,7 @@ void SimulatedKeyboardPort::OpenAllSwitches() {
     const bool change = closed_ != decltype(closed_){};
     closed_.fill(false);
     bouncing_.fill(false);
+    scanned_.fill(false);
     if (change) Changed();
 }
 

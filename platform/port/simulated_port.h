@@ -22,6 +22,11 @@ public:
 
     // key is 1 (A) to 6 (F).
     void SetSwitch(int key, bool closed);
+
+    // Opens the switch, but not before a complete scan pass has found it
+    // closed: a key pressed and let go between two scans (key events that
+    // arrive in a burst) still counts once.
+    void ReleaseSwitch(int key);
     bool SwitchClosed(int key) const;
     void OpenAllSwitches();
 
@@ -39,6 +44,7 @@ private:
     Int16 data_ = 255;
     std::array<bool, 6> closed_{};
     std::array<bool, 6> bouncing_{};
+    std::array<bool, 6> scanned_{};  // closed through the end of a scan pass
     std::function<void()> changed_;
 };
 

@@ -1,5 +1,7 @@
 #include "practice_keyboard.h"
 
+#include "qt_typer.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 
@@ -46,7 +48,12 @@ PracticeKeyboard::PracticeKeyboard(SimulatedKeyboardPort& port, ToggleKey toggle
 
 PracticeKeyboard::PracticeKeyboard(SimulatedKeyboardPort& port, ScanCodes scanCodes,
                                    ToggleKey toggleKey, QObject* parent)
-    : QObject(parent), port_(port), scanCodes_(scanCodes), router_(port, toggleKey.evdevCode) {}
+    : QObject(parent),
+      port_(port),
+      scanCodes_(scanCodes),
+      // While a screen reader answers late, Qt hands on the keys it held
+      // back in one burst, a press together with its release.
+      router_(port, toggleKey.evdevCode, ChordKeyRouter::ReleaseRule::AfterAScan) {}
 
 PracticeKeyboard::~PracticeKeyboard() { port_.OpenAllSwitches(); }
 
@@ -82,7 +89,7 @@ bool PracticeKeyboard::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool PracticeKeyboard::TakeKeyEvent(QKeyEvent& event) {
-    if (!event.spontaneous()) return false;
+    if (IsTypedByThisProgram(event)) return false;
     const unsigned position = PcKeyPosition(scanCodes_, event.nativeScanCode(), event.key());
     if (position == 0) return false;
     const bool modifierHeld = ModifierHeld(event);

@@ -12,11 +12,16 @@
 // is no scan code (offscreen, minimal, Qt Test's synthesized keys: it is 0)
 // or its meaning is not known, the Qt::Key of the un-shifted letter decides.
 //
-// Only spontaneous events are taken (the window system's, and Qt Test's key
-// clicks): the keys this program posts itself while typing a chord into its
-// own window are not spontaneous and pass through, so nothing the engine
-// types is read back as chord keys. The PC keyboard's auto-repeat is
-// ignored: the engine's scan decides about repeating.
+// Every key event is taken except those the program types into its own
+// windows (the Qt typer's TypedKeyEvent), so nothing the engine types is
+// read back as chord keys. Whether an event is spontaneous says nothing
+// here: while an accessibility client such as Orca listens, the user's keys
+// arrive as non-spontaneous copies. Typers whose keys pass through the
+// window system (xtest, uinput) come back as real keys and cannot be told
+// apart at all; the program does not combine them with this keyboard. A
+// key's release opens its switch only once a scan has seen it closed, so a
+// press and release that arrive together still count. The PC keyboard's
+// auto-repeat is ignored: the engine's scan decides about repeating.
 #pragma once
 
 #include "chord_key_router.h"

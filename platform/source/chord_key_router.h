@@ -42,7 +42,14 @@ public:
         Drop,    // goes nowhere
     };
 
-    ChordKeyRouter(SimulatedKeyboardPort& wiring, unsigned toggleEvdevCode);
+    // How a chord key's release opens its switch: at once, or only once a
+    // scan pass has found it closed (SimulatedKeyboardPort::ReleaseSwitch),
+    // for a source whose press and release can arrive together. A device
+    // forgotten opens its switches at once either way.
+    enum class ReleaseRule { AtOnce, AfterAScan };
+
+    ChordKeyRouter(SimulatedKeyboardPort& wiring, unsigned toggleEvdevCode,
+                   ReleaseRule release = ReleaseRule::AtOnce);
 
     // modifierHeld: a modifier other than Caps Lock and Num Lock is down.
     Route Press(int device, unsigned evdevCode, bool modifierHeld);
@@ -70,10 +77,11 @@ public:
     std::vector<std::pair<int, unsigned>> ForgetAll();
 
 private:
-    void ReleaseChordKey(int chordKey);
+    void ReleaseChordKey(int chordKey, ReleaseRule rule);
 
     SimulatedKeyboardPort& wiring_;
     unsigned toggleCode_;
+    ReleaseRule release_;
     bool chordModeOn_ = true;
     std::map<int, std::map<unsigned, Route>> held_;  // device -> key -> route of its press
     std::array<int, 6> holders_{};                    // per chord key: devices holding it

@@ -87,6 +87,8 @@ constexpr std::array<std::pair<int, Qt::KeyboardModifier>, 3> ModifierKeys = {{
 
 }  // namespace
 
+bool IsTypedByThisProgram(const QEvent& event) { return dynamic_cast<const TypedKeyEvent*>(&event) != nullptr; }
+
 QtTyper::QtTyper() : relay_(std::make_unique<FocusRelay>()) {}
 
 QtTyper::~QtTyper() = default;
@@ -124,7 +126,7 @@ void QtTyper::Perform(const KeyActions& actions) {
 
 void QtTyper::Post(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
                    const QString& text) {
-    QCoreApplication::postEvent(relay_.get(), new QKeyEvent(type, key, modifiers, text));
+    QCoreApplication::postEvent(relay_.get(), new TypedKeyEvent(type, key, modifiers, text));
 }
 
 }  // namespace drev

@@ -6,8 +6,9 @@
 // Each event is posted (queued, so TypeKeyString returns at once) and, when
 // the event loop delivers it, handed to the widget that has the focus at
 // that moment, as a real key would be: after "{TAB}" the next keys go to
-// the next field. The events are not spontaneous(), which tells them apart
-// from the user's keys. Keys with no focused widget are lost.
+// the next field. The events are of a type of their own, TypedKeyEvent,
+// which tells them apart from the user's keys (see IsTypedByThisProgram).
+// Keys with no focused widget are lost.
 //
 // Nothing is ever held outside the program, so this backend needs no
 // release on a signal.
@@ -21,6 +22,19 @@
 #include <memory>
 
 namespace drev {
+
+// A key event this program typed into its own windows. The user's keys
+// cannot be told apart by QEvent::spontaneous(): while an accessibility
+// client listens, Qt's AT-SPI bridge holds every key of the window system
+// back and delivers a plain, non-spontaneous copy once the client has seen
+// it. A type of their own is a mark that no route of the user's keys gives.
+class TypedKeyEvent final : public QKeyEvent {
+public:
+    using QKeyEvent::QKeyEvent;
+    TypedKeyEvent* clone() const override { return new TypedKeyEvent(*this); }
+};
+
+bool IsTypedByThisProgram(const QEvent& event);
 
 class QtTyper final : public KeyActionSink {
 public:

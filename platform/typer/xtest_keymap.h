@@ -1,27 +1,44 @@
-// What the X11 typing backend knows about the server's keyboard: the core
-// keymap it reads and changes, and the pool of spare keycodes it lends to
-// characters that the layout lacks.
+// What the X11 typing backend knows about the server's keyboard: the
+// server's XKB keymap as a character lookup, the core mapping it changes,
+// and the pool of spare keycodes it lends to characters the keymap lacks.
 #pragma once
+
+#include "layout_character_map.h"
 
 #include <X11/Xlib.h>
 
-#include <cstdint>
+#include <chrono>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
+
+struct xkb_context;
 
 namespace drev {
 
-// Where a keysym sits: the keycode and the Shift level (0 plain, 1 Shift).
-struct KeyPlace {
-    KeyCode keycode;
-    int level;
+// Reads the core keyboard's XKB keymap, every group and level, through
+// xkbcommon-x11 on the typer's own connection.
+class ServerKeymapReader {
+public:
+    // nullopt and a one-line message when the server cannot be read.
+    static std::optional<ServerKeymapReader> Open(Display* display, std::string& error);
+
+    std::optional<LayoutCharacterMap> Read() const;
+
+private:
+    ServerKeymapReader() = default;
+    std::shared_ptr<xkb_context> context_;
+    Display* display_ = nullptr;
+    int deviceId_ = 0;
 };
 
 // A copy of the server's core keyboard mapping, kept in step with the
-// changes this program makes so that typing needs no round trip.
+// changes this program makes, so that typing needs no round trip.
 class CoreKeymap {
 public:
-    // Reads the whole mapping; false when the server refuses.
+    // Reads the whole mapping and the modifier keys; false when the server
+    // refuses.
     bool Load(Display* display);
 
     int MinKeycode() const { return minKeycode_; }
@@ -29,62 +46,79 @@ public:
     int Width() const { return width_; }
 
     // The keysyms of one keycode, Width() of them.
-    const KeySym* Row(int keycode) const;
-    std::vector<KeySym> RowCopy(int keycode) const;
+    std::vector<KeySym> Row(int keycode) const;
     void SetRow(int keycode, const std::vector<KeySym>& row);
 
+    // The row that binds a character to a spare keycode: its lower and
+    // upper case on both levels of the first two groups. A lone keysym
+    // would be case-folded by the core protocol (Å would arrive as å).
+    std::vector<KeySym> BindingRow(KeySym lower, KeySym upper) const;
+    // Whether the keycode still carries that binding: the server may show
+    // the row with its keysyms repeated over more columns than were
+    // written, but nothing else on it.
+    bool CarriesBinding(int keycode, KeySym lower, KeySym upper) const;
+    // The row of a spare keycode: nothing.
+    std::vector<KeySym> EmptyRow() const;
+
     // The keycodes that carry no keysym at all and are no modifier.
-    std::vector<int> EmptyKeycodes(Display* display) const;
+    std::vector<int> EmptyKeycodes() const;
 
-    // The first keycode that gives `keysym` in keyboard group `group` (0 or
-    // 1; others read as 0), on the plain level if any key has it there.
-    std::optional<KeyPlace> Find(KeySym keysym, int group) const;
-
-    // True when Caps Lock picks the other level of this key: its two levels
-    // are the lower and upper case of one letter.
-    bool IsCasePair(int keycode, int group) const;
+    // Same keysyms on every keycode and the same modifier keys.
+    friend bool operator==(const CoreKeymap&, const CoreKeymap&) = default;
 
 private:
-    KeySym At(int keycode, int group, int level) const;
-
     int minKeycode_ = 0;
     int maxKeycode_ = -1;
     int width_ = 0;
     std::vector<KeySym> syms_;
+    std::vector<bool> isModifier_;  // by keycode
 };
 
-// Spare keycodes lent out for bindings, the least recently used one taken
-// back when all are lent. Knows nothing of X: the owner writes the keymap.
+// Spare keycodes lent out for bindings. When all are lent, the least
+// recently used one is taken back, but only once the receiving clients can
+// have read its last use. Knows nothing of X: the owner writes the keymap.
 class SpareKeycodePool {
 public:
-    explicit SpareKeycodePool(std::vector<int> keycodes = {});
+    using Clock = std::chrono::steady_clock;
+
+    // `reuseAfter`: how long after its last use a keycode may carry
+    // another binding.
+    explicit SpareKeycodePool(std::vector<int> keycodes = {},
+                              std::chrono::milliseconds reuseAfter = std::chrono::milliseconds(1000));
 
     struct Lease {
         int keycode;
-        bool needsBinding;  // false: the keycode already carries the binding
+        bool needsBinding;           // false: the keycode already carries the binding
+        Clock::time_point usableAt;  // the owner waits until then before binding
     };
 
     // The keycode for `binding` (any number naming what is bound), marked as
-    // just used. nullopt when the pool has no keycodes at all.
-    std::optional<Lease> Lend(unsigned long binding);
+    // used at `now`. nullopt when the pool has no keycodes at all.
+    std::optional<Lease> Lend(unsigned long binding, Clock::time_point now = Clock::now());
 
-    // Ends every binding; returns the keycodes that were bound.
-    std::vector<int> TakeBackAll();
+    struct Bound {
+        int keycode;
+        unsigned long binding;
+    };
+    // Ends every binding; returns what was bound.
+    std::vector<Bound> TakeBackAll();
 
-    // Ends the binding on one keycode (someone else changed it).
-    void Forget(int keycode);
+    // After the keymap changed: the pool holds `spare` from now on; of the
+    // bindings, those on `stillBound` stay, the others are forgotten.
+    void Update(const std::vector<int>& spare, const std::vector<int>& stillBound);
 
     bool Contains(int keycode) const;
     bool AnyBound() const;
+    std::vector<Bound> Bindings() const;
 
 private:
     struct Slot {
         int keycode;
         std::optional<unsigned long> binding;
-        std::uint64_t lastUse = 0;
+        Clock::time_point lastUse{};
     };
     std::vector<Slot> slots_;
-    std::uint64_t useCounter_ = 0;
+    std::chrono::milliseconds reuseAfter_;
 };
 
 }  // namespace drev

@@ -10,15 +10,19 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
-#include <array>
+#include <cstdlib>
 #include <thread>
 
 namespace drev {
 namespace {
 
+// xkbcommon numbers keys as the X server does: the Linux code plus 8.
+KeyCode X11Keycode(int evdevCode) { return static_cast<KeyCode>(evdevCode + 8); }
+
+// Ctrl and Alt: the keys tried in order, else any key of the modifier.
 struct ModifierKeys {
-    KeySym preferred[3];  // tried in order in the keymap
-    int mapIndex;         // else any key of this modifier
+    KeySym preferred[3];
+    int mapIndex;
 };
 constexpr ModifierKeys kModifierKeys[3] = {
     {{XK_Shift_L, XK_Shift_R, NoSymbol}, ShiftMapIndex},
@@ -27,22 +31,28 @@ constexpr ModifierKeys kModifierKeys[3] = {
 };
 
 // Control characters a key-string may hold as plain bytes.
-KeySym ControlKeysym(char32_t c) {
-    switch (c) {
-        case U'\b': return XK_BackSpace;
-        case U'\t': return XK_Tab;
-        case U'\n':
-        case U'\r': return XK_Return;
-        case 0x1B: return XK_Escape;
-        case 0x7F: return XK_Delete;
-        default: return NoSymbol;
-    }
+bool IsTypedControl(char32_t c) {
+    return c == U'\b' || c == U'\t' || c == U'\n' || c == U'\r' || c == 0x1B || c == 0x7F;
 }
 
 // The keysym a spare keycode gets for a character: Latin-1 keeps its own
 // code, anything else is the Unicode keysym, which every client that
 // reads keysyms as text understands.
 KeySym BindingKeysym(char32_t c) { return c <= 0xFF ? c : 0x1000000 + c; }
+
+// A keysym's lower and upper case. XConvertCase gives the partners of
+// some Latin-1 letters (ß, µ, ÿ) as bare Unicode code points, which are
+// no keysyms: those become Unicode keysyms.
+struct CaseOf {
+    KeySym lower = NoSymbol;
+    KeySym upper = NoSymbol;
+    explicit CaseOf(KeySym keysym) {
+        XConvertCase(keysym, &lower, &upper);
+        for (KeySym* partner : {&lower, &upper})
+            if (*partner != keysym && xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(*partner)) == 0)
+                *partner += 0x1000000;
+    }
+};
 
 int IndexOf(Modifier m) { return static_cast<int>(m); }
 
@@ -68,7 +78,8 @@ std::unique_ptr<XTestTyper> XTestTyper::Open(const char* displayName, std::strin
     return typer;
 }
 
-XTestTyper::XTestTyper(Display* display, Options options) : display_(display), options_(options) {}
+XTestTyper::XTestTyper(Display* display, Options options)
+    : display_(display), options_(options), pool_({}, options.bindingHold) {}
 
 bool XTestTyper::Init(std::string& error) {
     int event, errorBase, major, minor;
@@ -83,15 +94,28 @@ bool XTestTyper::Init(std::string& error) {
                 "\" lacks the XKEYBOARD extension that the xtest backend needs; use --backend uinput";
         return false;
     }
-    // Layout changes by others arrive as these notices.
+    reader_ = ServerKeymapReader::Open(display_, error);
+    if (!reader_) return false;
+    // Layout changes by others, and switches of the core keyboard between
+    // devices, arrive as these notices.
     constexpr unsigned kNotices = XkbMapNotifyMask | XkbNewKeyboardNotifyMask;
     XkbSelectEvents(display_, XkbUseCoreKbd, kNotices, kNotices);
-    if (!keymap_.Load(display_)) {
+    // A run that was killed may have left keys down and keycodes bound.
+    record_ = std::make_unique<LentKeycodeRecord>(display_);
+    recoveredKeycodes_ = record_->Begin();
+    if (!LoadKeymap()) {
         error = "cannot read the keyboard mapping of the X display";
         return false;
     }
-    original_ = keymap_;
-    pool_ = SpareKeycodePool(keymap_.EmptyKeycodes(display_));
+    pool_ = SpareKeycodePool(keymap_.EmptyKeycodes(), options_.bindingHold);
+    return true;
+}
+
+bool XTestTyper::LoadKeymap() {
+    std::optional<LayoutCharacterMap> layout = reader_->Read();
+    if (!layout || !keymap_.Load(display_)) return false;
+    ++keymapReads_;
+    layout_ = std::move(layout);
     FindModifierKeys();
     return true;
 }
@@ -104,8 +128,10 @@ XTestTyper::~XTestTyper() {
             std::this_thread::sleep_until(lastBindingUse_ + options_.bindingHold);
             RestoreBindings();
         }
+        record_->End();
         XSync(display_, False);
     }
+    record_.reset();
     XCloseDisplay(display_);
 }
 
@@ -114,8 +140,9 @@ void XTestTyper::FindModifierKeys() {
     for (int m = 0; m < 3; ++m) {
         modifierKeys_[m] = 0;
         for (KeySym sym : kModifierKeys[m].preferred) {
-            if (auto place = keymap_.Find(sym, 0)) {
-                modifierKeys_[m] = place->keycode;
+            std::optional<KeyStroke> stroke = layout_->FindKeysym(sym, {});
+            if (stroke && !stroke->shift && !stroke->levelThree) {
+                modifierKeys_[m] = X11Keycode(stroke->evdevCode);
                 break;
             }
         }
@@ -125,12 +152,14 @@ void XTestTyper::FindModifierKeys() {
         }
     }
     if (modmap) XFreeModifiermap(modmap);
+    // The lookup tries Shift with its own Shift key; press that one.
+    if (layout_->shiftKey() != 0) modifierKeys_[0] = X11Keycode(layout_->shiftKey());
 }
 
 void XTestTyper::Perform(const KeyActions& actions) {
-    ReadPendingEvents();
     RestoreIdleBindings();
-    ReadLockAndGroup();
+    ReadLocks();
+    record_->Enter();
     PerformGuarded(*this, actions, [this](const KeyAction& action) { PerformOne(action); });
     ReleaseKeys();  // leaves nothing down whatever the actions held
     // Done at the server before anything that another client sends next
@@ -143,14 +172,25 @@ void XTestTyper::PerformOne(const KeyAction& action) {
     switch (action.kind) {
         case KeyAction::Kind::ModifierDown: PressModifier(action.modifier); break;
         case KeyAction::Kind::ModifierUp: ReleaseModifier(action.modifier); break;
-        case KeyAction::Kind::PressKey:
-            TypeKeysym(NamedKeysym(action.key), false);
+        case KeyAction::Kind::PressKey: {
+            const KeySym keysym = NamedKeysym(action.key);
+            TypeKeysym({static_cast<std::uint32_t>(keysym)}, keysym);
             break;
-        case KeyAction::Kind::TypeChar: TypeCharacter(action.character); break;
+        }
+        case KeyAction::Kind::TypeChar: {
+            const std::optional<char32_t> c = Cp1252ToUnicode(action.character);
+            if (!c || (*c < 0x20 && !IsTypedControl(*c))) break;
+            const std::vector<std::uint32_t> keysyms = LayoutCharacterMap::CharacterKeysyms(*c);
+            TypeKeysym(keysyms, IsTypedControl(*c) ? keysyms.front() : BindingKeysym(*c));
+            break;
+        }
     }
 }
 
+// Also reads the notices that came meanwhile, so that they do not pile up
+// on the connection of a typer that waits for hours.
 void XTestTyper::RestoreIdleBindings() {
+    ReadPendingEvents();
     if (pool_.AnyBound() && Clock::now() - lastTyping_ >= options_.bindingHold) {
         RestoreBindings();
         XFlush(display_);
@@ -160,6 +200,7 @@ void XTestTyper::RestoreIdleBindings() {
 void XTestTyper::ReleaseHeldKeys() noexcept {
     ReleaseKeys();
     RestoreBindings();
+    if (record_) record_->End();
     XSync(display_, False);
 }
 
@@ -172,47 +213,58 @@ void XTestTyper::ReleaseKeys() {
     XFlush(display_);
 }
 
-// Keeps the keymap copy in step with changes made by others (a layout
-// switch); the notices of our own single-key bindings are skipped.
+// The notices of our own single-key bindings are skipped. Every other one
+// may be a change by someone else, or only a switch of the core keyboard
+// to another device (a key pressed on the PC keyboard): the server then
+// sends a new-keyboard notice although the keymap is the same.
 void XTestTyper::ReadPendingEvents() {
-    bool foreignChange = false;
+    bool maybeChanged = false;
     while (XPending(display_)) {
         XEvent event;
         XNextEvent(display_, &event);
         if (event.type != xkbEventBase_) continue;
         const XkbEvent& xkb = reinterpret_cast<const XkbEvent&>(event);
         if (xkb.any.xkb_type == XkbNewKeyboardNotify) {
-            foreignChange = true;
+            maybeChanged = true;
         } else if (xkb.any.xkb_type == XkbMapNotify) {
-            if (xkb.map.changed & XkbModifierMapMask) FindModifierKeys();
-            bool ownBinding = xkb.map.num_key_syms == 1 && pool_.Contains(xkb.map.first_key_sym);
-            if ((xkb.map.changed & XkbKeySymsMask) && !ownBinding) foreignChange = true;
+            const bool ownBinding = xkb.map.num_key_syms == 1 && pool_.Contains(xkb.map.first_key_sym) &&
+                                    !(xkb.map.changed & XkbModifierMapMask);
+            if (!ownBinding) maybeChanged = true;
         }
     }
-    if (!foreignChange) return;
-    // Someone else changed the keyboard. Where our bindings survived, put
-    // back what was there; then the new mapping is the one to give back.
-    CoreKeymap ours = keymap_;
-    std::vector<int> lent = pool_.TakeBackAll();
-    if (!keymap_.Load(display_)) return;
-    for (int keycode : lent) {
-        if (keycode > keymap_.MaxKeycode() || !std::equal(ours.Row(keycode), ours.Row(keycode) + 2, keymap_.Row(keycode)))
-            continue;
-        std::vector<KeySym> row = original_.RowCopy(keycode);
-        row.resize(static_cast<std::size_t>(keymap_.Width()), NoSymbol);
-        XChangeKeyboardMapping(display_, keycode, keymap_.Width(), row.data(), 1);
-        keymap_.SetRow(keycode, row);
-    }
-    original_ = keymap_;
-    pool_ = SpareKeycodePool(keymap_.EmptyKeycodes(display_));
-    FindModifierKeys();
+    if (maybeChanged) ReloadIfChanged();
 }
 
-void XTestTyper::ReadLockAndGroup() {
+// One round trip tells a device switch from a change; only a change costs
+// reading the whole keymap. Bindings that the server still holds stay
+// lent; the others are gone with the old keymap.
+void XTestTyper::ReloadIfChanged() {
+    CoreKeymap now;
+    if (!now.Load(display_)) return;
+    std::vector<int> stillBound;
+    CoreKeymap expected = keymap_;  // as the server shows our bindings
+    for (const SpareKeycodePool::Bound& bound : pool_.Bindings()) {
+        const CaseOf binding(bound.binding);
+        if (!now.CarriesBinding(bound.keycode, binding.lower, binding.upper)) continue;
+        stillBound.push_back(bound.keycode);
+        expected.SetRow(bound.keycode, now.Row(bound.keycode));
+    }
+    if (now == expected) {
+        keymap_ = now;
+        return;
+    }
+    std::vector<int> spare = now.EmptyKeycodes();
+    spare.insert(spare.end(), stillBound.begin(), stillBound.end());
+    pool_.Update(spare, stillBound);
+    if (!LoadKeymap()) keymap_ = now;
+}
+
+void XTestTyper::ReadLocks() {
     XkbStateRec state;
     if (XkbGetState(display_, XkbUseCoreKbd, &state) != Success) return;
-    capsLock_ = (state.locked_mods & LockMask) != 0;
-    group_ = state.group;
+    locks_.group = state.group;
+    locks_.lockedModifiers = state.locked_mods;
+    lockedGroup_ = state.locked_group;
 }
 
 void XTestTyper::Press(KeyCode keycode) {
@@ -238,66 +290,96 @@ void XTestTyper::ReleaseModifier(Modifier modifier) {
     if (--modifierDepth_[m] == 0 && modifierKeys_[m]) Release(modifierKeys_[m]);
 }
 
-void XTestTyper::TypeCharacter(unsigned char cp1252) {
-    std::optional<char32_t> c = Cp1252ToUnicode(cp1252);
-    if (!c) return;
-    if (KeySym control = ControlKeysym(*c)) {
-        TypeKeysym(control, false);
-        return;
+// The first of `keysyms` that the keymap has in any group, as the keys
+// stand; else with Caps Lock off for the key, if only that gives it (Caps
+// Lock turns é on a French keyboard into É); else `bindAs` on a spare
+// keycode. A binding that the keymap was read with is typed as a binding,
+// so that its keycode is not lent again too soon.
+void XTestTyper::TypeKeysym(const std::vector<std::uint32_t>& keysyms, KeySym bindAs) {
+    KeyboardLocks withoutCapsLock = locks_;
+    withoutCapsLock.lockedModifiers &= ~LockMask;
+    for (const bool capsOff : {false, true}) {
+        if (capsOff && !CapsLock()) break;
+        for (const std::uint32_t keysym : keysyms) {
+            const std::optional<KeyStroke> stroke = layout_->FindKeysym(keysym, capsOff ? withoutCapsLock : locks_);
+            if (stroke && !pool_.Contains(X11Keycode(stroke->evdevCode))) {
+                const KeyCode levelThree = stroke->levelThree ? X11Keycode(layout_->levelThreeKey()) : 0;
+                Tap(X11Keycode(stroke->evdevCode), stroke->shift, levelThree, stroke->group, capsOff);
+                return;
+            }
+        }
     }
-    if (*c < 0x20) return;
-    // A layout may carry the character under its legacy keysym (EuroSign)
-    // or under its Unicode keysym; either key will do.
-    KeySym legacy = xkb_utf32_to_keysym(*c);
-    KeySym unicode = 0x1000000 + *c;
-    if (legacy != NoSymbol && legacy != BindingKeysym(*c) && keymap_.Find(legacy, group_))
-        TypeKeysym(legacy, true);
-    else if (keymap_.Find(unicode, group_))
-        TypeKeysym(unicode, true);
-    else
-        TypeKeysym(BindingKeysym(*c), true);
+    TypeOnSpare(bindAs);
 }
 
-void XTestTyper::TypeKeysym(KeySym keysym, bool caseMatters) {
-    std::optional<KeyPlace> place = keymap_.Find(keysym, group_);
-    if (!place || pool_.Contains(place->keycode)) place = BindToSpare(keysym);
-    if (!place) return;  // no spare keycode on this server: the key is lost
-
-    bool shift = place->level == 1;
-    if (caseMatters && capsLock_ && keymap_.IsCasePair(place->keycode, group_)) shift = !shift;
-    // Shift held by the key-string ("+a") is the key-string's business.
-    bool addShift = shift && modifierDepth_[IndexOf(Modifier::Shift)] == 0 && modifierKeys_[0];
+// Shift held by the key-string ("+a") is the key-string's business. The
+// group and Caps Lock are switched for the key and back: the key events
+// carry them, so a client reads each key as it was typed, however late.
+void XTestTyper::Tap(KeyCode keycode, bool shift, KeyCode levelThree, int group, bool capsOff) {
+    const bool otherGroup = group != locks_.group;
+    if (otherGroup) LockGroup(lockedGroup_ + group - locks_.group);
+    if (capsOff) XkbLockModifiers(display_, XkbUseCoreKbd, LockMask, 0);
+    const bool addShift = shift && modifierDepth_[IndexOf(Modifier::Shift)] == 0 && modifierKeys_[0];
     if (addShift) Press(modifierKeys_[0]);
-    Press(place->keycode);
-    Release(place->keycode);
+    if (levelThree) Press(levelThree);
+    Press(keycode);
+    Release(keycode);
+    if (levelThree) Release(levelThree);
     if (addShift) Release(modifierKeys_[0]);
+    if (capsOff) XkbLockModifiers(display_, XkbUseCoreKbd, LockMask, LockMask);
+    if (otherGroup) LockGroup(lockedGroup_);
 }
 
-// Both levels are written, lower and upper case: a lone keysym would be
-// case-folded by the core protocol (Å would arrive as å). The second group
-// repeats the first so a second layout gives the same.
-std::optional<KeyPlace> XTestTyper::BindToSpare(KeySym keysym) {
-    KeySym lower = NoSymbol, upper = NoSymbol;
-    XConvertCase(keysym, &lower, &upper);
-    std::optional<SpareKeycodePool::Lease> lease = pool_.Lend(lower);
-    if (!lease) return std::nullopt;
-    lastBindingUse_ = Clock::now();
+void XTestTyper::LockGroup(int group) {
+    const int groups = layout_->Groups();
+    XkbLockGroup(display_, XkbUseCoreKbd, static_cast<unsigned>(((group % groups) + groups) % groups));
+}
+
+bool XTestTyper::CapsLock() const { return (locks_.lockedModifiers & LockMask) != 0; }
+
+// A binding is a letter's lower and upper case on the two levels; Caps
+// Lock is off for the key, as clients would turn the case round for some
+// letters and not for others.
+void XTestTyper::TypeOnSpare(KeySym keysym) {
+    const CaseOf binding(keysym);
+    std::optional<SpareKeycodePool::Lease> lease = pool_.Lend(binding.lower);
+    if (!lease) return;  // no spare keycode on this server: the key is lost
     if (lease->needsBinding) {
-        std::vector<KeySym> row(static_cast<std::size_t>(keymap_.Width()), NoSymbol);
-        for (std::size_t column = 0; column < std::min<std::size_t>(4, row.size()); ++column)
-            row[column] = column % 2 == 0 ? lower : upper;
+        // The keycode's last character must reach its client first.
+        if (lease->usableAt > Clock::now()) {
+            XSync(display_, False);
+            std::this_thread::sleep_until(lease->usableAt);
+        }
+        std::vector<KeySym> row = keymap_.BindingRow(binding.lower, binding.upper);
         XChangeKeyboardMapping(display_, lease->keycode, keymap_.Width(), row.data(), 1);
         keymap_.SetRow(lease->keycode, row);
+        ++keymapWrites_;
+        ++spareBindings_;
+        record_->AddBinding(lease->keycode, binding.lower, binding.upper);
     }
-    return KeyPlace{static_cast<KeyCode>(lease->keycode), keysym == lower ? 0 : 1};
+    lastBindingUse_ = Clock::now();
+    Tap(static_cast<KeyCode>(lease->keycode), keysym != binding.lower, 0, locks_.group,
+        CapsLock() && binding.lower != binding.upper);
 }
 
+// Reads the notices first, and gives a keycode back only while the server
+// still holds our binding on it: someone else may have changed it since.
 void XTestTyper::RestoreBindings() {
-    for (int keycode : pool_.TakeBackAll()) {
-        std::vector<KeySym> row = original_.RowCopy(keycode);
-        XChangeKeyboardMapping(display_, keycode, original_.Width(), row.data(), 1);
-        keymap_.SetRow(keycode, row);
+    if (!pool_.AnyBound()) return;
+    XSync(display_, False);
+    ReadPendingEvents();
+    ServerGrab grab(display_);
+    CoreKeymap now;
+    const bool loaded = now.Load(display_);
+    for (const SpareKeycodePool::Bound& bound : pool_.TakeBackAll()) {
+        const CaseOf binding(bound.binding);
+        if (!loaded || !now.CarriesBinding(bound.keycode, binding.lower, binding.upper)) continue;
+        std::vector<KeySym> empty = now.EmptyRow();
+        XChangeKeyboardMapping(display_, bound.keycode, now.Width(), empty.data(), 1);
+        keymap_.SetRow(bound.keycode, empty);
+        ++keymapWrites_;
     }
+    record_->DropBindings();
 }
 
 }  // namespace drev

@@ -1,17 +1,24 @@
 // Types key actions into the focused X11 window through the XTest
-// extension. Characters go out with the keycode and Shift level of the
-// current keymap; characters the keymap lacks are bound for a while to
-// spare keycodes, which are given back once typing has paused.
+// extension. Characters go out on the key, level and group where the
+// server's XKB keymap has them: in another group than the one in effect,
+// the group is switched for that key and back. Characters the keymap lacks
+// in every group are bound for a while to spare keycodes, which are given
+// back once typing has paused. What a run that was killed left behind is
+// cleaned up by the next one (xtest_lent_record.h).
 #pragma once
 
 #include "key_release_guard.h"
 #include "keystring.h"
+#include "layout_character_map.h"
 #include "xtest_keymap.h"
+#include "xtest_lent_record.h"
 
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,9 +29,12 @@ public:
     using Clock = std::chrono::steady_clock;
 
     struct Options {
-        // How long a spare-keycode binding stays after the last typing. A
+        // How long a spare keycode keeps a binding after its last use. A
         // client translates a key with the keymap it holds when it reads
-        // the event, so a binding undone too early arrives as nothing.
+        // the event, so a binding undone or replaced too early arrives as
+        // nothing or as another character. Bindings go back once typing
+        // has been idle this long, and a lent keycode gets another
+        // character only this long after its last use.
         std::chrono::milliseconds bindingHold{1000};
     };
 
@@ -34,7 +44,7 @@ public:
                                             Options options);
 
     // Releases every held key, waits until the last binding has been in
-    // place for the hold time, and gives the keymap back as it was.
+    // place for the hold time, and gives the spare keycodes back.
     ~XTestTyper() override;
 
     XTestTyper(const XTestTyper&) = delete;
@@ -53,37 +63,58 @@ public:
     // keycodes back at once; for errors and termination signals.
     void ReleaseHeldKeys() noexcept override;
 
+    // How often this typer has written the server's keymap (each write is
+    // a keymap notice to every client), how many of the writes bound a
+    // character to a spare keycode, and how often it read the keymap.
+    std::size_t KeymapWrites() const { return keymapWrites_; }
+    std::size_t SpareBindings() const { return spareBindings_; }
+    std::size_t KeymapReads() const { return keymapReads_; }
+
+    // Spare keycodes given back at start-up for runs that ended without
+    // doing it (SIGKILL, a crash).
+    int RecoveredKeycodes() const { return recoveredKeycodes_; }
+
 private:
     XTestTyper(Display* display, Options options);
     bool Init(std::string& error);
+    bool LoadKeymap();
 
     void FindModifierKeys();
     void PerformOne(const KeyAction& action);
     void ReleaseKeys();
     void ReadPendingEvents();
-    void ReadLockAndGroup();
+    void ReloadIfChanged();
+    void ReadLocks();
     void Press(KeyCode keycode);
     void Release(KeyCode keycode);
     void PressModifier(Modifier modifier);
     void ReleaseModifier(Modifier modifier);
-    void TypeKeysym(KeySym keysym, bool caseMatters);
-    void TypeCharacter(unsigned char cp1252);
-    std::optional<KeyPlace> BindToSpare(KeySym keysym);
+    void TypeKeysym(const std::vector<std::uint32_t>& keysyms, KeySym bindAs);
+    void Tap(KeyCode keycode, bool shift, KeyCode levelThree, int group, bool capsOff);
+    void TypeOnSpare(KeySym keysym);
+    void LockGroup(int group);
+    bool CapsLock() const;
     void RestoreBindings();
 
     Display* display_;
     Options options_;
-    CoreKeymap keymap_;
-    CoreKeymap original_;  // the mapping to give back
+    std::optional<ServerKeymapReader> reader_;
+    std::optional<LayoutCharacterMap> layout_;  // the server's keymap, every group
+    CoreKeymap keymap_;                         // with our bindings
     SpareKeycodePool pool_;
+    std::unique_ptr<LentKeycodeRecord> record_;
     KeyCode modifierKeys_[3] = {0, 0, 0};  // Shift, Ctrl, Alt
     int modifierDepth_[3] = {0, 0, 0};      // open groups per modifier
     std::vector<KeyCode> held_;             // in the order pressed
-    bool capsLock_ = false;
-    int group_ = 0;
+    KeyboardLocks locks_;                   // the group in effect and the locked modifiers
+    int lockedGroup_ = 0;
     int xkbEventBase_ = 0;
     Clock::time_point lastTyping_{};
     Clock::time_point lastBindingUse_{};
+    std::size_t keymapWrites_ = 0;
+    std::size_t spareBindings_ = 0;
+    std::size_t keymapReads_ = 0;
+    int recoveredKeycodes_ = 0;
     HeldKeysRegistration registration_{*this};
 };
 

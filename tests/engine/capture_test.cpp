@@ -163,7 +163,7 @@ TEST(Scan, KeysFoundDownInEitherPassMakeTheScanChord) {
         EngineRig rig;
         const auto parsed = replay::ParseTrace(c.keys);
         ASSERT_TRUE(parsed.ok());
-        replay::SetContacts(rig.port, parsed.trace.lines[0]);
+        parsed.trace.ForEachRun([&](const replay::TraceRun& run) { replay::SetContacts(rig.port, run.keys); });
         rig.engine.ScanKeys();
         EXPECT_EQ(rig.engine.KeyDown, c.keyDown) << c.keys;
         EXPECT_EQ(rig.engine.ScanChord, c.scanChord) << c.keys;

@@ -65,12 +65,13 @@ public:
             if (c == ' ') c = '\n';
         const auto parsed = replay::ParseTrace(lines);
         ASSERT_TRUE(parsed.ok()) << parsed.error->message;
-        for (const auto& line : parsed.trace.lines)
-            for (long n = 0; n < line.repeat; ++n) {
+        parsed.trace.ForEachRun([&](const replay::TraceRun& run) {
+            for (std::uint64_t n = 0; n < run.ticks; ++n) {
                 recorder.tick = ++tick;
-                replay::SetContacts(port, line);
+                replay::SetContacts(port, run.keys);
                 engine.PollTick();
             }
+        });
     }
 
     // Each chord held for one tick, then released: "BE A" is the Shift chord

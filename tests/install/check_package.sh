@@ -40,6 +40,12 @@ else
 fi
 if is_built drev-keyboard || is_built drev-type; then
   needs libxtst6 "the XTest typer"
+  needs libwayland-client0 "the wayland typer"
+fi
+if is_built drev-keyboard; then
+  recommends=$(field Recommends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
+  grep -qx qt6-wayland <<<"$recommends" ||
+    fail "Recommends lacks qt6-wayland (the windows in a Wayland session): '$(field Recommends)'"
 fi
 
 # Contents: exactly the files of a complete install, under /usr, owned by

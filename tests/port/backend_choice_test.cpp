@@ -25,8 +25,9 @@ struct NamedSink : KeyActionSink {
 struct FakeTypers {
     bool xtestOpens = true;
     bool uinputOpens = true;
+    bool waylandOpens = true;
     TyperReport uinputReport;
-    std::vector<std::string> tried;  // "xtest :1", "uinput", "qt"
+    std::vector<std::string> tried;  // "xtest :1", "uinput", "wayland", "qt"
 
     TyperOpeners Openers() {
         TyperOpeners openers;
@@ -41,6 +42,11 @@ struct FakeTypers {
             else report = uinputReport;
             return uinputOpens ? std::make_unique<NamedSink>("uinput") : nullptr;
         };
+        openers.wayland = [this](std::string& error) -> std::unique_ptr<KeyActionSink> {
+            tried.push_back("wayland");
+            if (!waylandOpens) error = "the compositor lacks the virtual-keyboard protocol";
+            return waylandOpens ? std::make_unique<NamedSink>("wayland") : nullptr;
+        };
         openers.qt = [this]() -> std::unique_ptr<KeyActionSink> {
             tried.push_back("qt");
             return std::make_unique<NamedSink>("qt");
@@ -53,33 +59,38 @@ std::string TyperName(const Backends& backends) {
     return static_cast<NamedSink&>(*backends.typer).name;
 }
 
-const Session X11{":1", "x11"};
-const Session X11WithoutSessionType{":1", ""};
-const Session Wayland{":0", "wayland"};  // XWayland sets DISPLAY too
-const Session Console{"", "tty"};
+const Session X11{":1", "x11", ""};
+const Session X11WithoutSessionType{":1", "", ""};
+const Session Wayland{":0", "wayland", "wayland-0"};  // XWayland sets DISPLAY too
+const Session WaylandFromTheConsole{":0", "tty", "wayland-1"};
+const Session Console{"", "tty", ""};
 
 TEST(BackendChoiceTest, AutomaticTyperFollowsThePortAndTheSession) {
     struct Case {
         const char* name;
         bool realPort;
         Session session;
+        bool waylandOpens;
         bool uinputOpens;
         std::vector<std::string> tried;
         bool notice;  // that keystrokes reach only this program
     };
     const Case cases[] = {
-        {"simulated keyboard", false, X11, true, {"qt"}, false},
-        {"real port on X11", true, X11, true, {"xtest :1"}, false},
-        {"real port, X without session type", true, X11WithoutSessionType, true, {"xtest :1"}, false},
-        {"real port on Wayland", true, Wayland, true, {"uinput"}, false},
-        {"real port on the console", true, Console, true, {"uinput"}, false},
-        {"real port on Wayland without uinput", true, Wayland, false, {"uinput", "qt"}, true},
+        {"simulated keyboard", false, X11, true, true, {"qt"}, false},
+        {"real port on X11", true, X11, true, true, {"xtest :1"}, false},
+        {"real port, X without session type", true, X11WithoutSessionType, true, true, {"xtest :1"}, false},
+        {"real port on Wayland", true, Wayland, true, true, {"wayland"}, false},
+        {"real port on Wayland started from the console", true, WaylandFromTheConsole, true, true, {"wayland"}, false},
+        {"real port on Wayland without the protocol", true, Wayland, false, true, {"wayland", "uinput"}, false},
+        {"real port on the console", true, Console, true, true, {"uinput"}, false},
+        {"real port on Wayland without either", true, Wayland, false, false, {"wayland", "uinput", "qt"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingSyscalls sys;
         if (!c.realPort) sys.openError = ENOENT;
         FakeTypers typers;
+        typers.waylandOpens = c.waylandOpens;
         typers.uinputOpens = c.uinputOpens;
         BackendChoice choice = ChooseBackends({}, sys, typers.Openers(), c.session);
         ASSERT_EQ(choice.exitStatus, 0);
@@ -120,12 +131,41 @@ TEST(BackendChoiceTest, RealPortIsSaidInOneLine) {
     ASSERT_EQ(choice.exitStatus, 0);
     EXPECT_EQ(choice.backends.simulated, nullptr);
     EXPECT_EQ(choice.messages,
-              std::vector<std::string>{"drev-keyboard: port: ppdev /dev/parport1; typer: xtest"});
+              std::vector<std::string>{"drev-keyboard: port: ppdev /dev/parport1; typer: xtest (X11 session)"});
+}
+
+// The line says why "auto" chose its typer, and what made it pass one over.
+TEST(BackendChoiceTest, AutomaticTyperSaysWhy) {
+    const struct {
+        const char* name;
+        Session session;
+        bool waylandOpens;
+        std::string typer;
+    } cases[] = {
+        {"Wayland", Wayland, true,
+         "typer: wayland (Wayland session whose compositor offers the virtual-keyboard protocol)"},
+        {"Wayland without the protocol", Wayland, false,
+         "typer: uinput (Wayland session; cannot type through wayland: the compositor lacks the "
+         "virtual-keyboard protocol)"},
+        {"console", Console, true, "typer: uinput (no X11 or Wayland session)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSyscalls sys;
+        FakeTypers typers;
+        typers.waylandOpens = c.waylandOpens;
+        ProgramOptions options;
+        options.port = {PortKind::Ppdev, "/dev/parport0"};
+        BackendChoice choice = ChooseBackends(options, sys, typers.Openers(), c.session);
+        ASSERT_EQ(choice.messages.size(), 1u);
+        EXPECT_EQ(choice.messages[0], "drev-keyboard: port: ppdev /dev/parport0; " + c.typer);
+    }
 }
 
 TEST(BackendChoiceTest, UinputNamesItsLayoutInTheLineAndWhatTheLayoutCannotType) {
     RecordingSyscalls sys;
     FakeTypers typers;
+    typers.waylandOpens = false;  // GNOME
     typers.uinputReport = {"keyboard layout de from GNOME's input sources",
                            {"the keyboard layout de has no key for {F13}; key-strings with them type nothing"}};
     ProgramOptions options;
@@ -134,7 +174,8 @@ TEST(BackendChoiceTest, UinputNamesItsLayoutInTheLineAndWhatTheLayoutCannotType)
     ASSERT_EQ(choice.exitStatus, 0);
     EXPECT_EQ(choice.messages,
               (std::vector<std::string>{
-                  "drev-keyboard: port: ppdev /dev/parport1; typer: uinput (keyboard layout de from GNOME's "
+                  "drev-keyboard: port: ppdev /dev/parport1; typer: uinput (Wayland session; cannot type through "
+                  "wayland: the compositor lacks the virtual-keyboard protocol; keyboard layout de from GNOME's "
                   "input sources)",
                   "drev-keyboard: notice: the keyboard layout de has no key for {F13}; key-strings with them "
                   "type nothing"}));
@@ -160,7 +201,7 @@ TEST(BackendChoiceTest, ExplicitPortOrTyperThatFailsStopsWithStatusOne) {
          "the direct port needs root or the capability CAP_SYS_RAWIO, and a kernel that is not "
          "locked down (as under Secure Boot); otherwise use --port ppdev; or use --port simulated",
          {}},
-        {"xtest asked for", PortKind::Simulated, TyperKind::XTest, 0,
+        {"xtest asked for", PortKind::Ppdev, TyperKind::XTest, 0,
          "drev-keyboard: cannot type through xtest: cannot open the X display", {"xtest :1"}},
         {"uinput asked for", PortKind::Ppdev, TyperKind::UInput, 0,
          "drev-keyboard: cannot type through uinput: /dev/uinput: Permission denied", {"uinput"}},
@@ -181,6 +222,39 @@ TEST(BackendChoiceTest, ExplicitPortOrTyperThatFailsStopsWithStatusOne) {
         EXPECT_EQ(typers.tried, c.tried);
         EXPECT_FALSE(choice.backends.port);
         EXPECT_FALSE(choice.backends.typer);
+    }
+}
+
+TEST(BackendChoiceTest, PracticeKeyboardRefusesTypersThatTypeThroughTheWindowSystem) {
+    struct Case {
+        const char* name;
+        PortKind port;
+        TyperKind typer;
+        std::string message;
+    };
+    const std::string readBack =
+        " cannot be used with the practice keyboard, which would read the keys it types back as chord keys; "
+        "use --typer qt, or a chord keyboard on a parallel port";
+    const Case cases[] = {
+        {"simulated with xtest", PortKind::Simulated, TyperKind::XTest, "drev-keyboard: --typer xtest" + readBack},
+        {"simulated with uinput", PortKind::Simulated, TyperKind::UInput, "drev-keyboard: --typer uinput" + readBack},
+        {"simulated with wayland", PortKind::Simulated, TyperKind::Wayland, "drev-keyboard: --typer wayland" + readBack},
+        {"no parallel port, xtest", PortKind::Auto, TyperKind::XTest, "drev-keyboard: --typer xtest" + readBack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSyscalls sys;
+        sys.openError = ENOENT;
+        FakeTypers typers;
+        ProgramOptions options;
+        options.port.kind = c.port;
+        options.typer = c.typer;
+        BackendChoice choice = ChooseBackends(options, sys, typers.Openers(), X11);
+        EXPECT_EQ(choice.exitStatus, 1);
+        ASSERT_FALSE(choice.messages.empty());
+        EXPECT_EQ(choice.messages.back(), c.message);
+        EXPECT_TRUE(typers.tried.empty());
+        EXPECT_FALSE(choice.backends.port);
     }
 }
 
@@ -265,10 +339,11 @@ TEST(BackendChoiceTest, KeyboardPortTakesTheSessionsKeyboard) {
     const Case cases[] = {
         {"keyboard in an X11 session", "", X11, true, true, {"x11 :1 pause"}, {"xtest :1"},
          {"drev-keyboard: port: keyboard:x11 (chord keys on every keyboard of the X11 session: "
-          "F D S = A B C, J K L = D E F; toggle key: Pause); typer: xtest"}},
-        {"keyboard:x11 even under Wayland", "x11", Wayland, true, true, {"x11 :0 pause"}, {"uinput"},
+          "F D S = A B C, J K L = D E F; toggle key: Pause); typer: xtest (X11 session)"}},
+        {"keyboard:x11 even under Wayland", "x11", Wayland, true, true, {"x11 :0 pause"}, {"wayland"},
          {"drev-keyboard: port: keyboard:x11 (chord keys on every keyboard of the X11 session: "
-          "F D S = A B C, J K L = D E F; toggle key: Pause); typer: uinput"}},
+          "F D S = A B C, J K L = D E F; toggle key: Pause); typer: wayland (Wayland session whose "
+          "compositor offers the virtual-keyboard protocol)"}},
         {"keyboard in a Wayland session", "", Wayland, true, true, {"evdev pause"}, {},
          {"drev-keyboard: port: keyboard:evdev (chord keys on every keyboard in /dev/input: "
           "F D S = A B C, J K L = D E F; toggle key: Pause); typer: uinput (keyboard layout us)",
@@ -352,8 +427,11 @@ TEST(BackendChoiceTest, ChordPadTypesWhereARealPortWould) {
     struct Case {
         Session session;
         std::string typer;
+        std::string why;
     };
-    for (const Case& c : {Case{X11, "xtest"}, Case{Wayland, "uinput"}, Case{Console, "uinput"}}) {
+    for (const Case& c : {Case{X11, "xtest", "X11 session"},
+                          Case{Wayland, "wayland", "Wayland session whose compositor offers the virtual-keyboard protocol"},
+                          Case{Console, "uinput", "no X11 or Wayland session"}}) {
         SCOPED_TRACE(c.typer);
         RecordingSyscalls sys;
         FakeTypers typers;
@@ -369,7 +447,7 @@ TEST(BackendChoiceTest, ChordPadTypesWhereARealPortWould) {
         EXPECT_EQ(TyperName(choice.backends), c.typer);
         EXPECT_EQ(choice.messages, std::vector<std::string>{"drev-keyboard: port: evdev /dev/input/by-id/pad (chord "
                                                             "keys on the chord pad /dev/input/by-id/pad); typer: " +
-                                                            c.typer});
+                                                            c.typer + " (" + c.why + ")"});
         EXPECT_TRUE(ReadsInputDevices(options, c.session));
     }
 }

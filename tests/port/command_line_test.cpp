@@ -29,6 +29,7 @@ TEST(CommandLineTest, OptionsThatRun) {
          {PortKind::Ppdev, "/dev/parport1"}, TyperKind::XTest},
         {{"--typer=uinput", "--port=direct"}, {PortKind::Direct, "/dev/parport0"}, TyperKind::UInput},
         {{"--typer", "qt"}, {PortKind::Auto, "/dev/parport0"}, TyperKind::Qt},
+        {{"--typer", "wayland"}, {PortKind::Auto, "/dev/parport0"}, TyperKind::Wayland},
         {{"--port", "direct", "--port", "simulated"}, {PortKind::Simulated, "/dev/parport0"},
          TyperKind::Auto},  // the last one counts
         {{"--port=evdev:/dev/input/by-id/usb-Pad-event-kbd"},
@@ -88,11 +89,11 @@ TEST(CommandLineTest, MistakesGiveOneLineAndStatusTwo) {
          "drev-keyboard: option '--toggle-key' needs a value: scrolllock, pause, prtsc, insert, "
          "menu, f1 to f12; try 'drev-keyboard --help'"},
         {{"--typer", "xdotool"},
-         "drev-keyboard: unknown typer 'xdotool'; valid values: auto, xtest, uinput, qt"},
+         "drev-keyboard: unknown typer 'xdotool'; valid values: auto, xtest, uinput, wayland, qt"},
         {{"--port"},
          "drev-keyboard: option '--port' needs a value: " + ports + "; try 'drev-keyboard --help'"},
         {{"--typer=qt", "--typer"},
-         "drev-keyboard: option '--typer' needs a value: auto, xtest, uinput, qt; "
+         "drev-keyboard: option '--typer' needs a value: auto, xtest, uinput, wayland, qt; "
          "try 'drev-keyboard --help'"},
         {{"--settle-us", "101"},
          "drev-keyboard: invalid settling time '101'; valid values: whole microseconds from 0 to 100"},

@@ -1,7 +1,9 @@
 // The practice keyboard: which PC keys close which switches, that only the
 // user's own key presses count, and that a chord held on the PC keys types
 // exactly what drev-replay types for the same ticks.
+#include "engine_world.h"
 #include "practice_keyboard.h"
+#include "qt_typer.h"
 #include "replay.h"
 
 #include <QApplication>
@@ -35,6 +37,14 @@ std::vector<int> ClosedSwitches(const SimulatedKeyboardPort& port) {
     return closed;
 }
 
+// One scan pass over the six lines, as a poll tick makes it.
+void ScanPass(SimulatedKeyboardPort& port) {
+    for (int line = 0; line < 6; ++line) {
+        port.vbOut(drev::DataRegister, drev::Int16(255 ^ (1 << line)));
+        port.vbInp(drev::StatusRegister);
+    }
+}
+
 // The PC key that stands for each chord key, when there is no scan code.
 constexpr Qt::Key PcKeyOf[] = {Qt::Key_F, Qt::Key_D, Qt::Key_S, Qt::Key_J, Qt::Key_K, Qt::Key_L};
 
@@ -51,7 +61,9 @@ private slots:
     void mapsPcKeysToChordKeys();
     void readsScanCodesAsThePlatformGivesThem();
     void closesSwitchFromPressToReleaseAndSwallowsTheKey();
+    void keyTappedBetweenTwoScansCountsOnce();
     void ignoresTheKeyboardsAutoRepeat();
+    void takesTheUsersKeysAsAnAccessibilityBridgeDeliversThem();
     void letsProgramsOwnKeysAndOtherKeysThrough();
     void opensAllSwitchesWhenFocusLeaves();
     void modifiersAndTheToggleKeyLetTheLettersThrough();
@@ -133,6 +145,7 @@ void PracticeKeyboardTest::closesSwitchFromPressToReleaseAndSwallowsTheKey() {
     Deliver(edit_, QEvent::KeyPress, Qt::Key_F, 41, false, "f");
     Deliver(edit_, QEvent::KeyPress, Qt::Key_L, 46, false, "l");
     QCOMPARE(ClosedSwitches(*port_), (std::vector<int>{1, 6}));
+    ScanPass(*port_);
     Deliver(edit_, QEvent::KeyRelease, Qt::Key_F, 41, false, "f");
     QCOMPARE(ClosedSwitches(*port_), (std::vector<int>{6}));
     Deliver(edit_, QEvent::KeyRelease, Qt::Key_L, 46, false, "l");
@@ -148,9 +161,23 @@ void PracticeKeyboardTest::closesSwitchFromPressToReleaseAndSwallowsTheKey() {
     QCOMPARE(ClosedSwitches(*port_), std::vector<int>{});
 }
 
+void PracticeKeyboardTest::keyTappedBetweenTwoScansCountsOnce() {
+    // Press and release in one burst, as Qt hands on keys that an
+    // accessibility client held back: the next tick still finds the key.
+    drev::testing::StartedEngine started(*port_);
+    Deliver(edit_, QEvent::KeyPress, Qt::Key_F, 41, false, "f");
+    Deliver(edit_, QEvent::KeyRelease, Qt::Key_F, 41, false, "f");
+    QCOMPARE(ClosedSwitches(*port_), std::vector<int>{1});
+    started.Ticks(1);
+    QCOMPARE(ClosedSwitches(*port_), std::vector<int>{});
+    started.Ticks(2);
+    QCOMPARE(started.world.typed, std::vector<drev::Cp1252String>{"a"});
+}
+
 void PracticeKeyboardTest::ignoresTheKeyboardsAutoRepeat() {
     // X11 repeats a held key as release-press pairs marked as auto-repeat.
     Deliver(edit_, QEvent::KeyPress, Qt::Key_J, 44);
+    ScanPass(*port_);
     for (int i = 0; i < 3; ++i) {
         Deliver(edit_, QEvent::KeyRelease, Qt::Key_J, 44, true);
         QCOMPARE(ClosedSwitches(*port_), std::vector<int>{4});
@@ -165,9 +192,30 @@ void PracticeKeyboardTest::ignoresTheKeyboardsAutoRepeat() {
     QCOMPARE(edit_->text(), QString());
 }
 
+void PracticeKeyboardTest::takesTheUsersKeysAsAnAccessibilityBridgeDeliversThem() {
+    // While a screen reader listens, Qt's AT-SPI bridge swallows each key
+    // of the window system and later posts a plain copy: not spontaneous,
+    // with the scan code kept (or none, on a platform without them).
+    const auto deliverCopy = [this](QEvent::Type type, int qtKey, quint32 scanCode) {
+        QKeyEvent copy(type, qtKey, Qt::NoModifier, scanCode, 0, 0, "f");
+        QVERIFY(!copy.spontaneous());
+        QApplication::sendEvent(edit_, &copy);
+    };
+    deliverCopy(QEvent::KeyPress, Qt::Key_F, 41);
+    QCOMPARE(ClosedSwitches(*port_), std::vector<int>{1});
+    ScanPass(*port_);
+    deliverCopy(QEvent::KeyRelease, Qt::Key_F, 41);
+    deliverCopy(QEvent::KeyPress, Qt::Key_L, 0);
+    QCOMPARE(ClosedSwitches(*port_), std::vector<int>{6});
+    ScanPass(*port_);
+    deliverCopy(QEvent::KeyRelease, Qt::Key_L, 0);
+    QCOMPARE(ClosedSwitches(*port_), std::vector<int>{});
+    QCOMPARE(edit_->text(), QString());
+}
+
 void PracticeKeyboardTest::letsProgramsOwnKeysAndOtherKeysThrough() {
     // What the program types into its own window (the engine's output)...
-    QKeyEvent posted(QEvent::KeyPress, Qt::Key_F, Qt::NoModifier, "f");
+    drev::TypedKeyEvent posted(QEvent::KeyPress, Qt::Key_F, Qt::NoModifier, "f");
     QApplication::sendEvent(edit_, &posted);
     // ...and every other key of the PC keyboard.
     QTest::keyClick(edit_, Qt::Key_G, Qt::NoModifier);
@@ -224,6 +272,7 @@ void PracticeKeyboardTest::modifiersAndTheToggleKeyLetTheLettersThrough() {
     tap(Qt::Key_ScrollLock, 78, {});  // resumed
     Deliver(edit_, QEvent::KeyPress, Qt::Key_F, 41, false, "f");
     QCOMPARE(ClosedSwitches(*port_), std::vector<int>{1});
+    ScanPass(*port_);  // a poll tick while F is held
     tap(Qt::Key_ScrollLock, 78, {});  // suspended while F is held: F keeps its switch until let go
     QCOMPARE(ClosedSwitches(*port_), std::vector<int>{1});
     Deliver(edit_, QEvent::KeyRelease, Qt::Key_F, 41, false, "f");
@@ -268,18 +317,18 @@ void PracticeKeyboardTest::chordOnPcKeysTypesWhatReplayTypes() {
     engine.BuildChordTables();
     std::array<bool, 6> held{};
     long long tick = 0;
-    for (const auto& line : parsed.trace.lines) {
+    parsed.trace.ForEachRun([&](const drev::replay::TraceRun& run) {
         for (int key = 0; key < 6; ++key) {
-            const bool wanted = line.keys[key] == drev::replay::Contact::Closed;
+            const bool wanted = run.keys.Of(key + 1) == drev::replay::Contact::Closed;
             if (wanted && !held[key]) QTest::keyPress(edit_, PcKeyOf[key]);
             if (!wanted && held[key]) QTest::keyRelease(edit_, PcKeyOf[key]);
             held[key] = wanted;
         }
-        for (long n = 0; n < line.repeat; ++n) {
+        for (std::uint64_t n = 0; n < run.ticks; ++n) {
             recorder.SetTick(++tick);
             engine.PollTick();
         }
-    }
+    });
     drev::replay::WriteEndObject(practised, tick, engine);
 
     QCOMPARE(QString::fromStdString(practised.str()), QString::fromStdString(replayed.str()));

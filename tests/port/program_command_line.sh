@@ -51,6 +51,10 @@ case $ioperm_answer in
   *) echo "skipped: --port direct, which this kernel would grant (ioperm: ${ioperm_answer:-not asked})" ;;
 esac
 expect 2 "^drev-keyboard: unknown option '--bogus'" --bogus
+# What the user gave is shown escaped: every message stays one line.
+expect 2 "^drev-keyboard: unknown option '--bogus\\\\nx'; try 'drev-keyboard --help'\$" $'--bogus\nx'
+expect 2 "^drev-keyboard: unknown port '\\\\x1B\\[31m'; valid values" --port $'\x1b[31m'
+expect 1 '^drev-keyboard: cannot open the parallel port /nonexistent/a\\nb: No such file' --port $'ppdev:/nonexistent/a\nb'
 expect 0 '^drev-keyboard 5\.4\.0$' --version
 expect 0 '^Usage: drev-keyboard' --help
 

@@ -1,5 +1,5 @@
 // drev-keyboard --port keyboard:x11 end to end: keys pressed on the server's
-// own keyboard while a Qt line edit or xterm has the focus, under openbox.
+// own keyboard while xterm or a Qt line edit has the focus, under openbox.
 // Google Test first: the X headers define names such as None and Bool.
 #include <gtest/gtest.h>
 
@@ -10,22 +10,23 @@
 
 #include <csignal>
 #include <regex>
+#include <sys/wait.h>
+#include <thread>
 
 namespace drev::test {
 namespace {
 
 using namespace std::chrono_literals;
+using Receiver = LineReceiver::Kind;
 
 constexpr const char* Indicator = "DREV Mode indictor";
 // The indicator strip's frame while the chord keys are suspended.
 constexpr unsigned long SuspendedFrame = 0xFFA000;
 
-const DesktopRig::Programs OurPrograms{DREV_KEYBOARD, LINE_EDIT_RECEIVER};
-
 std::unique_ptr<DesktopRig> StartRig(Receiver receiver, std::vector<std::string> options = {}) {
     options.insert(options.begin(), {"--port", "keyboard:x11"});
     std::string error;
-    auto rig = DesktopRig::Start(OurPrograms, receiver, options, error);
+    auto rig = DesktopRig::Start(receiver, options, error);
     EXPECT_TRUE(rig) << error;
     return rig;
 }
@@ -47,7 +48,7 @@ std::string ChordFor(char letter) {
 struct Row {
     const char* name;
     std::string script;
-    std::string expected;  // a regular expression; {find} is what Ctrl+F gives the receiver
+    std::string expected;  // the line, a regular expression; {find} is what Ctrl+F gives the receiver
     bool suspendedAfter = false;
 };
 
@@ -81,37 +82,38 @@ std::string Visible(const std::string& text) {
 
 class X11KeyboardTest : public ::testing::TestWithParam<Receiver> {};
 
-// Each row ends with a tap of g, which passes: what the row typed, and
-// nothing after it, comes before that g.
+// Each row ends with Enter, which passes: what the row typed, and nothing
+// after it, is that line. (Ctrl+F does nothing in a line edit, and is ^F
+// in a terminal's line.)
 TEST_P(X11KeyboardTest, TypesTheTableOfKeysIntoTheFocusedApplication) {
     auto rig = StartRig(GetParam());
     ASSERT_TRUE(rig);
-    const std::string find = GetParam() == Receiver::LineEdit ? "\\[find\\]" : "\x06";
+    const std::string find = GetParam() == Receiver::Qt ? "" : "\x06";
     const Window indicator = rig->FindWindow(Indicator);
     ASSERT_NE(indicator, 0u);
 
     for (const Row& row : Table()) {
         SCOPED_TRACE(row.name);
-        const std::size_t mark = rig->Text().size();
-        rig->Play(row.script + " g");
-        const std::regex expected(std::regex_replace(row.expected, std::regex("\\{find\\}"), find) + "g");
-        auto typed = [&] { return rig->Text().substr(std::min(mark, rig->Text().size())); };
-        EXPECT_TRUE(DesktopRig::WaitUntil([&] { return std::regex_match(typed(), expected); }))
-            << "typed: \"" << Visible(typed()) << "\"";
-        // Nothing more arrives once the engine has rested.
-        std::this_thread::sleep_for(100ms);
-        EXPECT_TRUE(std::regex_match(typed(), expected)) << "typed: \"" << Visible(typed()) << "\"";
-        EXPECT_EQ(rig->Pixel(indicator, 1, 1) == SuspendedFrame, row.suspendedAfter)
+        rig->Play(row.script + " enter");
+        const std::regex expected(std::regex_replace(row.expected, std::regex("\\{find\\}"), find));
+        const std::optional<std::string> line = rig->Receiver().NextLine();
+        ASSERT_TRUE(line) << "no line arrived";
+        EXPECT_TRUE(std::regex_match(*line, expected)) << "typed: \"" << Visible(*line) << "\"";
+        // The strip is drawn anew a moment later.
+        EXPECT_TRUE(WaitFor([&] { return (rig->Pixel(indicator, 1, 1) == SuspendedFrame) == row.suspendedAfter; }))
             << std::hex << rig->Pixel(indicator, 1, 1);
     }
+    // Nothing typed late: the next line holds only what is typed for it.
+    rig->Play("g enter");
+    EXPECT_EQ(rig->Receiver().NextLine(), "g");
     EXPECT_EQ(rig->ActiveWindow(), rig->ReceiverWindow());
     EXPECT_EQ(rig->Messages(),
               std::vector<std::string>{"drev-keyboard: port: keyboard:x11 (chord keys on every keyboard of the X11 "
-                                       "session: F D S = A B C, J K L = D E F; toggle key: Scroll Lock); typer: xtest"});
+                                       "session: F D S = A B C, J K L = D E F; toggle key: Scroll Lock); typer: xtest (X11 session)"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Receivers, X11KeyboardTest, ::testing::Values(Receiver::LineEdit, Receiver::Xterm),
-                         [](const auto& info) { return info.param == Receiver::LineEdit ? "QtLineEdit" : "Xterm"; });
+INSTANTIATE_TEST_SUITE_P(Receivers, X11KeyboardTest, ::testing::Values(Receiver::Qt, Receiver::Xterm),
+                         [](const auto& info) { return info.param == Receiver::Qt ? "QtLineEdit" : "Xterm"; });
 
 // Keys held down, as the master keyboard and the XTEST device see them.
 std::vector<int> KeysDown(Display* display) {
@@ -148,21 +150,21 @@ TEST(X11KeyboardExitTest, GivesEveryKeyBackAndLeavesNoKeyDown) {
     auto rig = StartRig(Receiver::Xterm);
     ASSERT_TRUE(rig);
     rig->Play("+F +g ~");
-    ASSERT_TRUE(DesktopRig::WaitUntil([&] { return rig->Text() == "g"; })) << rig->Text();
-    rig->Program().Signal(SIGTERM);
-    EXPECT_EQ(rig->Program().Wait(10s), 128 + SIGTERM);
+    const int status = rig->EndProgram(SIGTERM);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     rig->Play("-g -F");
-    EXPECT_TRUE(DesktopRig::WaitUntil([&] { return KeysDown(rig->display()).empty(); }))
+    EXPECT_TRUE(WaitFor([&] { return KeysDown(rig->display()).empty(); }))
         << "keys down: " << ::testing::PrintToString(KeysDown(rig->display()));
-    // The keys are the application's again.
-    rig->Play("F J");
-    EXPECT_TRUE(DesktopRig::WaitUntil([&] { return rig->Text() == "gfj"; })) << rig->Text();
+    // The g typed on went up once: no auto-repeat; and the keys are the
+    // application's again.
+    rig->Play("F J enter");
+    EXPECT_EQ(rig->Receiver().NextLine(), "gfj");
 }
 
 // The indicator stays above the application typed into and never takes
 // the focus from it, also when clicked.
 TEST(X11KeyboardIndicatorTest, StaysOnTopAndLeavesTheFocusWhereItIs) {
-    auto rig = StartRig(Receiver::LineEdit);
+    auto rig = StartRig(Receiver::Qt);
     ASSERT_TRUE(rig);
     const Window indicator = rig->FindWindow(Indicator);
     ASSERT_NE(indicator, 0u);
@@ -181,14 +183,14 @@ TEST(X11KeyboardIndicatorTest, StaysOnTopAndLeavesTheFocusWhereItIs) {
         const auto at = [&](Window w) { return std::find(stack.begin(), stack.end(), w) - stack.begin(); };
         return at(indicator) > at(receiver) && at(indicator) < static_cast<long>(stack.size());
     };
-    EXPECT_TRUE(DesktopRig::WaitUntil(above));
+    EXPECT_TRUE(WaitFor(above));
 
     // A click on its strip leaves the focus in the receiver.
     rig->Xdotool({"mousemove", "--window", std::to_string(indicator), "40", "8", "click", "1"});
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(rig->ActiveWindow(), receiver);
-    rig->Play("[F]");
-    EXPECT_TRUE(DesktopRig::WaitUntil([&] { return rig->Text() == "a"; })) << rig->Text();
+    rig->Play("[F] enter");
+    EXPECT_EQ(rig->Receiver().NextLine(), "a");
     EXPECT_TRUE(above());
 }
 

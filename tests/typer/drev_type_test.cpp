@@ -141,7 +141,16 @@ INSTANTIATE_TEST_SUITE_P(Contract, RefusedKeyString, testing::Values(
     RefusedCase{{"{ÜBER}"}, "drev-type: {ÜBER}: unknown key name \"{ÜBER}\" (at character 1)\n"},
     RefusedCase{{"aŝ"},
                 "drev-type: aŝ: \"ŝ\" (U+015D) is not a Windows-1252 character (at character 2)\n"},
-    RefusedCase{{"a\xFF"}, "drev-type: a\xFF: the text is not valid UTF-8 (at character 2)\n"}));
+    // What the argument holds is shown escaped, so the message stays one
+    // line of plain text: newline, ESC, C1 controls, bytes that are not UTF-8.
+    RefusedCase{{"a\xFF"}, "drev-type: a\\xFF: the text is not valid UTF-8 (at character 2)\n"},
+    RefusedCase{{"a\x80"}, "drev-type: a\\x80: the text is not valid UTF-8 (at character 2)\n"},
+    RefusedCase{{"a\n{"},
+                "drev-type: a\\n{: \"{\" has no \"}\" after it; write {{} for the character (at character 3)\n"},
+    RefusedCase{{"\x1B[2J"}, "drev-type: \\x1B[2J: a bare \"[\" must be written {[} (at character 2)\n"},
+    RefusedCase{{"{F1\x1B}"}, "drev-type: {F1\\x1B}: unknown key name \"{F1\\x1B}\" (at character 1)\n"},
+    RefusedCase{{"a\xC2\x85"},
+                "drev-type: a\\u0085: \"\\u0085\" (U+0085) is not a Windows-1252 character (at character 2)\n"}));
 
 // Only the first line of stderr matters here; its form is checked per case.
 struct MistakeCase {
@@ -164,8 +173,10 @@ TEST_P(CommandLineMistake, GetsOneLineAndStatusTwo) {
 INSTANTIATE_TEST_SUITE_P(Options, CommandLineMistake, testing::Values(
     MistakeCase{{"-x", "a"}, "'-x'"},
     MistakeCase{{"--backend"}, "'--backend'"},
-    MistakeCase{{"--backend", "wayland", "a"}, "'wayland'"},
+    MistakeCase{{"--backend", "xdotool", "a"}, "'xdotool'"},
     MistakeCase{{"--backend", "print"}, "KEYSTRING"},
+    MistakeCase{{"-x\ny", "a"}, "'-x\\ny'"},
+    MistakeCase{{"--backend", "\x1B]0;title\a", "a"}, "'\\x1B]0;title\\x07'"},
     MistakeCase{{}, "KEYSTRING"}));
 
 TEST(DrevType, HelpAndVersion) {
@@ -174,7 +185,7 @@ TEST(DrevType, HelpAndVersion) {
     EXPECT_EQ(version.status, 0);
     const Outcome help = DrevType({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: drev-type [--backend print|xtest|uinput] [--] KEYSTRING...\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: drev-type [--backend print|xtest|uinput|wayland] [--] KEYSTRING...\n", 0), 0u);
     EXPECT_NE(help.out.find("drev-type --backend print '%(^(a))' '{}}'"), std::string::npos);
 }
 

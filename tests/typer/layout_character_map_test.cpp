@@ -88,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, CharacterLookup, testing::Values(
     LookupCase{"us,ru,de", 2, false, U';', KeyStroke{KEY_COMMA, true, false, 2}},
     LookupCase{"us,ru,de", 0, false, U'\u00FC', KeyStroke{KEY_LEFTBRACE, false, false, 2}},
     LookupCase{"us,ru,de", 1, false, U'@', KeyStroke{KEY_2, true, false, 0}},
-    LookupCase{"us,de,fr", 2, false, U'q', KeyStroke{KEY_A, false, false, 2}}));
+    LookupCase{"us,de,fr", 2, false, U'q', KeyStroke{KEY_A, false, false, 2}},
+    LookupCase{"us,ru,de,fr", 3, false, U'\u00E9', KeyStroke{KEY_2, false, false, 3}},
+    LookupCase{"us,ru,de,fr", 3, false, U'\u00FC', KeyStroke{KEY_LEFTBRACE, false, false, 2}}));
 
 struct KeysymCase {
     const char* layouts;

@@ -1,11 +1,15 @@
 // The pool of spare keycodes: a binding in use keeps its keycode, free
-// keycodes go first, and the least recently used binding is taken back.
+// keycodes go first, and a bound keycode gets another character only once
+// its last use is old enough for every client to have read it.
 #include <gtest/gtest.h>
 
 #include "xtest_keymap.h"
 
 namespace drev {
 namespace {
+
+using namespace std::chrono_literals;
+using Clock = SpareKeycodePool::Clock;
 
 TEST(SpareKeycodePoolTest, ABindingKeepsItsKeycodeUntilTakenBack) {
     SpareKeycodePool pool({93, 97});
@@ -22,37 +26,50 @@ TEST(SpareKeycodePoolTest, ABindingKeepsItsKeycodeUntilTakenBack) {
     EXPECT_NE(other->keycode, first->keycode) << "a free keycode must go before a bound one";
 
     EXPECT_TRUE(pool.AnyBound());
-    std::vector<int> back = pool.TakeBackAll();
-    std::sort(back.begin(), back.end());
-    EXPECT_EQ(back, (std::vector<int>{93, 97}));
+    std::vector<SpareKeycodePool::Bound> back = pool.TakeBackAll();
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].keycode + back[1].keycode, 93 + 97);
     EXPECT_FALSE(pool.AnyBound());
     EXPECT_TRUE(pool.Lend(0xFC)->needsBinding);
 }
 
-TEST(SpareKeycodePoolTest, TheLeastRecentlyUsedBindingIsReusedWhenAllAreLent) {
-    SpareKeycodePool pool({93, 97, 103});
-    int a = pool.Lend('a')->keycode;
-    int b = pool.Lend('b')->keycode;
-    int c = pool.Lend('c')->keycode;
-    pool.Lend('a');  // a is now the most recent; b the oldest
-    auto d = pool.Lend('d');
+// Three keycodes, four characters typed one after the other: the fourth
+// takes the keycode used longest ago, and not before the hold is over.
+TEST(SpareKeycodePoolTest, AKeycodeIsReusedOnlyOnceItsLastUseIsAHoldOld) {
+    SpareKeycodePool pool({93, 97, 103}, 100ms);
+    const Clock::time_point start = Clock::now();
+    int a = pool.Lend('a', start)->keycode;
+    int b = pool.Lend('b', start + 1ms)->keycode;
+    pool.Lend('c', start + 2ms);
+    EXPECT_EQ(pool.Lend('a', start + 3ms)->usableAt, start + 3ms);  // a is now the most recent; b the oldest
+
+    auto d = pool.Lend('d', start + 4ms);
     EXPECT_EQ(d->keycode, b);
     EXPECT_TRUE(d->needsBinding);
-    EXPECT_TRUE(pool.Lend('b')->needsBinding) << "b lost its keycode to d";
-    EXPECT_EQ(pool.Lend('a')->keycode, a);
-    (void)c;
+    EXPECT_EQ(d->usableAt, start + 101ms) << "rebound before its last character can have been read";
+
+    auto late = pool.Lend('e', start + 500ms);  // c's keycode, idle long enough
+    EXPECT_EQ(late->usableAt, start + 500ms);
+    auto bAgain = pool.Lend('b', start + 501ms);
+    EXPECT_TRUE(bAgain->needsBinding) << "b lost its keycode to d";
+    EXPECT_EQ(bAgain->keycode, a) << "a's keycode is the one used longest ago";
 }
 
-TEST(SpareKeycodePoolTest, ForgottenAndMissingKeycodes) {
+TEST(SpareKeycodePoolTest, AfterAKeymapChangeOnlyBindingsStillInPlaceStay) {
     SpareKeycodePool empty;
     EXPECT_FALSE(empty.Lend('x'));
 
-    SpareKeycodePool pool({120});
-    pool.Lend('x');
-    pool.Forget(120);
-    EXPECT_FALSE(pool.AnyBound());
-    EXPECT_TRUE(pool.Contains(120));
-    EXPECT_FALSE(pool.Contains(121));
+    SpareKeycodePool pool({120, 121, 122});
+    const int x = pool.Lend('x')->keycode;
+    const int y = pool.Lend('y')->keycode;
+    pool.Update({x, y, 130}, {x});  // y's binding was overwritten, 122 is taken, 130 is new
+    EXPECT_FALSE(pool.Lend('x')->needsBinding);
+    EXPECT_TRUE(pool.Contains(130));
+    EXPECT_FALSE(pool.Contains(122));
+    std::vector<SpareKeycodePool::Bound> bound = pool.Bindings();
+    ASSERT_EQ(bound.size(), 1u);
+    EXPECT_EQ(bound[0].keycode, x);
+    EXPECT_TRUE(pool.Lend('y')->needsBinding);
 }
 
 }  // namespace

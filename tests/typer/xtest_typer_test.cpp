@@ -5,7 +5,10 @@
 
 #include "cp1252.h"
 #include "keystring.h"
+#include "named_keysyms.h"
 #include "xsupport/key_recorder.h"
+#include "xsupport/physical_keyboard.h"
+#include "xsupport/test_programs.h"
 #include "xsupport/xvfb_server.h"
 #include "xtest_typer.h"
 
@@ -15,6 +18,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,8 +34,13 @@
 namespace drev {
 namespace {
 
+using test::FindWindowNamed;
 using test::KeyRecorder;
+using test::ReadFile;
+using test::Spawn;
+using test::WaitFor;
 using test::XvfbServer;
+using namespace std::chrono_literals;
 using Tokens = std::vector<std::string>;
 
 // The key-strings that matter, as the receiving client sees them with
@@ -199,6 +208,23 @@ protected:
         EXPECT_EQ((state.locked_mods & LockMask) != 0, on) << "Caps Lock did not change";
     }
 
+    // Types "½" `times` times, each after a key on the PC keyboard, which
+    // switches the core keyboard between devices: the typer reads the
+    // keymap only at its start and binds ½ only once.
+    void TypeHalvesAfterPCKeys(XTestTyper& typer, int times) {
+        std::string error;
+        auto pcKeyboard = test::PhysicalKeyboard::Open(server_->DisplayName(), error);
+        ASSERT_NE(pcKeyboard, nullptr) << error;
+        for (int i = 0; i < times; ++i) {
+            recorder_->Clear();
+            pcKeyboard->TapKeysym(XK_Shift_L);
+            recorder_->WaitForReleases(1);
+            EXPECT_EQ(Type(typer, "\xBD", 1), Plain("½"));
+        }
+        EXPECT_EQ(typer.KeymapReads(), 1u);
+        EXPECT_EQ(typer.SpareBindings(), 1u) << "the binding was made again";
+    }
+
     void ExpectKeyboardAsBefore() {
         EXPECT_EQ(KeyboardMapping(control_), mappingBefore_) << "the keymap was not given back";
         EXPECT_FALSE(AnyKeyDown(control_)) << "a key was left down";
@@ -323,6 +349,89 @@ TEST_F(XTestTyperTest, FollowsAKeymapChangedByAnotherClient) {
     EXPECT_EQ(KeyboardMapping(control_), mappingBefore_);
 }
 
+// Every named key of the notation arrives as the keysym that every
+// backend types for it, whether the keymap has a key for it or not.
+TEST_F(XTestTyperTest, EveryNamedKeyTypesItsKeysym) {
+    auto typer = OpenTyper();
+    ASSERT_NE(typer, nullptr);
+    for (std::size_t i = 0; i < NamedKeysyms.size(); ++i) {
+        const NamedKey key = static_cast<NamedKey>(i);
+        const std::string keyString = "{" + std::string(NamedKeyName(key)) + "}";
+        ReadResult read = ReadKeyString(keyString);
+        ASSERT_TRUE(read.ok()) << keyString;
+        recorder_->Clear();
+        typer->Perform(read.actions);
+        auto events = recorder_->WaitForReleases(1);
+        ASSERT_FALSE(events.empty()) << keyString;
+        EXPECT_EQ(events.front().keysym, NamedKeysym(key)) << keyString;
+    }
+    XkbLockModifiers(control_, XkbUseCoreKbd, Mod2Mask, 0);  // {NUMLOCK} locked Num Lock
+    XSync(control_, False);
+}
+
+// A key on the PC keyboard switches the core keyboard to that device and
+// back, and the server tells every client of a new keyboard each time;
+// the keymap is the same, so the typer neither reads it again nor changes
+// its bindings.
+TEST_F(XTestTyperTest, SwitchesBetweenKeyboardsDoNotCountAsKeymapChanges) {
+    auto typer = OpenTyper(1s);
+    ASSERT_NE(typer, nullptr);
+    ASSERT_NO_FATAL_FAILURE(TypeHalvesAfterPCKeys(*typer, 5));
+
+    // A real change is read.
+    KeyCode aKey = XKeysymToKeycode(control_, XK_a);
+    int width = 0;
+    KeySym* old = XGetKeyboardMapping(control_, aKey, 1, &width);
+    std::vector<KeySym> oldRow(old, old + width), umlaut(old, old + width);
+    XFree(old);
+    umlaut[0] = umlaut[2] = XK_udiaeresis;
+    XChangeKeyboardMapping(control_, aKey, width, umlaut.data(), 1);
+    XSync(control_, False);
+    EXPECT_TRUE(WaitFor([&] {
+        typer->Perform({});
+        return typer->KeymapReads() == 2;
+    }));
+    XChangeKeyboardMapping(control_, aKey, width, oldRow.data(), 1);
+    XSync(control_, False);
+}
+
+// After a keymap was written back through the core protocol (xmodmap), the
+// server shows a binding's keysyms over more columns than were written.
+// It is still the typer's binding: kept over keyboard switches and given
+// back at the end.
+TEST_F(XTestTyperTest, ABindingTheServerShowsWidenedIsStillOurs) {
+    ASSERT_EQ(test::Run({"sh", "-c", "xmodmap -pke | xmodmap -"}, {"DISPLAY=" + server_->DisplayName()}), 0);
+    const std::vector<KeySym> written = KeyboardMapping(control_);
+    {
+        auto typer = OpenTyper(1s);
+        ASSERT_NE(typer, nullptr);
+        ASSERT_NO_FATAL_FAILURE(TypeHalvesAfterPCKeys(*typer, 3));
+    }
+    EXPECT_EQ(KeyboardMapping(control_), written) << "the binding was not given back";
+}
+
+// Another program loads a new keymap while bindings are lent: giving them
+// back, idle or at the end, writes nothing over the new keymap.
+TEST_F(XTestTyperTest, GivingBindingsBackKeepsAKeymapLoadedMeanwhile) {
+    for (const bool atExit : {false, true}) {
+        auto typer = OpenTyper(200ms);
+        ASSERT_NE(typer, nullptr);
+        EXPECT_EQ(Type(*typer, "\xBD\xBE\xA5\xA7", 4), Join({Plain("½"), Plain("¾"), Plain("¥"), Plain("§")}));
+        ASSERT_EQ(test::Run({"setxkbmap", "-model", "jp106", "-layout", "jp"}, {"DISPLAY=" + server_->DisplayName()}),
+                  0);
+        const std::vector<KeySym> japanese = KeyboardMapping(control_);
+        std::this_thread::sleep_for(250ms);
+        if (atExit) typer.reset();
+        else typer->RestoreIdleBindings();
+        XSync(control_, False);
+        EXPECT_EQ(KeyboardMapping(control_), japanese) << (atExit ? "at exit" : "while idle");
+        typer.reset();
+        ASSERT_EQ(test::Run({"setxkbmap", "-model", "pc105", "-layout", "us"}, {"DISPLAY=" + server_->DisplayName()}),
+                  0);
+    }
+    ExpectKeyboardAsBefore();
+}
+
 TEST(XTestTyperOpenTest, NoDisplayGivesOneClearMessage) {
     std::string error;
     auto typer = XTestTyper::Open(":4093", error);
@@ -332,78 +441,135 @@ TEST(XTestTyperOpenTest, NoDisplayGivesOneClearMessage) {
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
 }
 
-// A typist killed while it has a binding lent gives the keymap back and
-// still dies by the signal.
-TEST_F(XTestTyperTest, ATerminationSignalGivesTheKeymapBack) {
+// Starts xtest_hold_helper, which types `keyString` and idles with its
+// binding lent; returns once it has typed, -1 if it did not.
+pid_t StartHoldHelper(const std::string& display, std::string keyString, bool holdModifiers = false) {
     int out[2];
-    ASSERT_EQ(pipe(out), 0);
+    if (pipe(out) != 0) return -1;
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_adddup2(&files, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&files, out[0]);
-    std::string display = server_->DisplayName();
-    std::string keyString = "+(^({LEFT}))\u00E5";
-    char* argv[] = {const_cast<char*>(XTEST_HOLD_HELPER), display.data(), keyString.data(), nullptr};
+    std::string shown = display, hold = "--hold-modifiers";
+    char* argv[] = {const_cast<char*>(XTEST_HOLD_HELPER), shown.data(), keyString.data(),
+                    holdModifiers ? hold.data() : nullptr, nullptr};
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, XTEST_HOLD_HELPER, &files, nullptr, argv, environ), 0);
+    const bool started = posix_spawn(&pid, XTEST_HOLD_HELPER, &files, nullptr, argv, environ) == 0;
     posix_spawn_file_actions_destroy(&files);
     close(out[1]);
     char said[16] = {};
-    ASSERT_GT(read(out[0], said, sizeof said - 1), 0);
+    const bool typed = started && read(out[0], said, sizeof said - 1) > 0 && std::string(said) == "typed\n";
     close(out[0]);
-    EXPECT_STREQ(said, "typed\n");
+    return typed ? pid : -1;
+}
+
+// The text of the record that typers keep on the root window.
+std::string LentRecord(Display* display) {
+    Atom property = XInternAtom(display, "_DREV_KEYBOARD_LENT_KEYCODES", False), type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 4096, False, AnyPropertyType, &type,
+                       &format, &items, &after, &data);
+    std::string text = data ? std::string(reinterpret_cast<char*>(data), items) : "";
+    if (data) XFree(data);
+    return text;
+}
+
+// A typist killed while it has a binding lent gives the keymap back and
+// still dies by the signal.
+TEST_F(XTestTyperTest, ATerminationSignalGivesTheKeymapBack) {
+    test::ChildProcess helper(StartHoldHelper(server_->DisplayName(), "+(^({LEFT}))\u00E5"));
+    ASSERT_GT(helper.Pid(), 0);
     auto events = recorder_->WaitForReleases(4);
     EXPECT_EQ(AsTyped(KeyRecorder::Tokens(events)), (Tokens{"S-C-Left", "å"}));
     EXPECT_NE(KeyboardMapping(control_), mappingBefore_) << "the helper should still hold its binding";
 
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const int status = helper.Signal(SIGTERM);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    ExpectKeyboardAsBefore();
+    EXPECT_EQ(LentRecord(control_), "");
+}
+
+// SIGKILL leaves keys down on the XTEST keyboard and a binding in the
+// keymap; the next typer that starts lets go of the keys and gives the
+// binding back, before it types anything.
+TEST_F(XTestTyperTest, TheNextRunCleansUpAfterARunKilledWithSigkill) {
+    test::ChildProcess helper(StartHoldHelper(server_->DisplayName(), "\u00E5", true));
+    ASSERT_GT(helper.Pid(), 0);
+    ASSERT_TRUE(AnyKeyDown(control_)) << "the helper did not hold its modifiers";
+    helper.Signal(SIGKILL);
+    ASSERT_TRUE(AnyKeyDown(control_)) << "SIGKILL should have left the modifiers down";
+    ASSERT_NE(KeyboardMapping(control_), mappingBefore_) << "SIGKILL should have left the binding";
+
+    {
+        auto typer = OpenTyper();
+        ASSERT_NE(typer, nullptr);
+        EXPECT_EQ(typer->RecoveredKeycodes(), 1);
+        ExpectKeyboardAsBefore();
+        // The application sees the modifiers go up, before anything is typed.
+        auto releases = recorder_->WaitUntil([](const KeyRecorder::Events& events) {
+            return std::count_if(events.begin(), events.end(), [](auto& e) { return !e.press; }) >= 4;
+        });
+        EXPECT_TRUE(KeyRecorder::AllReleased(releases));
+        EXPECT_EQ(Type(*typer, "x", 1), Plain("x")) << "typed with the dead run's modifiers";
+    }
+    EXPECT_EQ(LentRecord(control_), "");
+}
+
+// A typer that still runs keeps its binding; a keycode that someone has
+// changed since a killed run bound it keeps the change.
+TEST_F(XTestTyperTest, CleaningUpLeavesLiveRunsAndOthersChangesAlone) {
+    test::ChildProcess alive(StartHoldHelper(server_->DisplayName(), "\u00E5"));
+    ASSERT_GT(alive.Pid(), 0);
+    test::ChildProcess killed(StartHoldHelper(server_->DisplayName(), "\u00BD"));
+    ASSERT_GT(killed.Pid(), 0);
+    const std::vector<KeySym> bothBound = KeyboardMapping(control_);
+    ASSERT_NE(XKeysymToKeycode(control_, XK_aring), 0) << "the second run took the first one's binding";
+    killed.Signal(SIGKILL);
+    // Someone else puts another symbol on the killed run's keycode.
+    KeyCode half = XKeysymToKeycode(control_, XK_onehalf);
+    ASSERT_NE(half, 0);
+    int width = 0;
+    KeySym* row = XGetKeyboardMapping(control_, half, 1, &width);
+    std::vector<KeySym> other(row, row + width);
+    XFree(row);
+    other[0] = other[2] = XK_threequarters;
+    XChangeKeyboardMapping(control_, half, width, other.data(), 1);
+    XSync(control_, False);
+    const std::vector<KeySym> changed = KeyboardMapping(control_);
+    ASSERT_NE(changed, bothBound);
+    {
+        auto typer = OpenTyper();
+        ASSERT_NE(typer, nullptr);
+        EXPECT_EQ(typer->RecoveredKeycodes(), 0);
+        EXPECT_EQ(KeyboardMapping(control_), changed);
+    }
+    alive.Signal(SIGTERM);
+    std::vector<KeySym> empty(other.size(), NoSymbol);
+    XChangeKeyboardMapping(control_, half, width, empty.data(), 1);
+    XSync(control_, False);
     ExpectKeyboardAsBefore();
 }
 
-pid_t Spawn(std::vector<std::string> args, std::vector<std::string> env) {
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0 ? pid : -1;
+#ifdef DREV_TYPE_PATH
+// The program itself killed with SIGKILL in the middle of its work; the
+// next drev-type gives back what it left bound.
+TEST_F(XTestTyperTest, DrevTypeKilledWithSigkillIsCleanedUpAfterByTheNextDrevType) {
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "+(^(%(\u00BD\u00A5\u00A7\u00E5)))";
+    test::ChildProcess drevType(
+        Spawn({DREV_TYPE_PATH, "--backend", "xtest", "--", many}, {"DISPLAY=" + server_->DisplayName()}));
+    ASSERT_GT(drevType.Pid(), 0);
+    ASSERT_TRUE(WaitFor([&] { return KeyboardMapping(control_) != mappingBefore_; }))
+        << "drev-type bound nothing";
+    drevType.Signal(SIGKILL);
+    ASSERT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", "x"}, {"DISPLAY=" + server_->DisplayName()}),
+              0);
+    ExpectKeyboardAsBefore();
+    EXPECT_EQ(LentRecord(control_), "");
 }
-
-Window FindWindowNamed(Display* display, const std::string& name) {
-    Window root, parent, *children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        char* title = nullptr;
-        XWindowAttributes attributes;
-        if (XFetchName(display, children[i], &title) && title && name == title &&
-            XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
-            found = children[i];
-        if (title) XFree(title);
-    }
-    if (children) XFree(children);
-    return found;
-}
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::seconds timeout = std::chrono::seconds(10)) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+#endif
 
 // A real application reads what is typed: xterm, in UTF-8, runs a shell
 // line that copies its raw input to a file.
@@ -421,7 +587,7 @@ TEST_F(XTestTyperTest, XtermReceivesTheTextByteForByte) {
                             std::to_string(text.size()) + " > '" + out.string() + "'";
     pid_t xterm = Spawn({"xterm", "-u8", "-xrm", "XTerm*utf8: 1", "-title", title, "-geometry", "80x10+0+0",
                          "-e", "sh", "-c", shellLine},
-                        {"DISPLAY=" + server_->DisplayName(), "LC_ALL=C.UTF-8"});
+                        {"DISPLAY=" + server_->DisplayName(), "LC_ALL=C.UTF-8"}, true);
     ASSERT_GT(xterm, 0);
 
     Window window = 0;
@@ -438,7 +604,7 @@ TEST_F(XTestTyperTest, XtermReceivesTheTextByteForByte) {
     }
     EXPECT_TRUE(started) << "xterm did not start";
     int status = 0;
-    if (!WaitFor([&] { return waitpid(xterm, &status, WNOHANG) == xterm; }, std::chrono::seconds(2))) {
+    if (!WaitFor([&] { return waitpid(xterm, &status, WNOHANG) == xterm; }, 2s)) {
         kill(xterm, SIGTERM);
         waitpid(xterm, &status, 0);
     }

@@ -58,6 +58,13 @@ struct TestWorld {
     ProgramWindows windows{engine, port, strips};
 };
 
+// A control of a window, by its name.
+template <typename T = QWidget>
+T* Find(QWidget* window, const char* name)
+{
+    return window->findChild<T*>(QString::fromLatin1(name));
+}
+
 // Deletes every window, so that each test starts without any.
 inline void CloseAllWindows()
 {

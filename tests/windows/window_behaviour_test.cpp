@@ -17,12 +17,6 @@ using namespace drev::test;
 
 namespace {
 
-template <typename T = QWidget>
-T* Find(QWidget* window, const char* name)
-{
-    return window->findChild<T*>(QString::fromLatin1(name));
-}
-
 QStringList Lines(QWidget* window, const char* area) { return Find<PictureArea>(window, area)->PrintedLines(); }
 
 void Click(QWidget* window, const char* button) { QTest::mouseClick(Find<QPushButton>(window, button), Qt::LeftButton); }

@@ -3,6 +3,7 @@
 #include "test_world.h"
 
 #include "KEYS10.h"
+#include "chart_text_view.h"
 #include "picture_area.h"
 
 #include <QAbstractButton>
@@ -22,7 +23,7 @@ namespace {
 struct ControlRow {
     const char* name;
     const char* kind;  // the Qt class
-    const char* parent;
+    const char* parent;  // nullptr: the window itself
     QRect geometry;    // pixels in the parent
     QString caption;   // button text or text-box content
     int tabIndex;
@@ -43,6 +44,15 @@ struct WindowRow {
 const QString Button = QStringLiteral("QPushButton");
 const char* const ButtonKind = "QPushButton";
 const char* const PictureKind = "drev::PictureArea";
+const char* const ChartTextKind = "drev::ChartTextView";
+
+// A chart window: its chart's text in front of the picture area, over the
+// client area; the text is the window's one Tab stop.
+std::vector<ControlRow> ChartControls(charts::Chart chart, QSize clientArea, QRect holder)
+{
+    return {{"ChartText", ChartTextKind, nullptr, QRect(QPoint(0, 0), clientArea), ChartPlainText(chart), 0},
+            {"Picture1", PictureKind, nullptr, holder, "", 1}};
+}
 
 const std::vector<WindowRow>& Windows()
 {
@@ -52,7 +62,7 @@ const std::vector<WindowRow>& Windows()
          {3, 164, 695, 267}, QColor(192, 192, 192),
          {
              {"Command6", ButtonKind, "Form1", {696, 192, 81, 57}, "Timer: 1 min", 8},
-             {"Text1", "QPlainTextEdit", "Form1", {181, 52, 341, 169}, "", 1},
+             {"Text1", "drev::TypingArea", "Form1", {181, 52, 341, 169}, "", 1},
              {"Command3", ButtonKind, "Form1", {352, 360, 97, 25}, "Status Lines", 3},
              {"Command2", ButtonKind, "Form1", {200, 360, 97, 25}, "Control Lines", 2},
              {"Command1", ButtonKind, "Form1", {40, 360, 97, 25}, "Data Lines", 0},
@@ -66,21 +76,25 @@ const std::vector<WindowRow>& Windows()
          "DREV Main Characters and HELP       (Click screen when cursor not visible)",
          {2, 21, 608, 187}, QColor(),
          {
-             {"Command1", ButtonKind, "Form2", {552, 0, 57, 25}, "123/SYM", 1},
-             {"Command5", ButtonKind, "Form2", {552, 24, 57, 25}, "CONT", 5},
-             {"Command6", ButtonKind, "Form2", {552, 48, 57, 25}, "NAVIG", 4},
-             {"Command4", ButtonKind, "Form2", {552, 72, 57, 25}, "PUNCT", 3},
-             {"Command8", ButtonKind, "Form2", {552, 96, 57, 25}, "inton.", 0},
-             {"Command2", ButtonKind, "Form2", {552, 120, 57, 25}, "Indicator", 2},
-             {"Command10", ButtonKind, "Form2", {552, 144, 57, 25}, "BACK!", 7},
-             {"Command9", ButtonKind, "Form2", {552, 168, 57, 17}, "About", 6},
+             // Tab walks the chart's text, then the buttons by their tab index.
+             {"Command1", ButtonKind, "Form2", {552, 0, 57, 25}, "123/SYM", 2},
+             {"Command5", ButtonKind, "Form2", {552, 24, 57, 25}, "CONT", 6},
+             {"Command6", ButtonKind, "Form2", {552, 48, 57, 25}, "NAVIG", 5},
+             {"Command4", ButtonKind, "Form2", {552, 72, 57, 25}, "PUNCT", 4},
+             {"Command8", ButtonKind, "Form2", {552, 96, 57, 25}, "inton.", 1},
+             {"Command2", ButtonKind, "Form2", {552, 120, 57, 25}, "Indicator", 3},
+             {"Command10", ButtonKind, "Form2", {552, 144, 57, 25}, "BACK!", 8},
+             {"Command9", ButtonKind, "Form2", {552, 168, 57, 17}, "About", 7},
+             {"ChartText", ChartTextKind, "Form2", {0, 0, 552, 187}, ChartPlainText(charts::Chart::MainCharacters), 0},
          },
          ":/assets/main_characters.png", "Form2", {100, 60, 60, 60}},
         {FormId::Form3, "Form3",
          "DREV Evaluation Keyboard Schematic Diagram  -  " DREV_MAKER_URL,
-         {303, 76, 491, 142}, QColor(), {}, ":/assets/schematic.png", "Form3", {0, 0, 491, 142}},
+         {303, 76, 491, 142}, QColor(),
+         {{"ChartText", ChartTextKind, "Form3", {0, 0, 491, 142}, ChartPlainText(charts::Chart::Schematic), 0}},
+         ":/assets/schematic.png", "Form3", {0, 0, 491, 142}},
         {FormId::Form4, "Form4", "DREV Symbols Mode and 123 Mode Characters", {273, 25, 520, 175}, QColor(),
-         {{"Picture1", PictureKind, "Form4", {0, 0, 521, 177}, "", 0}},
+         ChartControls(charts::Chart::Symbols123, {520, 175}, {0, 0, 521, 177}),
          ":/assets/symbols_123.png", "Picture1", {0, 0, 516, 175}},
         {FormId::Form5, "Form5", "DREV Mode indictor", {344, 436, 278, 17}, QColor(224, 224, 224),
          {
@@ -89,16 +103,16 @@ const std::vector<WindowRow>& Windows()
          },
          nullptr, nullptr, {}},
         {FormId::Form6, "Form6", "DREV Punctuation in all Modes", {349, 50, 442, 163}, QColor(),
-         {{"Picture1", PictureKind, "Form6", {0, 0, 441, 161}, "", 0}},
+         ChartControls(charts::Chart::Punctuation, {442, 163}, {0, 0, 441, 161}),
          ":/assets/punctuation.png", "Picture1", {0, 0, 436, 160}},
         {FormId::Form7, "Form7", "DREV Controls in all Modes", {389, 24, 405, 240}, QColor(),
-         {{"Picture1", PictureKind, "Form7", {0, 0, 409, 241}, "", 0}},
+         ChartControls(charts::Chart::Controls, {405, 240}, {0, 0, 409, 241}),
          ":/assets/controls.png", "Picture1", {0, 0, 402, 240}},
         {FormId::Form8, "Form8", "DREV Navigating in all Modes", {397, 26, 397, 229}, QColor(),
-         {{"Picture1", PictureKind, "Form8", {0, 0, 401, 233}, "", 0}},
+         ChartControls(charts::Chart::Navigation, {397, 229}, {0, 0, 401, 233}),
          ":/assets/navigation.png", "Picture1", {0, 0, 396, 228}},
         {FormId::Form9, "Form9", "DREV Intonation etc in all Modes", {408, 97, 383, 143}, QColor(),
-         {{"Picture1", PictureKind, "Form9", {0, 0, 385, 145}, "", 0}},
+         ChartControls(charts::Chart::Accents, {383, 143}, {0, 0, 385, 145}),
          ":/assets/accents.png", "Picture1", {0, 0, 383, 141}},
         {FormId::Form10, "Form10", "DREV Back Panel Keyboard Evaluation Software", {109, 243, 382, 21}, QColor(),
          {{"Text1", "QLineEdit", "Form10", {0, 0, 385, 33}, CreditLine(), 0}},
@@ -189,7 +203,8 @@ private slots:
             QWidget* widget = Child(window, control.name);
             QVERIFY2(widget != nullptr, what.constData());
             QVERIFY2(QByteArray(widget->metaObject()->className()) == control.kind, what.constData());
-            QCOMPARE(widget->parentWidget()->objectName(), QString::fromLatin1(control.parent));
+            QCOMPARE(widget->parentWidget()->objectName(),
+                     QString::fromLatin1(control.parent ? control.parent : expected.name));
             QCOMPARE(widget->geometry(), control.geometry);
             QCOMPARE(Caption(widget), control.caption);
         }

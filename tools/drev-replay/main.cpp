@@ -1,25 +1,29 @@
 // drev-replay: the chord engine without a window. Reads a trace of key
 // states, runs one poll tick per line and prints every effect as JSON Lines.
+#include "output_buffer.h"
 #include "replay.h"
+#include "shown_text.h"
 #include "trace.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr std::string_view Program = "drev-replay";
+constexpr int OutputFailed = 1;
 constexpr int UsageError = 2;
 
-void PrintHelp() {
-    std::cout <<
+void PrintHelp(std::ostream& out) {
+    out <<
         "Usage: drev-replay [--indicator-closed] [--typing-test] TRACE\n"
         "Run the DREV chord engine over a trace of key states, one poll tick per\n"
         "line, and print what it types, prints and beeps as JSON Lines.\n"
@@ -28,6 +32,8 @@ void PrintHelp() {
         "Each trace line names the keys held in one tick: A to F held, a to f\n"
         "bouncing (closed in the first scan pass only), - for none, optionally\n"
         "followed by *N to repeat the line N times (1 to 100000); # starts a comment.\n"
+        "A line may be up to 4096 bytes long, the whole trace up to 128 MiB. It is\n"
+        "checked to its end before the first tick runs.\n"
         "\n"
         "Options:\n"
         "  --indicator-closed  the mode indicator is closed at start: status lines\n"
@@ -39,37 +45,62 @@ void PrintHelp() {
         "Example: type \"up\" (A and D held two ticks, then released):\n"
         "  printf 'AD*2\\n-\\n' | drev-replay -\n"
         "\n"
-        "Exit status: 0 after a complete run, 2 on a bad option or a bad trace.\n";
+        "Exit status: 0 after a complete run; 1 when the output cannot be written;\n"
+        "2 on a bad option, or a trace that cannot be read or is refused.\n";
 }
 
+// One line on standard error; what the user gave is shown escaped.
+void Say(std::string_view message) { std::cerr << Program << ": " << drev::ShownText(message) << '\n'; }
+
 int UsageFault(const std::string& message) {
-    std::cerr << Program << ": " << message << "; try '" << Program << " --help'\n";
+    Say(message + "; try '" + std::string(Program) + " --help'");
     return UsageError;
 }
 
-std::optional<std::string> ReadAll(const std::string& path) {
-    if (path == "-") {
-        std::ostringstream text;
-        text << std::cin.rdbuf();
-        return std::move(text).str();
+// Reads the trace through the checking reader, in pieces, so that only the
+// compact trace is ever held. False, with errno set, when it cannot be read.
+bool ReadTrace(const std::string& path, drev::replay::TraceReader& reader) {
+    const bool standardInput = path == "-";
+    const int fd = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::vector<char> piece(1 << 16);
+    ssize_t got = 0;
+    while ((got = read(fd, piece.data(), piece.size())) != 0) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        if (!reader.Read({piece.data(), static_cast<std::size_t>(got)})) break;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(file), {});
+    const int readError = got < 0 ? errno : 0;
+    if (!standardInput) close(fd);
+    errno = readError;
+    return readError == 0;
+}
+
+// The exit status, once everything written has gone out.
+int Ended(std::ostream& out, const drev::replay::OutputBuffer& output, int status) {
+    out.flush();
+    if (output.error() == 0) return status;
+    Say(std::string("cannot write the output: ") + std::strerror(output.error()));
+    return OutputFailed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    drev::replay::OutputBuffer output(STDOUT_FILENO);
+    std::ostream out(&output);
     drev::replay::ReplayOptions options;
     std::optional<std::string> tracePath;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (!optionsEnded && arg == "--help") { PrintHelp(); return 0; }
+        if (!optionsEnded && arg == "--help") {
+            PrintHelp(out);
+            return Ended(out, output, 0);
+        }
         if (!optionsEnded && arg == "--version") {
-            std::cout << Program << ' ' << DREV_VERSION << '\n';
-            return 0;
+            out << Program << ' ' << DREV_VERSION << '\n';
+            return Ended(out, output, 0);
         }
         if (!optionsEnded && arg == "--indicator-closed") options.indicatorClosed = true;
         else if (!optionsEnded && arg == "--typing-test") options.typingTest = true;
@@ -82,19 +113,19 @@ int main(int argc, char** argv) {
     }
     if (!tracePath) return UsageFault("missing TRACE (a file, or - for standard input)");
 
-    const auto text = ReadAll(*tracePath);
-    if (!text) {
-        std::cerr << Program << ": cannot read '" << *tracePath << "': " << std::strerror(errno) << '\n';
+    drev::replay::TraceReader reader;
+    if (!ReadTrace(*tracePath, reader)) {
+        const std::string what = *tracePath == "-" ? "standard input" : "'" + *tracePath + "'";
+        Say("cannot read " + what + ": " + std::strerror(errno));
         return UsageError;
     }
-    const auto parsed = drev::replay::ParseTrace(*text);
+    const auto parsed = reader.Finish();
     if (!parsed.ok()) {
-        std::cerr << *tracePath << ':' << parsed.error->lineNumber << ": " << parsed.error->message << '\n';
+        std::cerr << drev::ShownText(*tracePath) << ':' << parsed.error->lineNumber << ": "
+                  << drev::ShownText(parsed.error->message) << '\n';
         return UsageError;
     }
 
-    std::ios::sync_with_stdio(false);
-    drev::replay::Replay(parsed.trace, options, std::cout);
-    std::cout.flush();
-    return std::cout ? 0 : 1;
+    drev::replay::Replay(parsed.trace, options, out);
+    return Ended(out, output, 0);
 }

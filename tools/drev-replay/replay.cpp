@@ -2,10 +2,10 @@
 
 namespace drev::replay {
 
-void SetContacts(SimulatedKeyboardPort& port, const TraceLine& line) {
+void SetContacts(SimulatedKeyboardPort& port, KeyStates keys) {
     port.OpenAllSwitches();
     for (int key = 1; key <= 6; ++key) {
-        switch (line.keys[key - 1]) {
+        switch (keys.Of(key)) {
         case Contact::Open: break;
         case Contact::Closed: port.SetSwitch(key, true); break;
         case Contact::Bouncing: port.CloseForOnePass(key); break;
@@ -31,14 +31,15 @@ long long Replay(const Trace& trace, const ReplayOptions& options, std::ostream&
         engine.TypedCount = 0;
     }
 
+    // Output that cannot be written ends the run: nobody would see the rest.
     long long tick = 0;
-    for (const TraceLine& line : trace.lines) {
-        for (long n = 0; n < line.repeat; ++n) {
+    trace.ForEachRun([&](const TraceRun& run) {
+        for (std::uint64_t n = 0; n < run.ticks && out; ++n) {
             recorder.SetTick(++tick);
-            SetContacts(port, line);
+            SetContacts(port, run.keys);
             engine.PollTick();
         }
-    }
+    });
     WriteEndObject(out, tick, engine);
     return tick;
 }

@@ -15,10 +15,11 @@ struct ReplayOptions {
 };
 
 // Sets the switches of the simulated keyboard for one tick of the trace.
-void SetContacts(SimulatedKeyboardPort& port, const TraceLine& line);
+void SetContacts(SimulatedKeyboardPort& port, KeyStates keys);
 
 // Start-up (reported as tick 0), then one PollTick per tick, then the end
-// object. Returns the number of ticks run.
+// object. Returns the number of ticks run; the run stops early once `out`
+// has failed.
 long long Replay(const Trace& trace, const ReplayOptions& options, std::ostream& out);
 
 }  // namespace drev::replay

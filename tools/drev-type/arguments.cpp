@@ -6,8 +6,9 @@
 namespace drev::type {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Backend>, 3> BackendNames = {{
+constexpr std::array<std::pair<std::string_view, Backend>, 4> BackendNames = {{
     {"print", Backend::Print}, {"xtest", Backend::XTest}, {"uinput", Backend::Uinput},
+    {"wayland", Backend::Wayland},
 }};
 
 std::optional<Backend> FindBackend(std::string_view name) {
@@ -58,7 +59,7 @@ Arguments ParseArguments(const std::vector<std::string_view>& arguments) {
             const auto backend = FindBackend(name);
             if (!backend)
                 return Mistake("unknown backend '" + std::string(name) +
-                               "' (choose print, xtest or uinput)");
+                               "' (choose print, xtest, uinput or wayland)");
             parsed.backend = backend;
         } else {
             return Mistake("unknown option '" + std::string(argument) +
@@ -69,8 +70,10 @@ Arguments ParseArguments(const std::vector<std::string_view>& arguments) {
     return parsed;
 }
 
-Backend DefaultBackend(const char* display) {
-    return display != nullptr && *display != '\0' ? Backend::XTest : Backend::Uinput;
+Backend DefaultBackend(const char* display, const char* waylandDisplay) {
+    const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
+    if (set(waylandDisplay)) return Backend::Wayland;
+    return set(display) ? Backend::XTest : Backend::Uinput;
 }
 
 std::string_view BackendName(Backend backend) {
@@ -81,7 +84,7 @@ std::string_view BackendName(Backend backend) {
 
 std::string UsageText() {
     return
-        "Usage: drev-type [--backend print|xtest|uinput] [--] KEYSTRING...\n"
+        "Usage: drev-type [--backend print|xtest|uinput|wayland] [--] KEYSTRING...\n"
         "Type each KEYSTRING into the window that has the keyboard focus, one after\n"
         "the other, as the DREV chord keyboard types it. Every KEYSTRING is checked\n"
         "before anything is typed; if one is refused, nothing is typed at all.\n"
@@ -93,8 +96,11 @@ std::string UsageText() {
         "                            typing for the session's keyboard layout (GNOME,\n"
         "                            KDE, localed, /etc/default/keyboard), or for\n"
         "                            XKB_DEFAULT_LAYOUT when that is set\n"
+        "                    wayland a virtual keyboard of the Wayland compositor (sway and\n"
+        "                            other wlroots compositors), with a keymap of its own\n"
         "                    print   type nothing; print the key actions, one per line\n"
-        "                  default: xtest when DISPLAY is set, otherwise uinput\n"
+        "                  default: wayland when WAYLAND_DISPLAY is set, else xtest when\n"
+        "                  DISPLAY is set, else uinput\n"
         "  --              the arguments that follow are key-strings, even if they\n"
         "                  begin with '-'\n"
         "  --help          show this help and exit\n"

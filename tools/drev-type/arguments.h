@@ -8,7 +8,7 @@
 
 namespace drev::type {
 
-enum class Backend { Print, XTest, Uinput };
+enum class Backend { Print, XTest, Uinput, Wayland };
 
 struct Arguments {
     enum class Action { Type, Help, Version, Mistake };
@@ -20,8 +20,9 @@ struct Arguments {
 
 Arguments ParseArguments(const std::vector<std::string_view>& arguments);
 
-// xtest when DISPLAY names an X server, uinput otherwise.
-Backend DefaultBackend(const char* display);
+// wayland when WAYLAND_DISPLAY names a Wayland display, else xtest when
+// DISPLAY names an X server, else uinput.
+Backend DefaultBackend(const char* display, const char* waylandDisplay);
 
 std::string_view BackendName(Backend backend);
 

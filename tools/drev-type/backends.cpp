@@ -7,6 +7,9 @@
 #if DREV_TYPE_HAVE_UINPUT
 #include "uinput_typer.h"
 #endif
+#if DREV_TYPE_HAVE_WAYLAND
+#include "wayland_typer.h"
+#endif
 
 #include <iostream>
 
@@ -28,6 +31,13 @@ std::unique_ptr<KeyActionSink> OpenBackend(Backend backend, std::string& error) 
         return UinputTyper::Open(error);
 #else
         error = "this drev-type was built without the uinput backend; use --backend xtest";
+        return nullptr;
+#endif
+    case Backend::Wayland:
+#if DREV_TYPE_HAVE_WAYLAND
+        return WaylandTyper::Open(error);
+#else
+        error = "this drev-type was built without the wayland backend; use --backend uinput";
         return nullptr;
 #endif
     }

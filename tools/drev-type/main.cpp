@@ -4,6 +4,7 @@
 #include "backends.h"
 #include "key_release_guard.h"
 #include "key_string_check.h"
+#include "shown_text.h"
 
 #include <cstdlib>
 #include <exception>
@@ -15,6 +16,9 @@ constexpr std::string_view Program = "drev-type";
 constexpr int BackendFailed = 1;
 constexpr int UsageError = 2;
 
+// One line on standard error; what the user gave is shown escaped.
+void Say(std::string_view message) { std::cerr << Program << ": " << drev::ShownText(message) << '\n'; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -24,7 +28,7 @@ int main(int argc, char** argv) {
     case Arguments::Action::Help: std::cout << UsageText(); return 0;
     case Arguments::Action::Version: std::cout << Program << ' ' << DREV_VERSION << '\n'; return 0;
     case Arguments::Action::Mistake:
-        std::cerr << Program << ": " << arguments.mistake << "; try '" << Program << " --help'\n";
+        Say(arguments.mistake + "; try '" + std::string(Program) + " --help'");
         return UsageError;
     case Arguments::Action::Type: break;
     }
@@ -34,7 +38,7 @@ int main(int argc, char** argv) {
     for (const std::string& argument : arguments.keyStrings) {
         CheckedKeyString checked = CheckKeyString(argument);
         if (!checked.keyString) {
-            std::cerr << Program << ": " << argument << ": " << checked.problem << '\n';
+            Say(argument + ": " + checked.problem);
             return UsageError;
         }
         keyStrings.push_back(std::move(*checked.keyString));
@@ -43,11 +47,11 @@ int main(int argc, char** argv) {
     // A signal while typing or while the backend gives back what it borrowed
     // waits until the keys are up again.
     drev::DeferTermination defer;
-    const Backend backend = arguments.backend.value_or(DefaultBackend(std::getenv("DISPLAY")));
+    const Backend backend = arguments.backend.value_or(DefaultBackend(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")));
     std::string error;
     std::unique_ptr<drev::KeyActionSink> sink = OpenBackend(backend, error);
     if (!sink) {
-        std::cerr << Program << ": " << error << '\n';
+        Say(error);
         return BackendFailed;
     }
     try {
@@ -55,7 +59,7 @@ int main(int argc, char** argv) {
         for (const drev::Cp1252String& keyString : keyStrings) typer.TypeKeyString(keyString);
         sink.reset();
     } catch (const std::exception& failure) {
-        std::cerr << Program << ": " << BackendName(backend) << " backend: " << failure.what() << '\n';
+        Say(std::string(BackendName(backend)) + " backend: " + failure.what());
         return BackendFailed;
     }
     return 0;

@@ -79,6 +79,14 @@ void DrawBase(QPainter& painter, QPointF topLeft, QPointF grid, const std::vecto
 
 }  // namespace
 
+CellText ShownCells(const charts::ChordGroup& group) {
+    return [&group](int chordCode) {
+        for (const charts::ChartEntry& cell : group.cells)
+            if (cell.code == chordCode) return Shown(cell);
+        return QString();
+    };
+}
+
 QSizeF GroupSize(const GroupStyle& style) {
     return {2 * style.cell + 1, style.headingHeight + 3 * style.cell + 1};
 }
@@ -95,13 +103,8 @@ void DrawChordGroup(QPainter& painter, QPointF topLeft, int baseCode, const QStr
 
     if (!baseKeys.empty()) DrawBase(painter, topLeft, grid, baseKeys, baseText, style);
 
-    for (int key = 1; key <= 6; ++key) {
-        const QRectF cell = KeyCellRect(grid, style.cell, key);
-        if (baseKeys.empty())
-            DrawCellText(painter, cell, cellText(KeyBit(key)), style);
-        else if (IsLeftHand(key) != IsLeftHand(baseKeys.front()))
-            DrawCellText(painter, cell, cellText(baseCode | KeyBit(key)), style);
-    }
+    for (int key : charts::GroupCellKeys(baseCode))
+        DrawCellText(painter, KeyCellRect(grid, style.cell, key), cellText(baseCode | KeyBit(key)), style);
     painter.restore();
 }
 

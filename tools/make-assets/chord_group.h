@@ -3,6 +3,8 @@
 // other cell what the base chord plus that one key types.
 #pragma once
 
+#include "chart_content.h"
+
 #include <QColor>
 #include <QPointF>
 #include <QSizeF>
@@ -33,9 +35,12 @@ QSizeF GroupSize(const GroupStyle& style);
 // Text for the chord of one cell; empty leaves the cell blank.
 using CellText = std::function<QString(int chordCode)>;
 
+// The text a chart's group shows in each of its cells.
+CellText ShownCells(const charts::ChordGroup& group);
+
 // baseCode 0 draws the six single keys. Otherwise each key of the base is
-// shaded or dotted and every key outside the base column gets
-// cellText(baseCode | key).
+// shaded or dotted; each key of charts::GroupCellKeys (those of the other
+// hand's column) gets cellText(baseCode | key).
 void DrawChordGroup(QPainter& painter, QPointF topLeft, int baseCode, const QString& baseText,
                     const CellText& cellText, const GroupStyle& style);
 

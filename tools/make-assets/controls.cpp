@@ -14,31 +14,6 @@ namespace {
 
 const QColor DarkRed(139, 0, 0);
 
-struct ControlChord {
-    int code;
-    QString label;
-    QString keySymbol;  // the grey key above the diagram, if any
-};
-
-std::vector<ControlChord> ControlChords() {
-    const auto named = [](const char* keyString, const char* symbol) {
-        return ControlChord{ChordTyping(keyString, LettersColumn), CaptionText(keyString),
-                            QString::fromUtf8(symbol)};
-    };
-    return {
-        {ChordOfLayoutRow(ShiftChordRow), "Shift", QString::fromUtf8("\u21E7")},
-        {ChordOfLayoutRow(SymbolsChordRow), "Symbols", {}},
-        {ChordOfLayoutRow(AllSixChordRow), "123-ABC", {}},
-        {ChordOfLayoutRow(CtrlChordRow), "Ctrl", "Ctrl"},
-        {ChordOfLayoutRow(AltChordRow), "Alt", "Alt"},
-        named("{ESC}", "Esc"),
-        named("{ENTER}", "\u21B5"),
-        named("{TAB}", "\u21E5"),
-        named("{INSERT}", "Ins"),
-        named("{DEL}", "Del"),
-    };
-}
-
 void DrawKeySymbol(QPainter& painter, QPointF centre, const QString& symbol) {
     const QRectF key(centre.x() - 17, centre.y() - 9, 34, 18);
     painter.setPen(QPen(QColor(150, 150, 150), 1));
@@ -62,15 +37,16 @@ QImage DrawControls() {
     style.outline = QColor(60, 60, 60);
     const CaptionStyle captions{LabelFont(12, true), LabelFont(12, true), 6};
 
-    const std::vector<ControlChord> chords = ControlChords();
+    const std::vector<charts::ControlChord> chords = charts::Controls();
     constexpr int perRow = 5;
     constexpr qreal slot = 402.0 / perRow;
     for (std::size_t i = 0; i < chords.size(); ++i) {
         const qreal centreX = slot * (qreal(i % perRow) + 0.5);
         const qreal top = 14 + qreal(i / perRow) * 120;
-        if (!chords[i].keySymbol.isEmpty()) DrawKeySymbol(painter, QPointF(centreX, top + 10), chords[i].keySymbol);
+        if (!chords[i].keySymbol.empty())
+            DrawKeySymbol(painter, QPointF(centreX, top + 10), FromUtf8(chords[i].keySymbol));
         DrawDiagramRow(painter, centreX - slot / 2, centreX + slot / 2, top + 26,
-                       {{chords[i].code, chords[i].label, Qt::black}}, style, captions);
+                       {{chords[i].chord.code, Shown(chords[i].chord), Qt::black}}, style, captions);
     }
     painter.end();
     return Finished(canvas);

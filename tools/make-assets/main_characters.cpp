@@ -1,6 +1,6 @@
 // The help hub's chart of the main characters: the letter groups under
 // "ABC:", the digit groups under "123:", and below them the chords of the
-// most used editing keys. Every letter, digit and diagram comes from the
+// most used editing keys, as charts::MainCharacters() lists them from the
 // layout table.
 #include "canvas.h"
 #include "chord_group.h"
@@ -17,11 +17,6 @@ namespace {
 const QColor Background(222, 222, 222);
 const QColor HeadingRed(200, 0, 0);
 
-// Each group after the single keys is named by its base chord's own
-// character: the chord that types "g" is the base of h, i and j.
-const char* const LetterBases[] = {"g", "k", "o", "s", "w", "\xFC" /* ü */};
-const char* const DigitBases[] = {"0"};
-
 struct GroupRowLayout {
     qreal left;
     qreal step;  // from one group to the next
@@ -35,37 +30,30 @@ void DrawHeading(QPainter& painter, qreal x, const QString& text) {
     painter.drawText(QPointF(x, 15), text);
 }
 
-// The single-key group, then one group per base character.
-qreal DrawGroups(QPainter& painter, GroupRowLayout row, std::span<const char* const> bases, int column,
-                 const GroupStyle& style) {
-    const auto cellText = [column](int code) { return DisplayCellOfChord(code, column).toUpper(); };
+// The single-key group, then one group per base character; letters are
+// drawn as capitals.
+qreal DrawGroups(QPainter& painter, GroupRowLayout row, const charts::GroupRow& groups, const GroupStyle& style) {
     const qreal top = 18;
-    qreal x = row.left;
-    DrawChordGroup(painter, QPointF(x, top), 0, {}, cellText, style);
-    for (const char* base : bases) {
+    qreal x = row.left - row.step;
+    for (const charts::ChordGroup& group : groups.groups) {
         x += row.step;
-        DrawChordGroup(painter, QPointF(x, top), ChordTyping(base, column), DisplayText(base).toUpper(),
-                       cellText, style);
+        const CellText shown = ShownCells(group);
+        DrawChordGroup(painter, QPointF(x, top), group.base.code, Shown(group.base).toUpper(),
+                       [&shown](int code) { return shown(code).toUpper(); }, style);
     }
     return x + GroupSize(style).width();
 }
 
-void DrawEditingKeys(QPainter& painter) {
-    const QColor black = Qt::black;
-    const std::vector<CaptionedChord> chords = {
-        {ChordTyping("{ENTER}", LettersColumn), CaptionText("{ENTER}"), black},
-        {ChordTyping(" ", LettersColumn), CaptionText(" "), black},
-        {ChordTyping("{BS}", LettersColumn), CaptionText("{BS}"), black},
-        {ChordOfLayoutRow(ShiftChordRow), "Shift", black},
-        // The two punctuation marks large enough to be seen.
-        {ChordTyping(".", LettersColumn), ".", black, {}, black, 17},
-        {ChordTyping(",", LettersColumn), ",", black, {}, black, 17},
-        {ChordOfLayoutRow(AllSixChordRow), "ABC/123", HeadingRed},
-        {ChordTyping("{UP}", LettersColumn), CaptionText("{UP}"), black},
-        {ChordTyping("{DOWN}", LettersColumn), CaptionText("{DOWN}"), black},
-        {ChordTyping("{LEFT}", LettersColumn), CaptionText("{LEFT}"), black},
-        {ChordTyping("{RIGHT}", LettersColumn), CaptionText("{RIGHT}"), black},
-    };
+void DrawEditingKeys(QPainter& painter, const charts::ChordRow& editingKeys) {
+    std::vector<CaptionedChord> chords;
+    for (const charts::ChartEntry& entry : editingKeys.chords) {
+        CaptionedChord chord{entry.code, Shown(entry), Qt::black};
+        // The letters/numbers switch in the headings' red; the two
+        // punctuation marks large enough to be seen.
+        if (entry.code == ChordOfLayoutRow(AllSixChordRow)) chord.belowColour = HeadingRed;
+        if (entry.shown == "." || entry.shown == ",") chord.belowSize = 17;
+        chords.push_back(chord);
+    }
     DiagramStyle style;
     style.cell = 11;
     CaptionStyle captions{LabelFont(11, true), LabelFont(11, true), 5};
@@ -86,15 +74,16 @@ QImage DrawMainCharacters() {
     style.cellFontSize = 11;
     style.baseFontSize = 19;
 
-    DrawHeading(painter, 8, "ABC:");
-    const qreal lettersEnd = DrawGroups(painter, {8, 58}, LetterBases, LettersColumn, style);
+    const charts::MainCharactersChart chart = charts::MainCharacters();
+    DrawHeading(painter, 8, FromUtf8(chart.letters.heading));
+    const qreal lettersEnd = DrawGroups(painter, {8, 58}, chart.letters, style);
     const qreal digitsLeft = lettersEnd + 22;
-    DrawHeading(painter, digitsLeft, "123:");
-    DrawGroups(painter, {digitsLeft, 58}, DigitBases, NumbersColumn, style);
+    DrawHeading(painter, digitsLeft, FromUtf8(chart.digits.heading));
+    DrawGroups(painter, {digitsLeft, 58}, chart.digits, style);
 
     painter.setPen(QPen(QColor(170, 170, 170), 1));
     painter.drawLine(QPointF(8, 114.5), QPointF(544, 114.5));
-    DrawEditingKeys(painter);
+    DrawEditingKeys(painter, chart.editingKeys);
     painter.end();
     return Finished(canvas);
 }

@@ -18,33 +18,9 @@ namespace {
 const QColor PanelBlue(214, 232, 250);
 const QColor NavyText(0, 30, 90);
 
-// Short marks for the keys of the groups' cells, and what they mean.
-struct Mark {
-    std::string_view keyString;
-    const char* mark;
-    const char* meaning;
-};
-
-const Mark Marks[] = {
-    {"^{LEFT}", "\u00AB", "word left"},
-    {"^{RIGHT}", "\u00BB", "word right"},
-    {"{HOME}", "\u21E4", "Home"},
-    {"{END}", "\u21E5", "End"},
-};
-
-// The mark of a cell: its short mark if it has one, else its display text.
-QString MarkOf(std::string_view keyString) {
-    for (const Mark& mark : Marks)
-        if (mark.keyString == keyString) return QString::fromUtf8(mark.mark);
-    return DisplayText(keyString);
-}
-
-void DrawPageAndArrowChords(QPainter& painter) {
+void DrawPageAndArrowChords(QPainter& painter, const charts::ChordRow& arrowsAndPages) {
     std::vector<CaptionedChord> chords;
-    for (const char* keyString : {"{UP}", "{DOWN}"})
-        chords.push_back({ChordTyping(keyString, LettersColumn), "arrow " + CaptionText(keyString), NavyText});
-    for (const char* keyString : {"{PGUP}", "{PGDN}"})
-        chords.push_back({ChordTyping(keyString, LettersColumn), CaptionText(keyString), NavyText});
+    for (const charts::ChartEntry& entry : arrowsAndPages.chords) chords.push_back({entry.code, Shown(entry), NavyText});
     DiagramStyle style;
     style.cell = 15;
     style.pressed = NavyText;
@@ -52,7 +28,8 @@ void DrawPageAndArrowChords(QPainter& painter) {
     DrawDiagramRow(painter, 6, 390, 14, chords, style, captions);
 }
 
-void DrawGroups(QPainter& painter) {
+// Each cell shows its short mark if it has one, else what it types.
+void DrawGroups(QPainter& painter, const std::vector<charts::ChordGroup>& groups) {
     GroupStyle style;
     style.cell = 24;
     style.headingHeight = 20;
@@ -61,29 +38,26 @@ void DrawGroups(QPainter& painter) {
     style.cellText = NavyText;
     style.cellFontSize = 15;
     style.baseFontSize = 12;
-    const auto cellText = [](int code) { return MarkOf(CellOfChord(code, LettersColumn)); };
-    const char* const bases[] = {"{BS}", " "};
     qreal x = 40;
-    for (const char* base : bases) {
-        DrawChordGroup(painter, QPointF(x, 110), ChordTyping(base, LettersColumn), CaptionText(base),
-                       cellText, style);
+    for (const charts::ChordGroup& group : groups) {
+        DrawChordGroup(painter, QPointF(x, 110), group.base.code, Shown(group.base), ShownCells(group), style);
         x += 120;
     }
 }
 
-void DrawLegend(QPainter& painter) {
+void DrawLegend(QPainter& painter, const std::vector<charts::NavigationMark>& legend) {
     const QRectF box(268.5, 126.5, 112, 82);
     painter.setPen(QPen(QColor(120, 140, 170), 1));
     painter.setBrush(QColor(236, 244, 252));
     painter.drawRoundedRect(box, 4, 4);
     qreal y = box.top() + 14;
-    for (const Mark& mark : Marks) {
+    for (const charts::NavigationMark& mark : legend) {
         painter.setPen(NavyText);
         painter.setFont(LabelFont(14, true));
-        DrawGlyphCentred(painter, QPointF(box.left() + 16, y), QString::fromUtf8(mark.mark));
+        DrawGlyphCentred(painter, QPointF(box.left() + 16, y), FromUtf8(mark.mark));
         painter.setFont(LabelFont(11));
         DrawInBox(painter, QRectF(box.left() + 30, y - 9, 80, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                  mark.meaning);
+                  FromUtf8(mark.meaning));
         y += 18;
     }
 }
@@ -98,11 +72,12 @@ QImage DrawNavigation() {
     painter.setBrush(PanelBlue);
     painter.drawRoundedRect(QRectF(3.5, 3.5, 389, 221), 6, 6);
 
-    DrawPageAndArrowChords(painter);
+    const charts::NavigationChart chart = charts::Navigation();
+    DrawPageAndArrowChords(painter, chart.arrowsAndPages);
     painter.setPen(QPen(QColor(150, 170, 200), 1));
     painter.drawLine(QPointF(12, 102.5), QPointF(384, 102.5));
-    DrawGroups(painter);
-    DrawLegend(painter);
+    DrawGroups(painter, chart.groups);
+    DrawLegend(painter, chart.legend);
     painter.end();
     return Finished(canvas);
 }

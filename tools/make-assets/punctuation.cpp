@@ -1,7 +1,6 @@
 // The punctuation chart: the chords of one key in each hand, with the
 // character of the Symbols mode above each diagram and the one of the
 // other modes below it.
-#include "chord_tables.h"
 #include "layout_labels.h"
 #include "pictures.h"
 #include "two_mode_chart.h"
@@ -9,7 +8,7 @@
 namespace drev::assets {
 
 QImage DrawPunctuation() {
-    // Rows 31 to 36 of the layout: B+F, C+E, C+D, A+F, A+E, B+D.
+    const charts::TwoModeChart content = charts::Punctuation();
     TwoModeChart chart{
         .size = {436, 160},
         .background = QColor(200, 200, 200),
@@ -18,19 +17,17 @@ QImage DrawPunctuation() {
         .cell = 15,
         .diagramTop = 58,
         .characterSize = 24,
-        .heading = "Punctuation in all modes",
+        .heading = FromUtf8(content.heading),
         .headingColour = Qt::black,
-        .aboveCaption = "Symbols",
-        .belowCaption = "abc, ABC\nand 123",
+        .aboveCaption = FromUtf8(content.above.modes),
+        .belowCaption = FromUtf8(content.below.modes),
         .chords = {},
         .footnotes = {},
         .footnoteColour = Qt::black,
     };
-    for (int row = 31; row <= 36; ++row) {
-        const int code = ChordOfLayoutRow(row);
-        chart.chords.push_back({code, DisplayCellOfChord(code, LettersColumn), Qt::black,
-                                DisplayCellOfChord(code, SymbolsColumn), QColor(150, 0, 0)});
-    }
+    for (std::size_t i = 0; i < content.below.chords.size(); ++i)
+        chart.chords.push_back({content.below.chords[i].code, Shown(content.below.chords[i]), Qt::black,
+                                Shown(content.above.chords[i]), QColor(150, 0, 0)});
     return DrawTwoModeChart(chart);
 }
 

@@ -2,6 +2,7 @@
 // through a 1N4148 diode (cathode towards the port) to data pins 2 to 7,
 // the other sides joined on one common line to status pin 15.
 #include "canvas.h"
+#include "layout_labels.h"
 #include "pictures.h"
 
 #include <QPainter>
@@ -18,16 +19,8 @@ constexpr qreal SwitchY = 84;    // the contacts of the switches
 constexpr qreal CommonY = 114;   // the common return line
 constexpr qreal PinRadius = 7.5;
 
-struct Branch {
-    char switchName;
-    int pin;
-    qreal x;
-};
-
-// Left hand a b c on pins 2 3 4, right hand d e f on pins 5 6 7.
-const Branch Branches[] = {
-    {'a', 2, 40}, {'b', 3, 86}, {'c', 4, 132}, {'d', 5, 214}, {'e', 6, 260}, {'f', 7, 306},
-};
+// Where each branch of charts::Schematic() is drawn, left to right.
+constexpr qreal BranchX[] = {40, 86, 132, 214, 260, 306};
 constexpr qreal CommonPinX = 372;
 
 void DrawPin(QPainter& painter, QPointF centre, int number) {
@@ -67,16 +60,16 @@ void DrawSwitch(QPainter& painter, qreal x, char name) {
     DrawGlyphCentred(painter, QPointF(x + 11, SwitchY), QString(QChar(name)));
 }
 
-void DrawBranch(QPainter& painter, const Branch& branch) {
+void DrawBranch(QPainter& painter, const charts::SchematicBranch& branch, qreal x) {
     painter.setPen(Wire);
-    painter.drawLine(QPointF(branch.x, PinY + PinRadius), QPointF(branch.x, DiodeTop));
-    painter.drawLine(QPointF(branch.x, DiodeBottom), QPointF(branch.x, SwitchY - 8));
-    painter.drawLine(QPointF(branch.x, SwitchY + 8), QPointF(branch.x, CommonY));
+    painter.drawLine(QPointF(x, PinY + PinRadius), QPointF(x, DiodeTop));
+    painter.drawLine(QPointF(x, DiodeBottom), QPointF(x, SwitchY - 8));
+    painter.drawLine(QPointF(x, SwitchY + 8), QPointF(x, CommonY));
     painter.setBrush(Qt::black);
-    painter.drawEllipse(QPointF(branch.x, CommonY), 2.2, 2.2);
-    DrawDiode(painter, branch.x);
-    DrawSwitch(painter, branch.x, branch.switchName);
-    DrawPin(painter, QPointF(branch.x, PinY), branch.pin);
+    painter.drawEllipse(QPointF(x, CommonY), 2.2, 2.2);
+    DrawDiode(painter, x);
+    DrawSwitch(painter, x, branch.switchName);
+    DrawPin(painter, QPointF(x, PinY), branch.pin);
 }
 
 void DrawCaption(QPainter& painter, const QRectF& box, const QString& text, qreal size, bool bold = false) {
@@ -92,7 +85,8 @@ QImage DrawSchematic() {
     QPainter painter(&canvas);
     PrepareForDrawing(painter);
 
-    DrawCaption(painter, QRectF(0, 2, 497, 18), "DREV Six-Key Back Panel Keyboard", 13, true);
+    const charts::SchematicChart chart = charts::Schematic();
+    DrawCaption(painter, QRectF(0, 2, 497, 18), FromUtf8(chart.title), 13, true);
 
     // The box round the six switches.
     painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
@@ -100,15 +94,15 @@ QImage DrawSchematic() {
     painter.drawRect(QRectF(18.5, 70.5, 318, 28));
 
     painter.setPen(Wire);
-    painter.drawLine(QPointF(Branches[0].x, CommonY), QPointF(CommonPinX - PinRadius, CommonY));
-    for (const Branch& branch : Branches) DrawBranch(painter, branch);
-    DrawPin(painter, QPointF(CommonPinX, CommonY), 15);
+    painter.drawLine(QPointF(BranchX[0], CommonY), QPointF(CommonPinX - PinRadius, CommonY));
+    for (std::size_t i = 0; i < chart.branches.size(); ++i) DrawBranch(painter, chart.branches[i], BranchX[i]);
+    DrawPin(painter, QPointF(CommonPinX, CommonY), chart.commonPin);
 
     DrawCaption(painter, QRectF(18, 120, 136, 18), "left hand", 11);
     DrawCaption(painter, QRectF(192, 120, 136, 18), "right hand", 11);
-    DrawCaption(painter, QRectF(336, 47, 72, 18), QString::fromUtf8("6 \u00D7 1N4148"), 10);
+    DrawCaption(painter, QRectF(336, 47, 72, 18), QString::fromUtf8("6 \u00D7 ") + FromUtf8(chart.diode), 10);
     DrawCaption(painter, QRectF(392, 24, 104, 50), "PC parallel-port\npin numbers", 10);
-    DrawCaption(painter, QRectF(388, 100, 108, 30), "common line\nto pin 15", 10);
+    DrawCaption(painter, QRectF(388, 100, 108, 30), "common line\nto pin " + QString::number(chart.commonPin), 10);
 
     painter.end();
     return Finished(canvas);

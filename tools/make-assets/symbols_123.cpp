@@ -17,62 +17,50 @@ const QColor Background(200, 200, 200);
 const QColor HeadingRed(200, 0, 0);
 const QColor NumbersBlue(0, 40, 150);
 
-// Base characters of the groups after the single keys, in the numbers
-// column: "0" is typed by the base of 7, 8 and 9.
-const char* const Bases[] = {"0", "#", "{+}", "*", "{(}", "{)}"};
-
-// Rows 37 to 41: two keys of each hand.
-constexpr int FirstTwoByTwoRow = 37;
-constexpr int LastTwoByTwoRow = 41;
-
-void DrawGroups(QPainter& painter) {
+void DrawGroups(QPainter& painter, const charts::GroupRow& groups) {
     GroupStyle style;
     style.cell = 22;
     style.headingHeight = 22;
     style.cellFontSize = 14;
     style.baseFontSize = 19;
-    const auto cellText = [](int code) { return DisplayCellOfChord(code, NumbersColumn); };
-    qreal x = 10;
-    DrawChordGroup(painter, QPointF(x, 20), 0, {}, cellText, style);
-    for (const char* base : Bases) {
+    qreal x = 10 - 72;
+    for (const charts::ChordGroup& group : groups.groups) {
         x += 72;
-        DrawChordGroup(painter, QPointF(x, 20), ChordTyping(base, NumbersColumn), DisplayText(base),
-                       cellText, style);
+        DrawChordGroup(painter, QPointF(x, 20), group.base.code, Shown(group.base), ShownCells(group), style);
     }
 }
 
-// What the chords of rows 37 to 41 type in Symbols mode (upper character)
-// and in 123 mode (lower character, blue), each beside its diagram.
-void DrawTwoByTwoChords(QPainter& painter) {
+// What the chords of two keys in each hand type in Symbols mode (upper
+// character) and in 123 mode (lower character, blue), each beside its
+// diagram.
+void DrawTwoByTwoChords(QPainter& painter, const charts::ChordRow& symbols, const charts::ChordRow& numbers) {
     constexpr qreal top = 126, upperY = 135, lowerY = 154;
     painter.setFont(LabelFont(10));
     painter.setPen(Qt::black);
-    DrawInBox(painter, QRectF(8, upperY - 8, 60, 16), Qt::AlignLeft | Qt::AlignVCenter, "Symbols");
+    DrawInBox(painter, QRectF(8, upperY - 8, 60, 16), Qt::AlignLeft | Qt::AlignVCenter, FromUtf8(symbols.modes));
     painter.setPen(NumbersBlue);
-    DrawInBox(painter, QRectF(8, lowerY - 8, 60, 16), Qt::AlignLeft | Qt::AlignVCenter, "123");
+    DrawInBox(painter, QRectF(8, lowerY - 8, 60, 16), Qt::AlignLeft | Qt::AlignVCenter, FromUtf8(numbers.modes));
 
     DiagramStyle style;
     style.cell = 12;
     painter.setFont(LabelFont(15, true));
     qreal x = 68;
-    for (int row = FirstTwoByTwoRow; row <= LastTwoByTwoRow; ++row) {
-        const int code = ChordOfLayoutRow(row);
-        DrawKeyDiagram(painter, QPointF(x, top), code, style);
+    for (std::size_t i = 0; i < symbols.chords.size(); ++i) {
+        DrawKeyDiagram(painter, QPointF(x, top), symbols.chords[i].code, style);
         const qreal textX = x + DiagramSize(style).width() + 10;
         painter.setPen(Qt::black);
-        DrawCentred(painter, QPointF(textX, upperY), DisplayCellOfChord(code, SymbolsColumn));
+        DrawCentred(painter, QPointF(textX, upperY), Shown(symbols.chords[i]));
         painter.setPen(NumbersBlue);
-        DrawCentred(painter, QPointF(textX, lowerY), DisplayCellOfChord(code, NumbersColumn));
+        DrawCentred(painter, QPointF(textX, lowerY), Shown(numbers.chords[i]));
         x += 52;
     }
 }
 
 // "+ = A+B" for each of the four bases that are hardest to remember.
-void DrawBaseNote(QPainter& painter) {
-    const char* const noted[] = {"{+}", "0", "*", "#"};
+void DrawBaseNote(QPainter& painter, const charts::ChordRow& baseNote) {
     QString note = "Base chords:";
-    for (const char* base : noted)
-        note += "\n" + DisplayText(base) + "  =  " + ChordName(ChordTyping(base, NumbersColumn));
+    for (const charts::ChartEntry& base : baseNote.chords)
+        note += "\n" + Shown(base) + "  =  " + ChordName(base.code);
     painter.setPen(QPen(QColor(120, 120, 120), 1));
     painter.setBrush(QColor(228, 228, 228));
     const QRectF box(330.5, 118.5, 176, 52);
@@ -100,13 +88,14 @@ QImage DrawSymbols123() {
     heading.setItalic(true);
     painter.setFont(heading);
     painter.setPen(HeadingRed);
-    painter.drawText(QPointF(10, 15), "123 and Symbols:");
+    const charts::Symbols123Chart chart = charts::Symbols123();
+    painter.drawText(QPointF(10, 15), FromUtf8(chart.heading));
 
-    DrawGroups(painter);
+    DrawGroups(painter, chart.groups);
     painter.setPen(QPen(QColor(160, 160, 160), 1));
     painter.drawLine(QPointF(8, 113.5), QPointF(508, 113.5));
-    DrawTwoByTwoChords(painter);
-    DrawBaseNote(painter);
+    DrawTwoByTwoChords(painter, chart.symbols, chart.numbers);
+    DrawBaseNote(painter, chart.baseNote);
     painter.end();
     return Finished(canvas);
 }

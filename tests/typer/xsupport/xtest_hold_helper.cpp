@@ -3,18 +3,29 @@
 // termination signal; then ends as the program does: the typer is closed,
 // and the process ends by the signal. Lets a test check what a signal
 // leaves behind.
+//
+//   xtest_hold_helper DISPLAY KEYSTRING [--hold-modifiers]
+//
+// --hold-modifiers: after typing, Ctrl, Shift and Alt go down on the XTEST
+// keyboard and stay down, as when the process is killed in the middle of
+// a key-string.
 #include "cp1252.h"
 #include "key_release_guard.h"
 #include "keystring.h"
 #include "xtest_typer.h"
 
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <poll.h>
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: xtest_hold_helper DISPLAY KEYSTRING\n");
+    const bool holdModifiers = argc == 4 && std::strcmp(argv[3], "--hold-modifiers") == 0;
+    if (argc != 3 && !holdModifiers) {
+        std::fprintf(stderr, "usage: xtest_hold_helper DISPLAY KEYSTRING [--hold-modifiers]\n");
         return 2;
     }
     std::string error;
@@ -27,6 +38,12 @@ int main(int argc, char** argv) {
     auto keyString = drev::Utf8ToCp1252(argv[2]);
     if (!keyString) return 2;
     typer->Perform(drev::ReadKeyString(*keyString).actions);
+    if (holdModifiers) {
+        Display* display = XOpenDisplay(argv[1]);
+        for (KeySym modifier : {XK_Control_L, XK_Shift_L, XK_Alt_L})
+            XTestFakeKeyEvent(display, XKeysymToKeycode(display, modifier), True, CurrentTime);
+        XSync(display, False);
+    }
     std::printf("typed\n");
     std::fflush(stdout);
     pollfd wait = {stopRequested, POLLIN, 0};

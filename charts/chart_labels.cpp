@@ -1,0 +1,109 @@
+#include "chart_labels.h"
+
+#include "chord_tables.h"
+#include "cp1252.h"
+#include "keystring.h"
+
+#include <array>
+#include <stdexcept>
+#include <utility>
+
+namespace drev::charts {
+namespace {
+
+// Named keys as the charts print them; the arrows are glyphs in the
+// pictures and words in text.
+struct NamedKeyLabel {
+    NamedKey key;
+    const char* shown;
+    const char* words;
+};
+
+constexpr std::array NamedKeyLabels{
+    NamedKeyLabel{NamedKey::BS, "Backspace", "Backspace"},
+    NamedKeyLabel{NamedKey::TAB, "Tab", "Tab"},
+    NamedKeyLabel{NamedKey::ENTER, "Enter", "Enter"},
+    NamedKeyLabel{NamedKey::ESC, "Esc", "Esc"},
+    NamedKeyLabel{NamedKey::INSERT, "Insert", "Insert"},
+    NamedKeyLabel{NamedKey::DEL, "Del", "Del"},
+    NamedKeyLabel{NamedKey::HOME, "Home", "Home"},
+    NamedKeyLabel{NamedKey::END, "End", "End"},
+    NamedKeyLabel{NamedKey::PGUP, "Page up", "Page up"},
+    NamedKeyLabel{NamedKey::PGDN, "Page down", "Page down"},
+    NamedKeyLabel{NamedKey::LEFT, "\u2190", "Left arrow"},
+    NamedKeyLabel{NamedKey::UP, "\u2191", "Up arrow"},
+    NamedKeyLabel{NamedKey::RIGHT, "\u2192", "Right arrow"},
+    NamedKeyLabel{NamedKey::DOWN, "\u2193", "Down arrow"},
+    NamedKeyLabel{NamedKey::HELP, "Help", "Help"},
+    NamedKeyLabel{NamedKey::NUMLOCK, "Num Lock", "Num Lock"},
+    NamedKeyLabel{NamedKey::SCROLLLOCK, "Scroll Lock", "Scroll Lock"},
+    NamedKeyLabel{NamedKey::PRTSC, "Print Screen", "Print Screen"},
+    NamedKeyLabel{NamedKey::CLEAR, "Clear", "Clear"},
+};
+
+enum class Form { Shown, Words };
+
+std::string LabelOfNamedKey(NamedKey key, Form form) {
+    for (const NamedKeyLabel& label : NamedKeyLabels)
+        if (label.key == key) return form == Form::Shown ? label.shown : label.words;
+    return std::string(NamedKeyName(key));  // the function keys: "F10"
+}
+
+std::string Text(std::string_view keyString, Form form) {
+    const ReadResult read = ReadKeyString(keyString);
+    if (!read.ok())
+        throw std::runtime_error("the layout holds a key-string the reader refuses: \"" +
+                                 std::string(keyString) + "\"");
+    std::string text;
+    for (const KeyAction& action : read.actions) {
+        switch (action.kind) {
+            case KeyAction::Kind::ModifierDown: text += std::string(ModifierName(action.modifier)) + "+"; break;
+            case KeyAction::Kind::ModifierUp: break;
+            case KeyAction::Kind::PressKey: text += LabelOfNamedKey(action.key, form); break;
+            case KeyAction::Kind::TypeChar: text += Cp1252ToUtf8(std::string(1, char(action.character))); break;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string DisplayText(std::string_view keyString) { return Text(keyString, Form::Shown); }
+
+std::string SpokenText(std::string_view keyString) {
+    return keyString == " " ? "Space" : Text(keyString, Form::Words);
+}
+
+std::string CaptionText(std::string_view keyString) {
+    return keyString == " " ? "Space" : DisplayText(keyString);
+}
+
+std::string_view CellOfChord(int chordCode, int column) {
+    return ConstLayoutText(ConstChordRow(chordCode), column);
+}
+
+std::string DisplayCellOfChord(int chordCode, int column) {
+    return DisplayText(CellOfChord(chordCode, column));
+}
+
+int ChordTyping(std::string_view keyString, int column) {
+    for (int row = 1; row <= RowCount; ++row)
+        if (ConstLayoutText(row, column) == keyString) return ChordOfRow(row);
+    throw std::runtime_error("no chord types \"" + std::string(keyString) + "\" in layout column " +
+                             std::to_string(column));
+}
+
+int ChordOfLayoutRow(int row) { return ChordOfRow(row); }
+
+std::string ChordName(int chordCode) {
+    std::string name;
+    for (char key : ChordKeys(chordCode)) {
+        if (!name.empty()) name += '+';
+        name += key;
+    }
+    return name;
+}
+
+int KeyBit(int key) { return ConstKeyWeight(key); }
+
+}  // namespace drev::charts

@@ -1,0 +1,40 @@
+// What the charts write about a chord, read from the engine's own tables,
+// so that a chart can never disagree with what the chord types. Text is
+// UTF-8; the engine's Windows-1252 characters are converted here.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace drev::charts {
+
+// A key-string as the pictures show it: "{+}" is "+", "{UP}" is "↑",
+// "^{LEFT}" is "Ctrl+←".
+std::string DisplayText(std::string_view keyString);
+
+// The same in words, for reading aloud and for plain text: "{UP}" is
+// "Up arrow", "^{LEFT}" is "Ctrl+Left arrow", the blank is "Space".
+std::string SpokenText(std::string_view keyString);
+
+// DisplayText for a caption: the blank reads "Space".
+std::string CaptionText(std::string_view keyString);
+
+// The layout cell of a chord code (1..63) in a column (1..5).
+std::string_view CellOfChord(int chordCode, int column);
+std::string DisplayCellOfChord(int chordCode, int column);
+
+// The chord code whose cell in the column is exactly this key-string;
+// throws std::runtime_error when no row has it, so that a chart never
+// shows a chord the layout does not have.
+int ChordTyping(std::string_view keyString, int column);
+
+// The chord of a layout row (a mode chord row, for instance).
+int ChordOfLayoutRow(int row);
+
+// "A+B+E+F" for 51.
+std::string ChordName(int chordCode);
+
+// The weight of key k, 1 (A) to 6 (F).
+int KeyBit(int key);
+
+}  // namespace drev::charts

@@ -1,0 +1,215 @@
+#include "wayland_keymap.h"
+
+#include "named_keysyms.h"
+
+#include <linux/input-event-codes.h>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace drev {
+namespace {
+
+// XKB numbers keys as X does: the Linux code plus 8.
+constexpr std::uint32_t XkbOffset = 8;
+
+// Shift, Ctrl and Alt: their keys and the real modifiers they set, whose
+// bits in a mask are fixed by XKB (Shift 0, Lock 1, Control 2, Mod1 3).
+struct ModifierEntry {
+    std::uint32_t key;
+    xkb_keysym_t keysym;
+    const char* xkbModifier;
+    std::uint32_t mask;
+};
+constexpr std::array<ModifierEntry, 3> ModifierKeys = {{
+    {KEY_LEFTSHIFT, XKB_KEY_Shift_L, "Shift", 1u << 0},
+    {KEY_LEFTCTRL, XKB_KEY_Control_L, "Control", 1u << 2},
+    {KEY_LEFTALT, XKB_KEY_Alt_L, "Mod1", 1u << 3},
+}};
+
+// Each named key where a PC keyboard has it, in the order of NamedKey.
+// Clear is the keypad's 5, which gives Clear without Num Lock on other
+// systems; the kernel's own KEY_CLEAR (355) is beyond what X clients take.
+constexpr std::array<std::uint32_t, 35> NamedKeyCodes = {
+    KEY_BACKSPACE, KEY_TAB, KEY_ENTER, KEY_ESC, KEY_INSERT, KEY_DELETE,
+    KEY_HOME, KEY_END, KEY_PAGEUP, KEY_PAGEDOWN,
+    KEY_LEFT, KEY_UP, KEY_RIGHT, KEY_DOWN,
+    KEY_F1, KEY_F2, KEY_F3, KEY_F4, KEY_F5, KEY_F6, KEY_F7, KEY_F8,
+    KEY_F9, KEY_F10, KEY_F11, KEY_F12, KEY_F13, KEY_F14, KEY_F15, KEY_F16,
+    KEY_HELP, KEY_NUMLOCK, KEY_SCROLLLOCK, KEY_SYSRQ, KEY_KP5,
+};
+static_assert(NamedKeyCodes.size() == NamedKeysyms.size());
+
+// The printable ASCII characters on the keys of a US keyboard: the plain
+// character, then the one with Shift.
+constexpr std::array<std::pair<std::uint32_t, std::string_view>, 48> AsciiKeys = {{
+    {KEY_GRAVE, "`~"}, {KEY_1, "1!"}, {KEY_2, "2@"}, {KEY_3, "3#"}, {KEY_4, "4$"},
+    {KEY_5, "5%"}, {KEY_6, "6^"}, {KEY_7, "7&"}, {KEY_8, "8*"}, {KEY_9, "9("},
+    {KEY_0, "0)"}, {KEY_MINUS, "-_"}, {KEY_EQUAL, "=+"},
+    {KEY_Q, "qQ"}, {KEY_W, "wW"}, {KEY_E, "eE"}, {KEY_R, "rR"}, {KEY_T, "tT"},
+    {KEY_Y, "yY"}, {KEY_U, "uU"}, {KEY_I, "iI"}, {KEY_O, "oO"}, {KEY_P, "pP"},
+    {KEY_LEFTBRACE, "[{"}, {KEY_RIGHTBRACE, "]}"}, {KEY_BACKSLASH, "\\|"},
+    {KEY_A, "aA"}, {KEY_S, "sS"}, {KEY_D, "dD"}, {KEY_F, "fF"}, {KEY_G, "gG"},
+    {KEY_H, "hH"}, {KEY_J, "jJ"}, {KEY_K, "kK"}, {KEY_L, "lL"},
+    {KEY_SEMICOLON, ";:"}, {KEY_APOSTROPHE, "'\""},
+    {KEY_Z, "zZ"}, {KEY_X, "xX"}, {KEY_C, "cC"}, {KEY_V, "vV"}, {KEY_B, "bB"},
+    {KEY_N, "nN"}, {KEY_M, "mM"}, {KEY_COMMA, ",<"}, {KEY_DOT, ".>"}, {KEY_SLASH, "/?"},
+    {KEY_SPACE, " "},
+}};
+
+// Keys for the characters outside the start, most harmless first: codes
+// that name no key at all, then typing keys of other keyboards, the keypad
+// and F17 to F24. Applications read the keysym; a few look at the key too,
+// and none of these starts an action of its own (no media, power or
+// input-method keys).
+constexpr std::array<std::uint32_t, 37> SpareKeys = {
+    84, 195, 196, 197, 198, 199,
+    KEY_102ND, KEY_RO, KEY_YEN, KEY_KPCOMMA, KEY_KPJPCOMMA,
+    KEY_KPASTERISK, KEY_KP7, KEY_KP8, KEY_KP9, KEY_KPMINUS, KEY_KP4, KEY_KP6, KEY_KPPLUS,
+    KEY_KP1, KEY_KP2, KEY_KP3, KEY_KP0, KEY_KPDOT, KEY_KPSLASH, KEY_KPEQUAL, KEY_KPPLUSMINUS,
+    KEY_KPLEFTPAREN, KEY_KPRIGHTPAREN,
+    KEY_F17, KEY_F18, KEY_F19, KEY_F20, KEY_F21, KEY_F22, KEY_F23, KEY_F24,
+};
+
+// Control characters that are keys; the rest type nothing.
+constexpr std::array<std::pair<char32_t, xkb_keysym_t>, 6> ControlCharacterKeys = {{
+    {U'\b', XKB_KEY_BackSpace}, {U'\t', XKB_KEY_Tab}, {U'\n', XKB_KEY_Return},
+    {U'\r', XKB_KEY_Return}, {0x1B, XKB_KEY_Escape}, {0x7F, XKB_KEY_Delete},
+}};
+
+std::string KeysymName(xkb_keysym_t keysym) {
+    char name[64];
+    xkb_keysym_get_name(keysym, name, sizeof name);
+    return name;
+}
+
+std::string KeyName(std::uint32_t code) { return "<I" + std::to_string(code + XkbOffset) + ">"; }
+
+bool IsCasePair(xkb_keysym_t plain, xkb_keysym_t shifted) {
+    return plain != shifted && xkb_keysym_to_upper(plain) == shifted && xkb_keysym_to_lower(shifted) == plain;
+}
+
+}  // namespace
+
+WaylandKeymap::WaylandKeymap() {
+    for (const ModifierEntry& modifier : ModifierKeys) fixed_.push_back({modifier.key, modifier.keysym, XKB_KEY_NoSymbol});
+    for (std::size_t i = 0; i < NamedKeyCodes.size(); ++i)
+        fixed_.push_back({NamedKeyCodes[i], NamedKeysyms[i], XKB_KEY_NoSymbol});
+    for (const auto& [code, characters] : AsciiKeys)
+        fixed_.push_back({code, xkb_utf32_to_keysym(static_cast<unsigned char>(characters[0])),
+                          characters.size() > 1 ? xkb_utf32_to_keysym(static_cast<unsigned char>(characters[1]))
+                                                : XKB_KEY_NoSymbol});
+    for (std::uint32_t code : SpareKeys) spares_.push_back({code});
+}
+
+xkb_keysym_t WaylandKeymap::CharacterKeysym(char32_t character) {
+    for (const auto& [control, keysym] : ControlCharacterKeys)
+        if (character == control) return keysym;
+    if (character < 0x20 || (character >= 0x7F && character < 0xA0)) return XKB_KEY_NoSymbol;
+    return xkb_utf32_to_keysym(character);
+}
+
+std::uint32_t WaylandKeymap::ModifierKey(Modifier modifier) {
+    return ModifierKeys[static_cast<std::size_t>(modifier)].key;
+}
+
+std::uint32_t WaylandKeymap::ModifierMask(Modifier modifier) {
+    return ModifierKeys[static_cast<std::size_t>(modifier)].mask;
+}
+
+std::optional<Modifier> WaylandKeymap::ModifierOfKey(std::uint32_t key) {
+    for (std::size_t i = 0; i < ModifierKeys.size(); ++i)
+        if (ModifierKeys[i].key == key) return static_cast<Modifier>(i);
+    return std::nullopt;
+}
+
+std::size_t WaylandKeymap::SpareKeyCount() { return SpareKeys.size(); }
+
+std::optional<WaylandKeymap::Place> WaylandKeymap::Find(xkb_keysym_t keysym) const {
+    if (keysym == XKB_KEY_NoSymbol) return std::nullopt;
+    for (const Key& key : fixed_) {
+        if (key.plain == keysym) return Place{key.code, false};
+        if (key.shifted == keysym) return Place{key.code, true};
+    }
+    for (const Spare& spare : spares_) {
+        if (spare.plain == keysym) return Place{spare.code, false};
+        if (spare.shifted == keysym) return Place{spare.code, true};
+    }
+    return std::nullopt;
+}
+
+WaylandKeymap::Place WaylandKeymap::Provide(xkb_keysym_t keysym) {
+    ++uses_;
+    if (const auto found = Find(keysym)) {
+        for (Spare& spare : spares_)
+            if (spare.code == found->key) spare.lastUse = uses_;
+        return *found;
+    }
+
+    // An unbound key has lastUse 0, so it is taken before any bound one.
+    Spare& spare = *std::min_element(spares_.begin(), spares_.end(),
+                                     [](const Spare& a, const Spare& b) { return a.lastUse < b.lastUse; });
+    const xkb_keysym_t lower = xkb_keysym_to_lower(keysym);
+    const xkb_keysym_t upper = xkb_keysym_to_upper(keysym);
+    if (lower != upper && (keysym == lower || keysym == upper)) {
+        spare.plain = lower;
+        spare.shifted = upper;
+    } else {
+        spare.plain = keysym;
+        spare.shifted = XKB_KEY_NoSymbol;
+    }
+    spare.lastUse = uses_;
+    changed_ = true;
+    return {spare.code, spare.shifted == keysym};
+}
+
+bool WaylandKeymap::TakeChanged() { return std::exchange(changed_, false); }
+
+std::string WaylandKeymap::Text() const {
+    std::vector<Key> keys = fixed_;
+    for (const Spare& spare : spares_)
+        if (spare.plain != XKB_KEY_NoSymbol) keys.push_back({spare.code, spare.plain, spare.shifted});
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.code < b.code; });
+
+    std::string keycodes, symbols;
+    for (const Key& key : keys) {
+        const std::string name = KeyName(key.code);
+        keycodes += "    " + name + " = " + std::to_string(key.code + XkbOffset) + ";\n";
+        const char* type = key.shifted == XKB_KEY_NoSymbol   ? "ONE_LEVEL"
+                           : IsCasePair(key.plain, key.shifted) ? "ALPHABETIC"
+                                                                : "TWO_LEVEL";
+        symbols += "    key " + name + " { type = \"" + type + "\", [ " + KeysymName(key.plain);
+        if (key.shifted != XKB_KEY_NoSymbol) symbols += ", " + KeysymName(key.shifted);
+        symbols += " ] };\n";
+    }
+    for (const ModifierEntry& modifier : ModifierKeys)
+        symbols += "    modifier_map " + std::string(modifier.xkbModifier) + " { " + KeyName(modifier.key) + " };\n";
+
+    return "xkb_keymap {\n"
+           "  xkb_keycodes \"drev-keyboard\" {\n"
+           "    minimum = 8;\n"
+           "    maximum = 255;\n" +
+           keycodes +
+           "  };\n"
+           "  xkb_types \"drev-keyboard\" {\n"
+           "    type \"ONE_LEVEL\" { modifiers = none; level_name[Level1] = \"Any\"; };\n"
+           "    type \"TWO_LEVEL\" { modifiers = Shift; map[Shift] = Level2;\n"
+           "      level_name[Level1] = \"Base\"; level_name[Level2] = \"Shift\"; };\n"
+           "    type \"ALPHABETIC\" { modifiers = Shift + Lock; map[Shift] = Level2; map[Lock] = Level2;\n"
+           "      level_name[Level1] = \"Base\"; level_name[Level2] = \"Caps\"; };\n"
+           "  };\n"
+           "  xkb_compat \"drev-keyboard\" {\n"
+           "    interpret Shift_L { action = SetMods(modifiers = Shift); };\n"
+           "    interpret Control_L { action = SetMods(modifiers = Control); };\n"
+           "    interpret Alt_L { action = SetMods(modifiers = Mod1); };\n"
+           "  };\n"
+           "  xkb_symbols \"drev-keyboard\" {\n"
+           "    name[Group1] = \"DREV Keyboard\";\n" +
+           symbols +
+           "  };\n"
+           "};\n";
+}
+
+}  // namespace drev

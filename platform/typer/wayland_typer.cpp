@@ -1,0 +1,155 @@
+#include "wayland_typer.h"
+
+#include "cp1252.h"
+#include "named_keysyms.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+namespace drev {
+
+std::unique_ptr<WaylandTyper> WaylandTyper::Open(std::string& error) {
+    std::unique_ptr<VirtualKeyboard> keyboard = OpenWaylandVirtualKeyboard(error);
+    if (!keyboard) return nullptr;
+    return Open(std::move(keyboard), Options{}, error);
+}
+
+std::unique_ptr<WaylandTyper> WaylandTyper::Open(std::unique_ptr<VirtualKeyboard> keyboard,
+                                                 const Options& options, std::string& error) {
+    std::unique_ptr<WaylandTyper> typer(new WaylandTyper(std::move(keyboard), options));
+    try {
+        typer->keyboard_->SendKeymap(typer->keymap_.Text());
+        typer->keymap_.TakeChanged();
+        // The compositor has the keymap, or has said why not, before any key.
+        typer->keyboard_->Sync();
+    } catch (const std::runtime_error& failure) {
+        error = failure.what();
+        return nullptr;
+    }
+    return typer;
+}
+
+WaylandTyper::WaylandTyper(std::unique_ptr<VirtualKeyboard> keyboard, const Options& options)
+    : keyboard_(std::move(keyboard)),
+      firstKeyAllowed_(keyboard_->SeatHadKeyboard() ? Clock::time_point{}
+                                                    : Clock::now() + options.firstKeyboardSettle) {}
+
+WaylandTyper::~WaylandTyper() { ReleaseHeldKeys(); }
+
+void WaylandTyper::Perform(const KeyActions& actions) {
+    if (actions.empty()) return;
+    keyboard_->ReadEvents();
+    ProvideKeys(actions);
+    std::this_thread::sleep_until(firstKeyAllowed_);
+    PerformGuarded(*this, actions, [this](const KeyAction& action) {
+        Do(action);
+        keyboard_->Flush();
+    });
+    ReleaseHeldKeys();  // a list that is not a whole key-string leaves nothing down either
+}
+
+void WaylandTyper::WhileIdle() {
+    try {
+        keyboard_->ReadEvents();
+    } catch (const std::runtime_error&) {
+        // A lost connection is reported by the next key-string.
+    }
+}
+
+// The keysym a named key or a character stands for; NoSymbol for others.
+xkb_keysym_t WaylandTyper::KeysymOf(const KeyAction& action) {
+    if (action.kind == KeyAction::Kind::PressKey) return NamedKeysym(action.key);
+    if (action.kind != KeyAction::Kind::TypeChar) return XKB_KEY_NoSymbol;
+    const auto character = Cp1252ToUnicode(action.character);
+    return character ? WaylandKeymap::CharacterKeysym(*character) : XKB_KEY_NoSymbol;
+}
+
+// Every character the key-string needs gets its key before the first key
+// goes down: one change of the keymap for the key-string, not one for each
+// new character (a key-string of more new characters than spare keys
+// changes it again on the way).
+void WaylandTyper::ProvideKeys(const KeyActions& actions) {
+    for (const KeyAction& action : actions)
+        if (const xkb_keysym_t keysym = KeysymOf(action); keysym != XKB_KEY_NoSymbol) keymap_.Provide(keysym);
+    if (keymap_.TakeChanged()) keyboard_->SendKeymap(keymap_.Text());
+}
+
+void WaylandTyper::Do(const KeyAction& action) {
+    switch (action.kind) {
+    case KeyAction::Kind::ModifierDown: PressModifier(action.modifier); break;
+    case KeyAction::Kind::ModifierUp: ReleaseModifier(action.modifier); break;
+    case KeyAction::Kind::PressKey:
+    case KeyAction::Kind::TypeChar: TypeKeysym(KeysymOf(action)); break;
+    }
+}
+
+void WaylandTyper::TypeKeysym(xkb_keysym_t keysym) {
+    if (keysym == XKB_KEY_NoSymbol) return;
+    const WaylandKeymap::Place place = keymap_.Provide(keysym);
+    if (keymap_.TakeChanged()) {
+        keyboard_->SendKeymap(keymap_.Text());
+        SendModifiers();  // a new keymap starts with none
+    }
+    // Shift held by the key-string ("+a") is the key-string's business.
+    const bool addShift = place.shift && modifierDepth_[static_cast<int>(Modifier::Shift)] == 0;
+    const std::uint32_t shiftKey = WaylandKeymap::ModifierKey(Modifier::Shift);
+    if (addShift) Press(shiftKey);
+    Press(place.key);
+    Release(place.key);
+    if (addShift) Release(shiftKey);
+}
+
+// Nested groups of one modifier ("+(+(a))") hold its key once.
+void WaylandTyper::PressModifier(Modifier modifier) {
+    if (modifierDepth_[static_cast<int>(modifier)]++ == 0) Press(WaylandKeymap::ModifierKey(modifier));
+}
+
+void WaylandTyper::ReleaseModifier(Modifier modifier) {
+    int& depth = modifierDepth_[static_cast<int>(modifier)];
+    if (depth == 0) return;
+    if (--depth == 0) Release(WaylandKeymap::ModifierKey(modifier));
+}
+
+void WaylandTyper::Press(std::uint32_t key) {
+    keyboard_->SendKey(key, true);
+    held_.push_back(key);
+    if (WaylandKeymap::ModifierOfKey(key)) SendModifiers();
+}
+
+void WaylandTyper::Release(std::uint32_t key) {
+    const auto it = std::find(held_.rbegin(), held_.rend(), key);
+    if (it != held_.rend()) held_.erase(std::next(it).base());
+    keyboard_->SendKey(key, false);
+    if (WaylandKeymap::ModifierOfKey(key)) SendModifiers();
+}
+
+// The compositor takes the modifier state from the client, not from the
+// modifier keys: every change of it is sent.
+void WaylandTyper::SendModifiers() {
+    std::uint32_t depressed = 0;
+    for (std::uint32_t key : held_)
+        if (const auto modifier = WaylandKeymap::ModifierOfKey(key)) depressed |= WaylandKeymap::ModifierMask(*modifier);
+    keyboard_->SendModifiers(depressed);
+}
+
+void WaylandTyper::ReleaseHeldKeys() noexcept {
+    std::fill(std::begin(modifierDepth_), std::end(modifierDepth_), 0);
+    if (held_.empty()) return;
+    try {
+        while (!held_.empty()) {
+            keyboard_->SendKey(held_.back(), false);
+            held_.pop_back();
+        }
+        keyboard_->SendModifiers(0);
+        // Handled before anything else happens: the process may end next,
+        // and the compositor keeps no modifier state a client leaves behind.
+        keyboard_->Sync();
+    } catch (...) {
+        // The connection is gone, and with it the compositor let go of the keys.
+        held_.clear();
+    }
+}
+
+}  // namespace drev

@@ -1,0 +1,82 @@
+// The "wayland" backend: a virtual keyboard of the Wayland compositor's
+// virtual-keyboard protocol, which wlroots compositors (sway, Hyprland,
+// river, labwc, Wayfire) offer with no device and no permission.
+//
+// The keyboard has a keymap of its own (wayland_keymap.h), so every
+// character arrives as given, whatever layout the user's keyboard has and
+// whether its Caps Lock is on: each keyboard has its own state, and while
+// this one types, applications read its keymap and its modifiers. Shift,
+// Ctrl and Alt go down as keys and as the protocol's modifier state, the
+// way a keyboard's modifier keys do.
+#pragma once
+
+#include "key_release_guard.h"
+#include "keystring.h"
+#include "wayland_keymap.h"
+#include "wayland_virtual_keyboard.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace drev {
+
+class WaylandTyper final : public KeyActionSink, public KeyHolder {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    struct Options {
+        // On a seat that had no keyboard, ours is the first: applications
+        // hear of it only now and ask the compositor for it, and keys sent
+        // before an application has it never reach it. No message tells
+        // when they have it, so the first key waits this long after the
+        // keyboard was made (a program that opens its typer at start-up
+        // never waits). A seat that had a keyboard needs no wait.
+        std::chrono::milliseconds firstKeyboardSettle{200};
+    };
+
+    // A virtual keyboard on the compositor of WAYLAND_DISPLAY. nullptr and
+    // one line saying what is wrong and which typers remain when it cannot
+    // start.
+    static std::unique_ptr<WaylandTyper> Open(std::string& error);
+    static std::unique_ptr<WaylandTyper> Open(std::unique_ptr<VirtualKeyboard> keyboard, const Options& options,
+                                              std::string& error);
+
+    // Releases every held key and removes the virtual keyboard.
+    ~WaylandTyper() override;
+    WaylandTyper(const WaylandTyper&) = delete;
+    WaylandTyper& operator=(const WaylandTyper&) = delete;
+
+    // Throws std::runtime_error when the compositor is gone or refuses the
+    // keys; what was held is released first.
+    void Perform(const KeyActions& actions) override;
+
+    // Reads the compositor's messages, so that they never pile up while the
+    // program is idle.
+    void WhileIdle() override;
+
+    void ReleaseHeldKeys() noexcept override;
+
+private:
+    WaylandTyper(std::unique_ptr<VirtualKeyboard> keyboard, const Options& options);
+
+    static xkb_keysym_t KeysymOf(const KeyAction& action);
+    void ProvideKeys(const KeyActions& actions);
+    void Do(const KeyAction& action);
+    void TypeKeysym(xkb_keysym_t keysym);
+    void PressModifier(Modifier modifier);
+    void ReleaseModifier(Modifier modifier);
+    void Press(std::uint32_t key);
+    void Release(std::uint32_t key);
+    void SendModifiers();
+
+    std::unique_ptr<VirtualKeyboard> keyboard_;
+    WaylandKeymap keymap_;
+    Clock::time_point firstKeyAllowed_;
+    std::vector<std::uint32_t> held_;   // in the order pressed
+    int modifierDepth_[3] = {0, 0, 0};  // open groups per modifier: Shift, Ctrl, Alt
+    HeldKeysRegistration registration_{*this};
+};
+
+}  // namespace drev

@@ -1,0 +1,262 @@
+#include "xtest_lent_record.h"
+
+#include "xtest_keymap.h"
+
+#include <X11/Xatom.h>
+#include <X11/extensions/XInput.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <unistd.h>
+
+namespace drev {
+namespace {
+
+constexpr const char* PropertyName = "_DREV_KEYBOARD_LENT_KEYCODES";
+
+std::string TokenText(std::uint64_t token) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%" PRIx64, token);
+    return text;
+}
+
+std::uint64_t NewToken() {
+    std::random_device random;
+    return (static_cast<std::uint64_t>(random()) << 32) ^ random();
+}
+
+// The text of a STRING property, or nullopt if it is missing or of another type.
+std::optional<std::string> ReadText(Display* display, Window window, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 1 << 20, False, AnyPropertyType, &type, &format, &items,
+                           &after, &data) != Success)
+        return std::nullopt;
+    std::optional<std::string> text;
+    if (type == XA_STRING && format == 8) text.emplace(reinterpret_cast<char*>(data), items);
+    if (data) XFree(data);
+    return text;
+}
+
+std::vector<Window> TopLevelWindows(Display* display) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> windows;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        windows.assign(children, children + count);
+        if (children) XFree(children);
+    }
+    return windows;
+}
+
+// The XTEST slave keyboard attached to the master keyboard this client
+// types into; -1 if there is none.
+int XTestKeyboardId(Display* display) {
+    int opcode = 0, event = 0, error = 0, major = 2, minor = 0;
+    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error) ||
+        XIQueryVersion(display, &major, &minor) != Success)
+        return -1;
+    int pointer = 0;
+    const Atom xtestDevice = XInternAtom(display, "XTEST Device", True);
+    if (xtestDevice == None || !XIGetClientPointer(display, None, &pointer)) return -1;
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
+    int masterKeyboard = -1, found = -1;
+    for (int i = 0; i < count; ++i)
+        if (devices[i].deviceid == pointer) masterKeyboard = devices[i].attachment;
+    for (int i = 0; i < count && found < 0; ++i) {
+        if (devices[i].use != XISlaveKeyboard || devices[i].attachment != masterKeyboard) continue;
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XIGetProperty(display, devices[i].deviceid, xtestDevice, 0, 1, False, AnyPropertyType, &type, &format,
+                          &items, &after, &data) == Success &&
+            format == 8 && items == 1 && data[0] == 1)
+            found = devices[i].deviceid;
+        if (data) XFree(data);
+    }
+    if (devices) XIFreeDeviceInfo(devices);
+    return found;
+}
+
+}  // namespace
+
+std::string FormatEntries(const std::vector<LentEntry>& entries) {
+    std::string text;
+    char line[160];
+    for (const LentEntry& e : entries) {
+        std::snprintf(line, sizeof line, "%lx %s %ld", e.owner, TokenText(e.token).c_str(), e.pid);
+        text += line;
+        if (e.keycode != 0) {
+            std::snprintf(line, sizeof line, " %x %lx %lx", static_cast<unsigned>(e.keycode), e.lower, e.upper);
+            text += line;
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+std::vector<LentEntry> ParseEntries(std::string_view text) {
+    std::vector<LentEntry> entries;
+    std::istringstream lines{std::string(text)};
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        LentEntry e;
+        unsigned keycode = 0;
+        if (!(fields >> std::hex >> e.owner >> e.token >> std::dec >> e.pid) || e.owner == 0) continue;
+        if (fields >> std::hex >> keycode >> e.lower >> e.upper) {
+            if (keycode == 0 || keycode > 255) continue;
+            e.keycode = static_cast<int>(keycode);
+        } else if (!fields.eof()) {
+            continue;
+        }
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+ServerGrab::ServerGrab(Display* display) : display_(display) { XGrabServer(display_); }
+
+ServerGrab::~ServerGrab() {
+    XUngrabServer(display_);
+    XFlush(display_);
+}
+
+std::vector<KeyCode> KeysHeldByXTest(Display* display) {
+    std::vector<KeyCode> held;
+    const int id = XTestKeyboardId(display);
+    XDevice* device = id >= 0 ? XOpenDevice(display, static_cast<XID>(id)) : nullptr;
+    if (!device) return held;
+    if (XDeviceState* state = XQueryDeviceState(display, device)) {
+        XInputClass* item = state->data;
+        for (int i = 0; i < state->num_classes; ++i) {
+            if (item->c_class == KeyClass) {
+                const auto* keys = reinterpret_cast<XKeyState*>(item);
+                for (int keycode = 8; keycode < 256 && keycode < 8 * 32; ++keycode)
+                    if (keys->keys[keycode / 8] & (1 << (keycode % 8))) held.push_back(static_cast<KeyCode>(keycode));
+            }
+            item = reinterpret_cast<XInputClass*>(reinterpret_cast<char*>(item) + item->length);
+        }
+        XFreeDeviceState(state);
+    }
+    XCloseDevice(display, device);
+    return held;
+}
+
+LentKeycodeRecord::LentKeycodeRecord(Display* display)
+    : display_(display), property_(XInternAtom(display, PropertyName, False)) {
+    XSetWindowAttributes attributes{};
+    window_ = XCreateWindow(display_, DefaultRootWindow(display_), -1, -1, 1, 1, 0, 0, InputOnly,
+                            CopyFromParent, 0, &attributes);
+    self_ = {window_, NewToken(), static_cast<long>(getpid())};
+    const std::string token = TokenText(self_.token);
+    XChangeProperty(display_, window_, property_, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(token.data()), static_cast<int>(token.size()));
+}
+
+LentKeycodeRecord::~LentKeycodeRecord() {
+    XDestroyWindow(display_, window_);
+    XFlush(display_);
+}
+
+std::vector<LentEntry> LentKeycodeRecord::Read() const {
+    return ParseEntries(ReadText(display_, DefaultRootWindow(display_), property_).value_or(""));
+}
+
+void LentKeycodeRecord::Write(const std::vector<LentEntry>& entries) const {
+    if (entries.empty()) {
+        XDeleteProperty(display_, DefaultRootWindow(display_), property_);
+        return;
+    }
+    const std::string text = FormatEntries(entries);
+    XChangeProperty(display_, DefaultRootWindow(display_), property_, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+}
+
+// Appending needs no round trip; the server adds to the property as one step.
+void LentKeycodeRecord::Append(const LentEntry& entry) const {
+    const std::string text = FormatEntries({entry});
+    XChangeProperty(display_, DefaultRootWindow(display_), property_, XA_STRING, 8, PropModeAppend,
+                    reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+}
+
+bool LentKeycodeRecord::IsGone(Window owner, std::uint64_t token, const std::vector<Window>& windows) const {
+    if (std::find(windows.begin(), windows.end(), owner) == windows.end()) return true;
+    return ReadText(display_, owner, property_) != TokenText(token);
+}
+
+int LentKeycodeRecord::Begin() {
+    ServerGrab grab(display_);
+    const std::vector<Window> windows = TopLevelWindows(display_);
+    std::vector<LentEntry> kept;
+    std::map<int, LentEntry> goneBindings;  // by keycode, the latest binding
+    bool anyGone = false;
+    for (const LentEntry& entry : Read()) {
+        if (!IsGone(entry.owner, entry.token, windows)) {
+            kept.push_back(entry);
+            continue;
+        }
+        anyGone = true;
+        if (entry.keycode != 0) goneBindings[entry.keycode] = entry;
+    }
+    int givenBack = 0;
+    if (anyGone) {
+        for (KeyCode keycode : KeysHeldByXTest(display_)) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+        CoreKeymap keymap;
+        if (!goneBindings.empty() && keymap.Load(display_)) {
+            for (const auto& [keycode, entry] : goneBindings) {
+                if (!keymap.CarriesBinding(keycode, entry.lower, entry.upper)) continue;
+                std::vector<KeySym> empty = keymap.EmptyRow();
+                XChangeKeyboardMapping(display_, keycode, keymap.Width(), empty.data(), 1);
+                ++givenBack;
+            }
+        }
+    }
+    kept.push_back(self_);
+    Write(kept);
+    entered_ = true;
+    return givenBack;
+}
+
+void LentKeycodeRecord::Enter() {
+    if (entered_) return;
+    Append(self_);
+    entered_ = true;
+}
+
+void LentKeycodeRecord::AddBinding(int keycode, KeySym lower, KeySym upper) {
+    LentEntry entry = self_;
+    entry.keycode = keycode;
+    entry.lower = lower;
+    entry.upper = upper;
+    Append(entry);
+}
+
+void LentKeycodeRecord::DropBindings() {
+    std::vector<LentEntry> entries = Read();
+    std::erase_if(entries, [&](const LentEntry& e) {
+        return e.owner == self_.owner && e.token == self_.token && e.keycode != 0;
+    });
+    Write(entries);
+}
+
+void LentKeycodeRecord::End() {
+    if (!entered_) return;
+    entered_ = false;
+    ServerGrab grab(display_);
+    std::vector<LentEntry> entries = Read();
+    std::erase_if(entries, [&](const LentEntry& e) { return e.owner == self_.owner && e.token == self_.token; });
+    Write(entries);
+}
+
+}  // namespace drev

@@ -1,0 +1,94 @@
+// The record of spare keycodes that typers have bound, kept on the X
+// server's root window so that it outlives them. A typer killed by SIGKILL
+// (or a crash) cannot give its bindings back or let go of its keys; the
+// next typer that opens the display does it for it.
+//
+// The root window's property _DREV_KEYBOARD_LENT_KEYCODES holds one line
+// per entry, "OWNER TOKEN PID" for an open typer and "OWNER TOKEN PID
+// KEYCODE LOWER UPPER" for a binding it made (numbers in hexadecimal but
+// the process id). OWNER is a window the typer creates, which the server
+// destroys with the typer's connection; it carries TOKEN, so a later
+// window with the same id is not taken for it. A typer is gone when its
+// window is.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace drev {
+
+struct LentEntry {
+    Window owner = 0;
+    std::uint64_t token = 0;
+    long pid = 0;           // for whoever reads the record
+    int keycode = 0;        // 0: the typer itself
+    KeySym lower = NoSymbol;
+    KeySym upper = NoSymbol;
+
+    friend bool operator==(const LentEntry&, const LentEntry&) = default;
+};
+
+// One line per entry; lines that are not entries are skipped.
+std::string FormatEntries(const std::vector<LentEntry>& entries);
+std::vector<LentEntry> ParseEntries(std::string_view text);
+
+// Holds the server for the lifetime of this object: no other client's
+// request runs in between, so reading and writing back is one step.
+class ServerGrab {
+public:
+    explicit ServerGrab(Display* display);
+    ~ServerGrab();
+    ServerGrab(const ServerGrab&) = delete;
+    ServerGrab& operator=(const ServerGrab&) = delete;
+
+private:
+    Display* display_;
+};
+
+// The keycodes that the XTEST keyboard of this client's seat holds down.
+std::vector<KeyCode> KeysHeldByXTest(Display* display);
+
+// This typer's entries in the record.
+class LentKeycodeRecord {
+public:
+    // Creates the owner window; nothing is entered yet.
+    explicit LentKeycodeRecord(Display* display);
+    // Destroys the owner window; End() first removes the entries.
+    ~LentKeycodeRecord();
+    LentKeycodeRecord(const LentKeycodeRecord&) = delete;
+    LentKeycodeRecord& operator=(const LentKeycodeRecord&) = delete;
+
+    // Cleans up after typers that are gone: releases the keys the XTEST
+    // keyboard still holds and empties each keycode that still carries one
+    // of their bindings (one that shows something else now is left alone).
+    // Then enters this typer. Returns how many keycodes it gave back.
+    int Begin();
+
+    // Enters this typer again after End(); does nothing while it is entered.
+    void Enter();
+
+    // Enters a binding made on a spare keycode.
+    void AddBinding(int keycode, KeySym lower, KeySym upper);
+    // Removes this typer's bindings; the caller holds a ServerGrab.
+    void DropBindings();
+    // Removes every entry of this typer: nothing is lent, nothing is down.
+    void End();
+
+private:
+    std::vector<LentEntry> Read() const;
+    void Write(const std::vector<LentEntry>& entries) const;
+    void Append(const LentEntry& entry) const;
+    bool IsGone(Window owner, std::uint64_t token, const std::vector<Window>& windows) const;
+
+    Display* display_;
+    Atom property_;
+    Window window_ = 0;
+    LentEntry self_;
+    bool entered_ = false;
+};
+
+}  // namespace drev

@@ -1,0 +1,183 @@
+// The wayland backend against a stand-in for the compositor that records
+// the requests: which keys go down and up, the modifier state sent with
+// them, and when the keymap changes.
+#include "wayland_typer.h"
+
+#include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace drev {
+namespace {
+
+// "+30" key 30 down, "-30" up, "m4" modifiers, "keymap".
+using Requests = std::vector<std::string>;
+
+struct Record {
+    Requests requests;
+    std::vector<std::string> keymaps;
+    int flushes = 0;
+    int failFlush = 0;  // 1-based Flush() that throws
+    bool failSync = false;
+};
+
+class RecordingKeyboard final : public VirtualKeyboard {
+public:
+    RecordingKeyboard(Record& record, bool seatHadKeyboard) : record_(record), seatHadKeyboard_(seatHadKeyboard) {}
+    void SendKeymap(const std::string& text) override {
+        record_.requests.push_back("keymap");
+        record_.keymaps.push_back(text);
+    }
+    void SendKey(std::uint32_t key, bool pressed) override {
+        record_.requests.push_back((pressed ? "+" : "-") + std::to_string(key));
+    }
+    void SendModifiers(std::uint32_t depressed) override { record_.requests.push_back("m" + std::to_string(depressed)); }
+    void Flush() override {
+        if (++record_.flushes == record_.failFlush) throw std::runtime_error("the connection broke");
+    }
+    void Sync() override {
+        if (record_.failSync) throw std::runtime_error("the compositor refused");
+    }
+    void ReadEvents() override {}
+    bool SeatHadKeyboard() const override { return seatHadKeyboard_; }
+
+private:
+    Record& record_;
+    bool seatHadKeyboard_;
+};
+
+std::string Down(std::uint32_t key) { return "+" + std::to_string(key); }
+std::string Up(std::uint32_t key) { return "-" + std::to_string(key); }
+Requests Tap(std::uint32_t key) { return {Down(key), Up(key)}; }
+Requests Join(std::initializer_list<Requests> parts) {
+    Requests all;
+    for (const Requests& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+// A modifier key around other requests, with the modifier state it sets
+// and the state before it.
+Requests Around(std::uint32_t key, unsigned before, unsigned with, const Requests& inner) {
+    return Join({{Down(key), "m" + std::to_string(with)}, inner, {Up(key), "m" + std::to_string(before)}});
+}
+Requests Shifted(std::uint32_t key) { return Around(KEY_LEFTSHIFT, 0, 1, Tap(key)); }
+
+class WaylandTyperTest : public testing::Test {
+protected:
+    std::unique_ptr<WaylandTyper> Open(bool seatHadKeyboard = true, std::chrono::milliseconds settle = {}) {
+        std::string error;
+        auto typer = WaylandTyper::Open(std::make_unique<RecordingKeyboard>(record_, seatHadKeyboard),
+                                        {settle}, error);
+        EXPECT_NE(typer, nullptr) << error;
+        return typer;
+    }
+    Requests Type(WaylandTyper& typer, const std::string& keyString) {
+        record_.requests.clear();
+        const ReadResult read = ReadKeyString(keyString);
+        EXPECT_TRUE(read.ok()) << keyString;
+        typer.Perform(read.actions);
+        return record_.requests;
+    }
+    Record record_;
+};
+
+TEST_F(WaylandTyperTest, KeyStringsBecomeKeysAndModifierStatesInOrder) {
+    const struct {
+        const char* keyString;
+        Requests expected;
+    } cases[] = {
+        {"", {}},
+        {"a", Tap(KEY_A)},
+        {"A", Shifted(KEY_A)},
+        {"+a", Shifted(KEY_A)},  // Shift held over a letter acts as the Shift key does
+        {"+(+a)", Shifted(KEY_A)},
+        {"{}}", Shifted(KEY_RIGHTBRACE)},
+        {"+", Around(KEY_LEFTSHIFT, 0, 1, {})},
+        {"^", Around(KEY_LEFTCTRL, 0, 4, {})},
+        {"%(^())", Around(KEY_LEFTALT, 0, 8, Around(KEY_LEFTCTRL, 8, 12, {}))},
+        {"%(^(a))", Around(KEY_LEFTALT, 0, 8, Around(KEY_LEFTCTRL, 8, 12, Tap(KEY_A)))},
+        {"+(^({LEFT}))", Around(KEY_LEFTSHIFT, 0, 1, Around(KEY_LEFTCTRL, 1, 5, Tap(KEY_LEFT)))},
+        {"^(A)", Around(KEY_LEFTCTRL, 0, 4, Around(KEY_LEFTSHIFT, 4, 5, Tap(KEY_A)))},
+        {"+{F10}", Around(KEY_LEFTSHIFT, 0, 1, Tap(KEY_F10))},
+        {"{UP}{UP}{RIGHT}", Join({Tap(KEY_UP), Tap(KEY_UP), Tap(KEY_RIGHT)})},
+        {"{F16}{HELP}{PRTSC}{CLEAR}", Join({Tap(KEY_F16), Tap(KEY_HELP), Tap(KEY_SYSRQ), Tap(KEY_KP5)})},
+        {"a\tb\n", Join({Tap(KEY_A), Tap(KEY_TAB), Tap(KEY_B), Tap(KEY_ENTER)})},
+        {" THE ", Join({Tap(KEY_SPACE), Shifted(KEY_T), Shifted(KEY_H), Shifted(KEY_E), Tap(KEY_SPACE)})},
+    };
+    auto typer = Open();
+    ASSERT_NE(typer, nullptr);
+    for (const auto& c : cases) EXPECT_EQ(Type(*typer, c.keyString), c.expected) << "key-string " << c.keyString;
+}
+
+// The keymap goes to the compositor once at the start, and again only
+// before a key-string with characters it did not have: once for all of
+// them, before the first key.
+TEST_F(WaylandTyperTest, TheKeymapChangesOnlyForNewCharacters) {
+    auto typer = Open();
+    ASSERT_NE(typer, nullptr);
+    ASSERT_EQ(record_.keymaps.size(), 1u);
+    EXPECT_EQ(Type(*typer, "\xFC"), Join({{"keymap"}, Tap(84)}));  // ü on the first spare key
+    EXPECT_EQ(Type(*typer, "\xDC\xFC"), Join({Shifted(84), Tap(84)}));
+    EXPECT_EQ(Type(*typer, "%(\xBD\xA5)"), Join({{"keymap"}, Around(KEY_LEFTALT, 0, 8, Join({Tap(195), Tap(196)}))}));
+    EXPECT_EQ(record_.keymaps.size(), 3u);
+    EXPECT_NE(record_.keymaps[2].find("onehalf"), std::string::npos);
+    EXPECT_NE(record_.keymaps[2].find("yen"), std::string::npos);
+}
+
+// More new characters in one key-string than there are spare keys: those
+// given away before their turn get a key again on the way, with the
+// modifiers held said again after the new keymap, which starts with none.
+TEST_F(WaylandTyperTest, AKeyStringOfMoreNewCharactersThanSpareKeysStillTypesThemAll) {
+    auto typer = Open();
+    ASSERT_NE(typer, nullptr);
+    std::string keyString = "+(";
+    for (int byte = 0xA1; byte <= 0xFF; ++byte) keyString += static_cast<char>(byte);  // 95 characters
+    keyString += ")";
+    const Requests requests = Type(*typer, keyString);
+    EXPECT_GT(std::count(requests.begin(), requests.end(), "keymap"), 1);
+    const auto presses = std::count_if(requests.begin(), requests.end(), [](const std::string& r) { return r[0] == '+'; });
+    EXPECT_EQ(presses, 1 + 95);  // Shift and every character
+    const auto afterKeymap = std::adjacent_find(requests.begin() + 1, requests.end(), [](const auto& a, const auto& b) {
+        return a == "keymap" && b != "m1";
+    });
+    EXPECT_EQ(afterKeymap, requests.end()) << "a keymap in the group without Shift said again";
+}
+
+// The connection breaking in the middle of a key-string: the error goes on
+// to the caller, and what was down goes up first.
+TEST_F(WaylandTyperTest, AFailureWhileTypingReleasesWhatIsDown) {
+    auto typer = Open();
+    ASSERT_NE(typer, nullptr);
+    record_.requests.clear();
+    record_.failFlush = record_.flushes + 3;  // after "+(", "^(" and "a"
+    EXPECT_THROW(typer->Perform(ReadKeyString("+(^(ab))").actions), std::runtime_error);
+    EXPECT_EQ(record_.requests,
+              Join({{Down(KEY_LEFTSHIFT), "m1", Down(KEY_LEFTCTRL), "m5"}, Tap(KEY_A),
+                    {Up(KEY_LEFTCTRL), Up(KEY_LEFTSHIFT), "m0"}}));
+    EXPECT_EQ(Type(*typer, "a"), Tap(KEY_A)) << "the typer goes on from nothing held";
+}
+
+TEST_F(WaylandTyperTest, ACompositorThatRefusesTheKeyboardGivesItsReason) {
+    record_.failSync = true;
+    std::string error;
+    EXPECT_EQ(WaylandTyper::Open(std::make_unique<RecordingKeyboard>(record_, true), {}, error), nullptr);
+    EXPECT_EQ(error, "the compositor refused");
+}
+
+// On a seat that had no keyboard, the first key waits until applications
+// can have asked for the new one.
+TEST_F(WaylandTyperTest, TheFirstKeyOnANewSeatKeyboardWaitsForTheApplications) {
+    const auto settle = std::chrono::milliseconds(150);
+    auto typer = Open(false, settle);
+    ASSERT_NE(typer, nullptr);
+    const auto start = WaylandTyper::Clock::now();
+    EXPECT_EQ(Type(*typer, "a"), Tap(KEY_A));
+    EXPECT_GE(WaylandTyper::Clock::now() - start, settle - std::chrono::milliseconds(5));
+}
+
+}  // namespace
+}  // namespace drev

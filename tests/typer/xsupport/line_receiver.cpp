@@ -1,0 +1,100 @@
+#include "line_receiver.h"
+
+#include <unistd.h>
+
+#include <sstream>
+#include <vector>
+
+namespace drev::test {
+namespace {
+
+constexpr const char* FocusMark = "[focus]";
+
+// Every line of the file that is no focus mark, and how many marks.
+std::vector<std::string> Lines(const std::filesystem::path& file, std::size_t* focusMarks = nullptr) {
+    std::istringstream text(ReadFile(file));
+    std::vector<std::string> lines;
+    std::size_t marks = 0;
+    for (std::string line; std::getline(text, line);) {
+        if (text.eof()) break;  // no line end yet: still being written
+        if (line == FocusMark) ++marks;
+        else lines.push_back(line);
+    }
+    if (focusMarks) *focusMarks = marks;
+    return lines;
+}
+
+}  // namespace
+
+std::unique_ptr<LineReceiver> LineReceiver::Start(Kind kind, const std::string& displayName, std::string& error) {
+    std::unique_ptr<LineReceiver> receiver(new LineReceiver(kind));
+    const std::filesystem::path folder = receiver->folder_.Path();
+    const std::filesystem::path lines = folder / "lines", ready = folder / "ready";
+    const std::string title = std::string(kind == Kind::Xterm ? "drev-xterm-" : "drev-qt-") +
+                              std::to_string(getpid()) + "-" + folder.filename().string();
+    const std::vector<std::string> env = {"DISPLAY=" + displayName, "LC_ALL=C.UTF-8"};
+    if (kind == Kind::Xterm) {
+        // The shell reads whole lines, as a program in a terminal does.
+        const std::string shellLine = "stty -echo; : > '" + ready.string() +
+                                      "'; while IFS= read -r line; do printf '%s\\n' \"$line\" >> '" +
+                                      lines.string() + "'; done";
+        receiver->pid_ = Spawn({"xterm", "-u8", "-xrm", "XTerm*utf8: 1", "-title", title, "-geometry",
+                                "100x10+0+0", "-e", "sh", "-c", shellLine},
+                               env, true);
+    } else {
+#ifdef QT_LINE_RECEIVER
+        receiver->pid_ = Spawn({QT_LINE_RECEIVER, title, lines.string()}, env, true);
+#else
+        error = "this build has no Qt line receiver (built without Qt)";
+        return nullptr;
+#endif
+    }
+    if (receiver->pid_ < 0) {
+        error = std::string("cannot start the ") + receiver->Name();
+        return nullptr;
+    }
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display) {
+        error = "cannot open display " + displayName;
+        return nullptr;
+    }
+    const bool up = WaitFor([&] { return (receiver->window_ = FindWindowNamed(display, title)) != 0; },
+                            std::chrono::seconds(30)) &&
+                    (kind == Kind::Qt ||
+                     WaitFor([&] { return std::filesystem::exists(ready); }, std::chrono::seconds(30)));
+    XCloseDisplay(display);
+    if (!up) {
+        error = std::string("the ") + receiver->Name() + " did not start";
+        return nullptr;
+    }
+    return receiver;
+}
+
+LineReceiver::~LineReceiver() { Stop(pid_); }
+
+std::size_t LineReceiver::FocusCount() const {
+    std::size_t marks = 0;
+    Lines(folder_.Path() / "lines", &marks);
+    return marks;
+}
+
+bool LineReceiver::Focus(Display* control) {
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(control, &focused, &revert);
+    const std::size_t before = FocusCount();
+    if (focused == window_ && (kind_ == Kind::Xterm || before > 0)) return true;
+    XSetInputFocus(control, window_, RevertToParent, CurrentTime);
+    XSync(control, False);
+    if (kind_ == Kind::Xterm) return true;  // xterm takes keys whether it has read the focus change or not
+    return WaitFor([&] { return FocusCount() > before; }, std::chrono::seconds(10));
+}
+
+std::optional<std::string> LineReceiver::NextLine(std::chrono::milliseconds timeout) {
+    std::vector<std::string> lines;
+    if (!WaitFor([&] { return (lines = Lines(folder_.Path() / "lines")).size() > linesTaken_; }, timeout))
+        return std::nullopt;
+    return lines[linesTaken_++];
+}
+
+}  // namespace drev::test

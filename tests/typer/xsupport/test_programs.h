@@ -1,0 +1,68 @@
+// Small helpers for tests that run other programs on a private X server.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace drev::test {
+
+// Starts a program found on PATH with `env` added to the environment;
+// -1 when it cannot start. With quiet, its standard error goes nowhere.
+pid_t Spawn(std::vector<std::string> args, std::vector<std::string> env, bool quiet = false);
+
+// Runs a program to its end; its exit status, or -1.
+int Run(std::vector<std::string> args, std::vector<std::string> env, bool quiet = false);
+
+// Ends a program started with Spawn: waits `grace` for it to end, then
+// sends SIGTERM.
+void Stop(pid_t pid, std::chrono::milliseconds grace = std::chrono::milliseconds(0));
+
+// Kills a child that is still running when this goes out of scope, so
+// that a failed test leaves no program behind.
+class ChildProcess {
+public:
+    explicit ChildProcess(pid_t pid = -1) : pid_(pid) {}
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    pid_t Pid() const { return pid_; }
+    // Sends the signal and waits for the end; the wait status.
+    int Signal(int signal);
+
+private:
+    pid_t pid_;
+};
+
+// Waits until `done` holds, checking every 10 ms; false after the timeout.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// The viewable top-level window with this title, 0 if there is none.
+Window FindWindowNamed(Display* display, const std::string& name);
+
+std::string ReadFile(const std::filesystem::path& path);
+
+// The key-string (UTF-8) that types `text`: its reserved characters
+// braced, "{+}" for "+".
+std::string BracedText(const std::string& text);
+
+// A new folder under /tmp, removed with this object.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace drev::test
