@@ -211,13 +211,13 @@ std::string UsageText() {
         "  --version      show the version and exit\n"
         "\n"
         "Chord keys on the PC keyboard: with the simulated keyboard (in this program's\n"
-        "windows) and with --port keyboard (everywhere) the PC keys ";
+        "windows) and with --port keyboard (in every application) the PC keys\n";
     text += PracticeKeysText;
     text +=
-        "\n"
-        "are the chord keys, taken by their position on any layout; hold them together\n"
-        "and let go to type a chord. With Shift, Ctrl, Alt or Super held they are\n"
-        "ordinary keys (Ctrl+F still searches); every other key stays as it is.\n"
+        " are the chord keys, taken by their position on\n"
+        "any layout; hold them together and let go to type a chord. With Shift, Ctrl,\n"
+        "Alt or Super held they are ordinary keys (Ctrl+F still searches); every other\n"
+        "key stays as it is.\n"
         "\n"
         "Input devices: reading them shows everything typed on them, so they need\n"
         "access of their own (see the README). While the program holds a device,\n"

@@ -159,7 +159,7 @@ int main(int argc, char* argv[])
     // sleep while the engine is at rest.
     std::optional<drev::QtSourceEvents> sourceEvents;
     if (drev::ChordKeySource* source = choice.backends.source.get()) {
-        windows.polling = drev::Polling::SleepWhileIdle;
+        windows.source = source;
         choice.backends.simulated->SetChangeListener([&windows] { windows.SwitchesChanged(); });
         sourceEvents.emplace(*source, drev::QtSourceEvents::Handlers{
             [&strips](bool on) { ShowChordMode(strips, on); },

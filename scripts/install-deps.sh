@@ -23,7 +23,7 @@ packages=(
   # tests: a private X server, a window manager, real X clients
   # (the pictures are drawn in DejaVu Sans, its oblique faces included)
   # (setxkbmap from x11-xkb-utils loads the layouts the typing tests type in)
-  xvfb openbox xterm xdotool x11-utils x11-xserver-utils x11-xkb-utils fonts-dejavu-core fonts-dejavu-extra
+  xvfb openbox xterm xdotool x11-utils x11-xserver-utils x11-xkb-utils xinput fonts-dejavu-core fonts-dejavu-extra
   # tests and benchmarks on Wayland: a headless compositor, a terminal, the
   # typing tool to compare with
   sway foot wtype

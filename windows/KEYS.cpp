@@ -73,7 +73,11 @@ Form1::Form1(ProgramWindows& windows)
       engine_(windows.engine),
       Timer1(PreciseTimer(this, "Timer1")),
       pollTimer_(Timer1),
-      polling_(engine_, pollTimer_, windows.polling)
+      polling_(engine_, pollTimer_, windows.source != nullptr ? Polling::SleepWhileIdle : Polling::Fixed,
+               [this] {
+                   if (windows_.source != nullptr)
+                       windows_.source->AfterTick();
+               })
 {
     SetUpWindow(this,
                 "Form1",
@@ -149,8 +153,11 @@ void Form1::Load()
 
 void Form1::closeEvent(QCloseEvent* event)
 {
-    // The engine is polled only while the main window exists.
+    // The engine is polled only while the main window exists; a source
+    // gives its keys back, as they would do nothing now.
     polling_.End();
+    if (windows_.source != nullptr)
+        windows_.source->Stop();
     Timer2->stop();
     Timer3->stop();
     event->accept();

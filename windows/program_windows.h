@@ -4,7 +4,7 @@
 #pragma once
 
 #include "chord_engine.h"
-#include "poll_scheduler.h"
+#include "chord_key_source.h"
 #include "window_status_strips.h"
 
 #include <QPointer>
@@ -31,8 +31,10 @@ public:
     Port& port;
     WindowStatusStrips& strips;
 
-    // Set before the main window opens. How its poll timer runs:
-    Polling polling = Polling::Fixed;
+    // Set before the main window opens. The source that closes the
+    // wiring's switches, if any: the poll timer then sleeps at rest, the
+    // source hears of every tick, and closing the main window stops it.
+    ChordKeySource* source = nullptr;
     // The chord keys type into other applications: the indicator stays
     // above other windows and never takes the keyboard focus.
     bool typingElsewhere = false;

@@ -28,7 +28,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using drev::test::ReadWholeFile;
+using drev::test::ReadFile;
 using drev::test::SwayServer;
 using drev::test::WaitFor;
 
@@ -65,14 +65,14 @@ public:
     // Runs a typing command and waits until the terminal has the text, or
     // until it has stopped growing for 500 ms after the command ended.
     Outcome Type(const std::vector<std::string>& command, const std::string& text) {
-        const std::size_t before = ReadWholeFile(out_).size();
+        const std::size_t before = ReadFile(out_).size();
         const auto start = Clock::now();
         const pid_t pid = server_.Spawn(command);
         bool ended = false;
         std::size_t size = before;
         auto lastGrowth = start, endedAt = start;
         while (true) {
-            const std::size_t now = ReadWholeFile(out_).size();
+            const std::size_t now = ReadFile(out_).size();
             if (now != size) {
                 size = now;
                 lastGrowth = Clock::now();
@@ -85,7 +85,7 @@ public:
             if (ended && Clock::now() - std::max(lastGrowth, endedAt) > std::chrono::milliseconds(500)) break;
             usleep(500);
         }
-        const std::string typed = ReadWholeFile(out_).substr(before);
+        const std::string typed = ReadFile(out_).substr(before);
         return {std::chrono::duration<double, std::milli>(lastGrowth - start).count(),
                 InOrder(Utf8Characters(text), Utf8Characters(typed))};
     }
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     Bench bench(*server, out);
 
     const pid_t userKeyboard = server->Spawn({USER_KEYBOARD, "idle"}, {}, server->Folder() + "/user-keyboard.log");
-    WaitFor([&] { return ReadWholeFile(server->Folder() + "/user-keyboard.log").find("ready") != std::string::npos; });
+    WaitFor([&] { return ReadFile(server->Folder() + "/user-keyboard.log").find("ready") != std::string::npos; });
     std::printf("(a) the %zu-character text, a seat with the user's keyboard: process start to the last "
                 "character in the terminal, median of %d runs\n",
                 Utf8Characters(drev::bench::HundredCharacters).size(), runs);

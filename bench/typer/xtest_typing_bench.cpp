@@ -22,6 +22,7 @@
 //     time and correctness against xdotool in the same layout.
 #include "cp1252.h"
 #include "keystring.h"
+#include "percentile.h"
 #include "typing_bench.h"
 #include "xsupport/key_recorder.h"
 #include "xsupport/physical_keyboard.h"
@@ -45,6 +46,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using drev::test::KeyRecorder;
 using Events = KeyRecorder::Events;
+using drev::bench::Percentile;
 
 // Shift to Hyper, AltGr and the other ISO level and group keys, Mode_switch.
 bool IsModifierKey(KeySym keysym) {
@@ -97,11 +99,6 @@ Outcome TypeWith(KeyRecorder& recorder, const std::vector<std::string>& command,
     for (std::size_t i = 0; i < std::min(typed.size(), expected.size()); ++i) right += typed[i] == expected[i];
     bool complete = ran && KeyRecorder::AllReleased(events) && typed.size() == expected.size();
     return {std::chrono::duration<double, std::milli>(last - start).count(), right, complete};
-}
-
-double Percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    return values[static_cast<std::size_t>(p * (values.size() - 1))];
 }
 
 struct Latency {

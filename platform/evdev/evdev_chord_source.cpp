@@ -287,4 +287,15 @@ void EvdevChordSource::End(const std::string& line) {
 
 void EvdevChordSource::ReleaseHeldKeys() noexcept { GiveEverythingBack(); }
 
+void EvdevChordSource::Stop() {
+    if (ended_) return;
+    ended_ = true;
+    GiveEverythingBack();
+    if (events_ != nullptr) {
+        for (int watch : watches_) events_->UnwatchFd(watch);
+        for (const auto& device : devices_) events_->UnwatchFd(device->Fd());
+    }
+    events_ = nullptr;
+}
+
 }  // namespace drev

@@ -73,6 +73,7 @@ public:
 
     void Start(SourceEvents& events) override;
     void Service(int fd) override;
+    void Stop() override;
     std::string Where() const override;
     bool ChordModeOn() const override { return filter_->ChordModeOn(); }
 

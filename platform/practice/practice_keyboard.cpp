@@ -62,6 +62,12 @@ void PracticeKeyboard::Start(SourceEvents& events) {
     QCoreApplication::instance()->installEventFilter(this);
 }
 
+void PracticeKeyboard::Stop() {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+    router_.ForgetAll();
+    events_ = nullptr;
+}
+
 bool PracticeKeyboard::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:

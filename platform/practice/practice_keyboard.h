@@ -67,6 +67,7 @@ public:
 
     void Start(SourceEvents& events) override;  // installs the event filter
     void Service(int) override {}
+    void Stop() override;
     std::string Where() const override { return "the PC keyboard"; }
     bool ChordModeOn() const override { return router_.ChordModeOn(); }
 

@@ -52,6 +52,13 @@ bool ChordKeyRouter::AnyKeyHeld(int device) const {
     return keys != held_.end() && !keys->second.empty();
 }
 
+std::vector<unsigned> ChordKeyRouter::KeysHeld(int device) const {
+    std::vector<unsigned> keys;
+    if (const auto held = held_.find(device); held != held_.end())
+        for (const auto& [code, route] : held->second) keys.push_back(code);
+    return keys;
+}
+
 std::vector<unsigned> ChordKeyRouter::ForgetDevice(int device) {
     std::vector<unsigned> passed;
     const auto keys = held_.find(device);

@@ -65,6 +65,8 @@ public:
 
     // Whether a key whose press was routed here is still down on the device.
     bool AnyKeyHeld(int device) const;
+    // Those keys.
+    std::vector<unsigned> KeysHeld(int device) const;
 
     // The device is gone or given back: its chord keys open their switches.
     // Returns the keys passed on that are still down, which the source must

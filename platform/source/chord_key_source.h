@@ -59,6 +59,15 @@ public:
     // A descriptor asked for with WatchFd is readable.
     virtual void Service(int fd) = 0;
 
+    // The engine has just run a poll tick (and typed what it had to). A
+    // source that holds back the keys pressed after a chord's release
+    // until the chord is typed, so that they arrive after it, lets them go.
+    virtual void AfterTick() {}
+
+    // The program no longer polls (its main window was closed): gives
+    // every key back as the destructor does, and unwatches its descriptors.
+    virtual void Stop() = 0;
+
     // Where the six keys are taken, for the start-up line: "the PC
     // keyboard", "every keyboard of the X11 session".
     virtual std::string Where() const = 0;

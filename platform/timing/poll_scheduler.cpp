@@ -7,8 +7,9 @@ bool EngineAtRest(const ChordEngine& engine) {
            engine.RepeatChord == 0;
 }
 
-PollScheduler::PollScheduler(ChordEngine& engine, TickTimer& timer, Polling polling)
-    : engine_(engine), timer_(timer), polling_(polling) {}
+PollScheduler::PollScheduler(ChordEngine& engine, TickTimer& timer, Polling polling,
+                             std::function<void()> afterTick)
+    : engine_(engine), timer_(timer), polling_(polling), afterTick_(std::move(afterTick)) {}
 
 void PollScheduler::Begin() {
     running_ = true;
@@ -39,6 +40,7 @@ void PollScheduler::Tick() {
         asleep_ = true;
         timer_.Stop();
     }
+    if (afterTick_) afterTick_();
 }
 
 }  // namespace drev

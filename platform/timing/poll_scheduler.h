@@ -15,6 +15,8 @@
 #include "chord_engine.h"
 #include "tick_timer.h"
 
+#include <functional>
+
 namespace drev {
 
 enum class Polling {
@@ -29,7 +31,9 @@ class PollScheduler {
 public:
     static constexpr int PeriodMs = 30;
 
-    PollScheduler(ChordEngine& engine, TickTimer& timer, Polling polling);
+    // afterTick, if given, runs after every tick.
+    PollScheduler(ChordEngine& engine, TickTimer& timer, Polling polling,
+                  std::function<void()> afterTick = {});
 
     void Begin();            // the timer starts with the poll period
     void TimerFired();       // one tick; the timer may go to sleep after it
@@ -44,6 +48,7 @@ private:
     ChordEngine& engine_;
     TickTimer& timer_;
     Polling polling_;
+    std::function<void()> afterTick_;
     bool running_ = false;
     bool asleep_ = false;
 };

@@ -161,7 +161,10 @@ void XTestTyper::Perform(const KeyActions& actions) {
     ReadLocks();
     record_->Enter();
     PerformGuarded(*this, actions, [this](const KeyAction& action) { PerformOne(action); });
-    ReleaseKeys();  // leaves nothing down whatever the actions held; flushes
+    ReleaseKeys();  // leaves nothing down whatever the actions held
+    // Done at the server before anything that another client sends next
+    // (the keyboard source's keys held back for this chord).
+    XSync(display_, False);
     lastTyping_ = Clock::now();
 }
 

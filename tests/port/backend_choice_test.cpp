@@ -276,6 +276,7 @@ struct NamedSource : ChordKeySource {
     ~NamedSource() override { alive = false; }
     void Start(SourceEvents&) override {}
     void Service(int) override {}
+    void Stop() override {}
     std::string Where() const override { return where; }
     bool ChordModeOn() const override { return true; }
     std::string where;

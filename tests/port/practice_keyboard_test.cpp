@@ -24,8 +24,8 @@ namespace {
 
 // A key event as the window system delivers it: spontaneous, with a scan code.
 void Deliver(QObject* receiver, QEvent::Type type, int qtKey, quint32 scanCode,
-             bool autoRepeat = false, const QString& text = {}) {
-    QKeyEvent event(type, qtKey, Qt::NoModifier, scanCode, 0, 0, text, autoRepeat);
+             bool autoRepeat = false, const QString& text = {}, Qt::KeyboardModifiers modifiers = {}) {
+    QKeyEvent event(type, qtKey, modifiers, scanCode, 0, 0, text, autoRepeat);
     QSpontaneKeyEvent::setSpontaneous(&event);
     QApplication::instance()->notify(receiver, &event);
 }
@@ -66,6 +66,8 @@ private slots:
     void takesTheUsersKeysAsAnAccessibilityBridgeDeliversThem();
     void letsProgramsOwnKeysAndOtherKeysThrough();
     void opensAllSwitchesWhenFocusLeaves();
+    void modifiersAndTheToggleKeyLetTheLettersThrough();
+    void findsTheToggleKeysWithoutScanCodes();
     void chordOnPcKeysTypesWhatReplayTypes_data();
     void chordOnPcKeysTypesWhatReplayTypes();
 
@@ -240,6 +242,53 @@ void PracticeKeyboardTest::opensAllSwitchesWhenFocusLeaves() {
     delete practice_;  // the program leaves the practice keyboard
     practice_ = nullptr;
     QCOMPARE(ClosedSwitches(*port_), std::vector<int>{});
+}
+
+// What the practice keyboard tells the program: only the toggles here.
+struct ModeChanges : drev::SourceEvents {
+    void WatchFd(int) override {}
+    void UnwatchFd(int) override {}
+    void ChordModeChanged(bool on) override { modes.push_back(on); }
+    void Notice(const std::string&) override {}
+    void Failed(const std::string&) override {}
+    std::vector<bool> modes;
+};
+
+void PracticeKeyboardTest::modifiersAndTheToggleKeyLetTheLettersThrough() {
+    ModeChanges changes;
+    practice_->Start(changes);
+    auto tap = [this](int qtKey, quint32 scanCode, const QString& text, Qt::KeyboardModifiers modifiers = {}) {
+        Deliver(edit_, QEvent::KeyPress, qtKey, scanCode, false, text, modifiers);
+        Deliver(edit_, QEvent::KeyRelease, qtKey, scanCode, false, text, modifiers);
+    };
+    tap(Qt::Key_F, 41, "F", Qt::ShiftModifier);  // Shift+F is the letter
+    QCOMPARE(edit_->text(), QString("F"));
+
+    tap(Qt::Key_ScrollLock, 78, {});  // suspended: F types its letter
+    tap(Qt::Key_F, 41, "f");
+    QCOMPARE(edit_->text(), QString("Ff"));
+    QCOMPARE(ClosedSwitches(*port_), std::vector<int>{});
+
+    tap(Qt::Key_ScrollLock, 78, {});  // resumed
+    Deliver(edit_, QEvent::KeyPress, Qt::Key_F, 41, false, "f");
+    QCOMPARE(ClosedSwitches(*port_), std::vector<int>{1});
+    ScanPass(*port_);  // a poll tick while F is held
+    tap(Qt::Key_ScrollLock, 78, {});  // suspended while F is held: F keeps its switch until let go
+    QCOMPARE(ClosedSwitches(*port_), std::vector<int>{1});
+    Deliver(edit_, QEvent::KeyRelease, Qt::Key_F, 41, false, "f");
+    QCOMPARE(ClosedSwitches(*port_), std::vector<int>{});
+    QCOMPARE(edit_->text(), QString("Ff"));
+    QCOMPARE(changes.modes, (std::vector<bool>{false, true, false}));
+}
+
+void PracticeKeyboardTest::findsTheToggleKeysWithoutScanCodes() {
+    const struct { Qt::Key qtKey; unsigned evdevCode; } keys[] = {
+        {Qt::Key_ScrollLock, 70}, {Qt::Key_Pause, 119}, {Qt::Key_Print, 99},
+        {Qt::Key_Insert, 110}, {Qt::Key_Menu, 127}, {Qt::Key_F1, 59}, {Qt::Key_F12, 88},
+    };
+    for (const auto& key : keys)
+        QCOMPARE(drev::PcKeyPosition(ScanCodes::Unknown, 0, key.qtKey), key.evdevCode);
+    QCOMPARE(drev::PcKeyPosition(ScanCodes::Unknown, 0, Qt::Key_CapsLock), 0u);
 }
 
 void PracticeKeyboardTest::chordOnPcKeysTypesWhatReplayTypes_data() {

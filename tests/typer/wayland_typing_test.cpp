@@ -22,7 +22,7 @@
 namespace drev {
 namespace {
 
-using test::ReadWholeFile;
+using test::ReadFile;
 using test::StopProcess;
 using test::SwayServer;
 using test::WaitFor;
@@ -79,7 +79,7 @@ const std::vector<TypingCase>& Cases() {
 
 // Every line of a file from line `from` on.
 std::vector<std::string> Lines(const std::string& path, std::size_t from = 0) {
-    std::istringstream in(ReadWholeFile(path));
+    std::istringstream in(ReadFile(path));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return from < lines.size() ? std::vector<std::string>(lines.begin() + static_cast<long>(from), lines.end())
@@ -122,7 +122,7 @@ protected:
         const pid_t pid = server_->Spawn(argv, {}, log);
         int status = 0;
         waitpid(pid, &status, 0);
-        if (errors != nullptr) *errors = ReadWholeFile(log);
+        if (errors != nullptr) *errors = ReadFile(log);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
@@ -132,7 +132,7 @@ protected:
                        const std::string& output) {
         const pid_t pid = server_->Spawn(argv, {"QT_QPA_PLATFORM=wayland"}, output);
         EXPECT_TRUE(WaitFor([&] { return Contains(Lines(log), word); }, std::chrono::seconds(20)))
-            << argv[0] << " did not say '" << word << "': " << ReadWholeFile(output);
+            << argv[0] << " did not say '" << word << "': " << ReadFile(output);
         return pid;
     }
     // A program that says `word` on its standard output once it is ready.
@@ -186,11 +186,11 @@ TEST_F(WaylandTypingTest, TheTerminalReadsEveryKeyStringByteForByte) {
         if (c.terminalBytes == nullptr) continue;
         SCOPED_TRACE(c.name);
         const pid_t userKeyboard = c.capsLock ? StartUserKeyboard("capslock") : 0;
-        const std::size_t before = ReadWholeFile(out).size();
+        const std::size_t before = ReadFile(out).size();
         const std::string expected = c.terminalBytes;
         EXPECT_EQ(DrevType({c.keyString}), 0);
-        WaitFor([&] { return ReadWholeFile(out).size() >= before + expected.size(); });
-        EXPECT_EQ(ReadWholeFile(out).substr(before), expected) << "key-string " << c.keyString;
+        WaitFor([&] { return ReadFile(out).size() >= before + expected.size(); });
+        EXPECT_EQ(ReadFile(out).substr(before), expected) << "key-string " << c.keyString;
         if (userKeyboard) StopProcess(userKeyboard);
     }
     StopProcess(terminal);
@@ -206,8 +206,8 @@ TEST_F(WaylandTypingTest, TheQtWidgetGetsTheKeysModifiersAndTextAsGiven) {
         EXPECT_EQ(DrevType({c.keyString}), 0);
         if (c.widgetKeys.empty()) {
             text += c.terminalBytes;
-            EXPECT_TRUE(WaitFor([&] { return ReadWholeFile(widget.text).size() >= text.size(); }));
-            EXPECT_EQ(ReadWholeFile(widget.text), text) << "key-string " << c.keyString;
+            EXPECT_TRUE(WaitFor([&] { return ReadFile(widget.text).size() >= text.size(); }));
+            EXPECT_EQ(ReadFile(widget.text), text) << "key-string " << c.keyString;
         } else {
             WaitFor([&] {
                 const Tokens keys = WidgetKeys(widget, from);
@@ -339,7 +339,7 @@ TEST_F(WaylandTypingTest, NoWaylandSessionOrNoProtocolGetsOneLineAndStatusOne) {
         const pid_t pid = server_->Spawn(argv, c.environment, log);
         int status = 0;
         waitpid(pid, &status, 0);
-        const std::string errors = ReadWholeFile(log);
+        const std::string errors = ReadFile(log);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
         EXPECT_EQ(errors.rfind("drev-type: ", 0), 0u) << errors;

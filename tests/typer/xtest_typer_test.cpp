@@ -38,7 +38,7 @@ namespace {
 
 using test::FindWindowNamed;
 using test::KeyRecorder;
-using test::ReadWholeFile;
+using test::ReadFile;
 using test::Spawn;
 using test::WaitFor;
 using test::XvfbServer;
@@ -635,8 +635,8 @@ TEST_F(XTestTyperTest, XtermReceivesTheTextByteForByte) {
         auto typer = OpenTyper();
         ASSERT_NE(typer, nullptr);
         typer->Perform(ReadKeyString(*keyString).actions);
-        WaitFor([&] { return ReadWholeFile(out).size() >= text.size(); });
-        EXPECT_EQ(ReadWholeFile(out), text);
+        WaitFor([&] { return ReadFile(out).size() >= text.size(); });
+        EXPECT_EQ(ReadFile(out), text);
     }
     EXPECT_TRUE(started) << "xterm did not start";
     int status = 0;

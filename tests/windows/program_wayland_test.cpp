@@ -17,7 +17,7 @@
 namespace drev {
 namespace {
 
-using test::ReadWholeFile;
+using test::ReadFile;
 using test::SwayServer;
 using test::WaitFor;
 
@@ -63,13 +63,13 @@ TEST(ProgramOnWayland, StartsNativelyAndShowsItsWindowsWithTheirCaptions) {
             return windows.count(main) == 1 && windows.count(indicator) == 1;
         },
         std::chrono::seconds(30));
-    EXPECT_TRUE(shown) << ReadWholeFile(log);
+    EXPECT_TRUE(shown) << ReadFile(log);
     for (const auto& [caption, view] : Windows(*server)) {
         SCOPED_TRACE(caption);
         EXPECT_EQ(view.shell, "xdg_shell");  // a Wayland window, not an X11 one
         EXPECT_EQ(view.appId, "io.github.drevkeyboard.DrevKeyboard");
     }
-    EXPECT_NE(ReadWholeFile(log).find("; typer: qt\n"), std::string::npos) << ReadWholeFile(log);
+    EXPECT_NE(ReadFile(log).find("; typer: qt\n"), std::string::npos) << ReadFile(log);
 
     kill(program, SIGTERM);
     int status = 0;

@@ -74,7 +74,7 @@ std::vector<std::string> Merge(std::vector<std::string> base, const std::vector<
 }
 
 std::string Tail(const std::string& path) {
-    const std::string text = ReadWholeFile(path);
+    const std::string text = ReadFile(path);
     return text.size() > 600 ? text.substr(text.size() - 600) : text;
 }
 

@@ -12,7 +12,7 @@ constexpr const char* FocusMark = "[focus]";
 
 // Every line of the file that is no focus mark, and how many marks.
 std::vector<std::string> Lines(const std::filesystem::path& file, std::size_t* focusMarks = nullptr) {
-    std::istringstream text(ReadWholeFile(file));
+    std::istringstream text(ReadFile(file));
     std::vector<std::string> lines;
     std::size_t marks = 0;
     for (std::string line; std::getline(text, line);) {

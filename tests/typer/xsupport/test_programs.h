@@ -2,7 +2,7 @@
 #pragma once
 
 #include "support/wait_for.h"
-#include "support/whole_file.h"
+#include "support/read_file.h"
 
 #include <X11/Xlib.h>
 

@@ -9,7 +9,7 @@
 namespace drev::test {
 
 // Empty if the file cannot be read.
-inline std::string ReadWholeFile(const std::filesystem::path& path) {
+inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }

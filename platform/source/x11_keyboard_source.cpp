@@ -1,0 +1,459 @@
+#include "x11_keyboard_source.h"
+
+#include <X11/XKBlib.h>
+#include <X11/extensions/XInput.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace drev {
+namespace {
+
+// X keycodes of an evdev server are the Linux key codes plus 8.
+constexpr unsigned XkbKeycodeOffset = 8;
+
+KeyCode KeycodeOf(unsigned evdevCode) { return static_cast<KeyCode>(evdevCode + XkbKeycodeOffset); }
+unsigned EvdevCodeOf(int keycode) { return keycode > 8 ? static_cast<unsigned>(keycode) - XkbKeycodeOffset : 0; }
+
+// A device that vanishes between its hierarchy event and our request makes
+// the server answer BadDevice; Xlib's default would end the program.
+// Errors on the source's own connection are therefore let pass; any other
+// goes to the handler that was there before.
+Display* sourceDisplay = nullptr;
+XErrorHandler previousHandler = nullptr;
+
+int IgnoreOwnErrors(Display* display, XErrorEvent* error) {
+    if (display == sourceDisplay) return 0;
+    return previousHandler != nullptr ? previousHandler(display, error) : 0;
+}
+
+// XI_KeyPress and XI_KeyRelease, for grabs.
+struct KeyEventMask {
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XIEventMask mask{};
+    explicit KeyEventMask(int device) {
+        XISetMask(bits, XI_KeyPress);
+        XISetMask(bits, XI_KeyRelease);
+        mask = {device, static_cast<int>(sizeof bits), bits};
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<X11KeyboardSource> X11KeyboardSource::Open(SimulatedKeyboardPort& wiring, ToggleKey toggle,
+                                                           const char* displayName, std::string& error) {
+    Display* display = XOpenDisplay(displayName);
+    if (display == nullptr) {
+        const char* name = displayName != nullptr ? displayName : std::getenv("DISPLAY");
+        error = name == nullptr || *name == '\0'
+                    ? "no X display: DISPLAY is not set; keyboard:x11 needs an X11 session"
+                    : std::string("cannot open the X display \"") + name + "\"; check DISPLAY";
+        return nullptr;
+    }
+    int xiOpcode = 0, event = 0, errorBase = 0;
+    int major = 2, minor = 2;
+    if (!XQueryExtension(display, "XInputExtension", &xiOpcode, &event, &errorBase) ||
+        XIQueryVersion(display, &major, &minor) != Success) {
+        error = std::string("the X display \"") + DisplayString(display) +
+                "\" lacks the XInput 2 extension that taking its keys needs";
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    std::unique_ptr<X11KeyboardSource> source(new X11KeyboardSource(display, xiOpcode, wiring, toggle));
+    if (!source->Init(error)) return nullptr;
+    return source;
+}
+
+X11KeyboardSource::X11KeyboardSource(Display* display, int xiOpcode, SimulatedKeyboardPort& wiring,
+                                     ToggleKey toggle)
+    : display_(display),
+      xiOpcode_(xiOpcode),
+      root_(DefaultRootWindow(display)),
+      xtestProperty_(XInternAtom(display, "XTEST Device", False)),
+      wiring_(wiring),
+      toggle_(toggle),
+      router_(wiring, toggle.evdevCode) {
+    sourceDisplay = display_;
+    previousHandler = XSetErrorHandler(IgnoreOwnErrors);
+}
+
+bool X11KeyboardSource::Init(std::string& error) {
+    // Num Lock is whichever modifier the keymap binds it to (usually Mod2).
+    const unsigned numLock = XkbKeysymToModifiers(display_, XK_Num_Lock);
+    lockMasks_ = LockMask | numLock;
+    for (unsigned set : {0u, static_cast<unsigned>(LockMask), numLock, LockMask | numLock})
+        if (std::none_of(modifierSets_.begin(), modifierSets_.end(),
+                         [set](const XIGrabModifiers& m) { return m.modifiers == static_cast<int>(set); }))
+            modifierSets_.push_back({static_cast<int>(set), 0});
+
+    // Keyboards that come later are heard of.
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_HierarchyChanged);
+    XIEventMask hierarchy{XIAllDevices, static_cast<int>(sizeof bits), bits};
+    XISelectEvents(display_, root_, &hierarchy, 1);
+
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display_, XIAllDevices, &count);
+    std::vector<int> keyboards;
+    for (int i = 0; i < count; ++i)
+        if (devices[i].use == XISlaveKeyboard && devices[i].enabled) keyboards.push_back(devices[i].deviceid);
+    XIFreeDeviceInfo(devices);
+    for (int device : keyboards) {
+        if (!IsPhysicalKeyboard(device)) continue;
+        if (!Take(device)) {
+            std::string letters;
+            for (const PcChordKey& key : PcChordKeys) letters += std::string(1, key.letter) + " ";
+            error = "the keys " + letters + "or " + std::string(toggle_.shown) +
+                    " are taken by another program already (is drev-keyboard running?); close it, or "
+                    "choose another toggle key with --toggle-key";
+            return false;
+        }
+    }
+    XSync(display_, False);
+    return true;
+}
+
+X11KeyboardSource::~X11KeyboardSource() {
+    GiveEverythingBack();
+    XSetErrorHandler(previousHandler);
+    sourceDisplay = nullptr;
+    XCloseDisplay(display_);
+}
+
+std::vector<int> X11KeyboardSource::TakenKeyboards() const {
+    std::vector<int> ids;
+    for (const auto& [device, keyboard] : keyboards_) ids.push_back(device);
+    return ids;
+}
+
+bool X11KeyboardSource::IsPhysicalKeyboard(int device) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool xtest = false;
+    if (XIGetProperty(display_, device, xtestProperty_, 0, 1, False, AnyPropertyType, &type, &format, &items,
+                      &after, &data) == Success &&
+        data != nullptr) {
+        xtest = items > 0 && data[0] != 0;
+        XFree(data);
+    }
+    return !xtest;
+}
+
+bool X11KeyboardSource::Take(int device) {
+    Keyboard& keyboard = keyboards_[device];
+    keyboard.queried = XOpenDevice(display_, static_cast<XID>(device));
+    bool taken = GrabKey(device, toggle_.evdevCode);
+    if (router_.ChordModeOn()) {
+        for (const PcChordKey& key : PcChordKeys) taken = GrabKey(device, key.evdevCode) && taken;
+        keyboard.chordKeysTaken = true;
+    }
+    return taken;
+}
+
+// Lets go of a keyboard that is gone or given back: its chord keys open
+// their switches and the keys typed on for it go up.
+void X11KeyboardSource::Forget(int device) {
+    for (unsigned code : router_.ForgetDevice(device)) SendKey(KeycodeOf(code), false);
+    std::erase_if(waiting_, [device](const WaitingKey& key) { return key.device == device; });
+    if (XDevice* queried = keyboards_[device].queried) XCloseDevice(display_, queried);
+    keyboards_.erase(device);
+}
+
+bool X11KeyboardSource::GrabKey(int device, unsigned evdevCode) {
+    KeyEventMask mask(device);
+    std::vector<XIGrabModifiers> sets = modifierSets_;
+    // Sync: the keyboard stands still from the press until Hold has it,
+    // so no key slips past in between.
+    const int failed = XIGrabKeycode(display_, device, KeycodeOf(evdevCode), root_, XIGrabModeSync,
+                                     XIGrabModeAsync, False, &mask.mask, static_cast<int>(sets.size()),
+                                     sets.data());
+    return failed == 0;
+}
+
+void X11KeyboardSource::UngrabKey(int device, unsigned evdevCode) {
+    std::vector<XIGrabModifiers> sets = modifierSets_;
+    XIUngrabKeycode(display_, device, KeycodeOf(evdevCode), root_, static_cast<int>(sets.size()), sets.data());
+}
+
+void X11KeyboardSource::TakeChordKeys(bool take) {
+    for (auto& [device, keyboard] : keyboards_) {
+        if (keyboard.chordKeysTaken == take) continue;
+        for (const PcChordKey& key : PcChordKeys) {
+            if (take)
+                GrabKey(device, key.evdevCode);
+            else
+                UngrabKey(device, key.evdevCode);
+        }
+        keyboard.chordKeysTaken = take;
+    }
+}
+
+// A passive grab lasts only until its own key is released; the device grab
+// keeps the keyboard here until all of its keys are up, and lets it move
+// again after the passive grab stopped it. It carries the press's time, and
+// LetGoOfIdleKeyboards lets go with a time just before the keyboard's last
+// event, so that letting go never ends a passive grab that a newer press
+// has started in the meantime, even in the same millisecond (that would
+// leave the keyboard stopped, its keys lost). A grab that outlives its
+// letting go this way (all within a millisecond) only sends the keyboard's
+// next keys here, where Hold takes them as ever.
+void X11KeyboardSource::Hold(int device) {
+    Keyboard& keyboard = keyboards_[device];
+    if (keyboard.held) return;
+    KeyEventMask mask(device);
+    keyboard.held = XIGrabDevice(display_, device, root_, keyboard.lastEventTime, None, XIGrabModeAsync,
+                                 XIGrabModeAsync, False, &mask.mask) == GrabSuccess;
+    if (!keyboard.held) XIAllowEvents(display_, device, XIAsyncDevice, CurrentTime);
+    // A key pressed just before the keyboard was let go the last time may
+    // be released before it is held again: ReadEvents looks, once the
+    // events delivered until now are read.
+    if (keyboard.held) unchecked_.insert(device);
+}
+
+// A key routed here whose keyboard says it is up, with no release of it
+// left to read, was released while the keyboard was not held: its release
+// went by, so it is let go here.
+void X11KeyboardSource::CheckHeldKeys() {
+    for (int device : std::exchange(unchecked_, {}))
+        for (unsigned code : router_.KeysHeld(device))
+            if (!PhysicallyDown(device, code)) OnRelease(device, code);
+    LetGoOfIdleKeyboards();
+}
+
+bool X11KeyboardSource::PhysicallyDown(int device, unsigned evdevCode) {
+    // XInput 1 has the query; its device stays open while the keyboard is
+    // taken (closing it would end this client's grabs of the device).
+    XDevice* opened = keyboards_[device].queried;
+    if (opened == nullptr) return false;
+    bool down = false;
+    if (XDeviceState* state = XQueryDeviceState(display_, opened)) {
+        const XInputClass* item = state->data;
+        for (int i = 0; i < state->num_classes; ++i) {
+            if (item->c_class == KeyClass) {
+                const auto* keys = reinterpret_cast<const XKeyState*>(item);
+                const int keycode = KeycodeOf(evdevCode);
+                down = keycode < keys->num_keys && (keys->keys[keycode / 8] & (1 << (keycode % 8))) != 0;
+            }
+            item = reinterpret_cast<const XInputClass*>(reinterpret_cast<const char*>(item) + item->length);
+        }
+        XFreeDeviceState(state);
+    }
+    return down;
+}
+
+// Each keyboard held with no key down is let go, unless key events are
+// still to be read: one of them may be a press whose release would then
+// go by.
+void X11KeyboardSource::LetGoOfIdleKeyboards() {
+    std::optional<bool> keyEventsToRead;  // asked once, if at all
+    for (auto& [device, keyboard] : keyboards_) {
+        if (!keyboard.held) {
+            // Without the device grab (refused) the releases of keys still
+            // down would go by: let go of them now, the chord is complete.
+            for (unsigned code : router_.ForgetDevice(device)) SendKey(KeycodeOf(code), false);
+            continue;
+        }
+        if (router_.AnyKeyHeld(device) || chordAwaitingTick_) continue;
+        if (!keyEventsToRead) keyEventsToRead = KeyEventsToRead();
+        if (*keyEventsToRead) return;
+        XIUngrabDevice(display_, device, keyboard.lastEventTime > 1 ? keyboard.lastEventTime - 1 : CurrentTime);
+        keyboard.held = false;
+    }
+}
+
+// Whether key events have come that are still to be read: the server's so
+// far into Xlib's queue, and a look through it that takes nothing out.
+bool X11KeyboardSource::KeyEventsToRead() {
+    XSync(display_, False);
+    keyEventQueued_ = false;
+    XEvent ignored;
+    XCheckIfEvent(display_, &ignored, &X11KeyboardSource::IsKeyEvent, reinterpret_cast<XPointer>(this));
+    return keyEventQueued_;
+}
+
+Bool X11KeyboardSource::IsKeyEvent(Display*, XEvent* event, XPointer self) {
+    auto* source = reinterpret_cast<X11KeyboardSource*>(self);
+    const XGenericEventCookie& cookie = event->xcookie;
+    if (cookie.type == GenericEvent && cookie.extension == source->xiOpcode_ &&
+        (cookie.evtype == XI_KeyPress || cookie.evtype == XI_KeyRelease))
+        source->keyEventQueued_ = true;
+    return False;
+}
+
+void X11KeyboardSource::Start(SourceEvents& events) {
+    events_ = &events;
+    events_->WatchFd(ConnectionNumber(display_));
+    ReadEvents();  // what came while the program started
+}
+
+void X11KeyboardSource::Service(int) {
+    if (!stopped_) ReadEvents();
+}
+
+// Every request, even a mere flush, may read events off the socket into
+// Xlib's queue, where the descriptor no longer shows them. So this returns
+// only once XPending, which flushes first and then looks, finds nothing
+// (otherwise an event could wait unseen, and a keyboard stopped by a grabbed
+// key stay stopped). A tick run from inside the loop (a switch closed wakes
+// the poll timer) leaves the queue to it, so that every event is handled to
+// its end before the next.
+void X11KeyboardSource::ReadEvents() {
+    if (reading_) return;
+    reading_ = true;
+    for (;;) {
+        ReadQueuedEvents();
+        if (stopped_ || unchecked_.empty()) break;
+        XSync(display_, False);  // what was delivered before the keyboard was held comes first
+        if (XPending(display_) == 0) CheckHeldKeys();
+    }
+    reading_ = false;
+}
+
+void X11KeyboardSource::ReadQueuedEvents() {
+    while (!stopped_ && XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        XGenericEventCookie& cookie = event.xcookie;
+        if (cookie.type != GenericEvent || cookie.extension != xiOpcode_ || !XGetEventData(display_, &cookie))
+            continue;
+        switch (cookie.evtype) {
+        case XI_KeyPress:
+        case XI_KeyRelease:
+            OnKey(*static_cast<XIDeviceEvent*>(cookie.data));
+            break;
+        case XI_HierarchyChanged:
+            OnHierarchy(*static_cast<XIHierarchyEvent*>(cookie.data));
+            break;
+        default:
+            break;
+        }
+        XFreeEventData(display_, &cookie);
+    }
+}
+
+void X11KeyboardSource::OnKey(const XIDeviceEvent& event) {
+    const int device = event.deviceid;
+    if (!keyboards_.contains(device)) {
+        XIAllowEvents(display_, device, XIAsyncDevice, CurrentTime);  // never leave a keyboard stopped
+        return;
+    }
+    const unsigned code = EvdevCodeOf(event.detail);
+    keyboards_[device].lastEventTime = event.time;
+    if (event.evtype == XI_KeyRelease) {
+        OnRelease(device, code);
+        LetGoOfIdleKeyboards();
+        return;
+    }
+    const bool modifierHeld = (static_cast<unsigned>(event.mods.effective) & 0xFF & ~lockMasks_) != 0;
+    const bool repeat = (event.flags & XIKeyRepeat) != 0;
+    const bool wasOn = router_.ChordModeOn();
+    const auto route = repeat ? router_.Repeat(device, code, modifierHeld) : router_.Press(device, code, modifierHeld);
+    // Keys typed on through XTest repeat by themselves.
+    if (route == ChordKeyRouter::Route::Pass && !repeat) TypeOn(device, KeycodeOf(code), true);
+    if (router_.ChordModeOn() != wasOn) {
+        TakeChordKeys(router_.ChordModeOn());
+        if (events_ != nullptr) events_->ChordModeChanged(router_.ChordModeOn());
+    }
+    // After the press is routed, so that Hold finds it if its release went by.
+    Hold(device);
+}
+
+void X11KeyboardSource::OnRelease(int device, unsigned code) {
+    const auto route = router_.Release(device, code);
+    if (route == ChordKeyRouter::Route::Pass) TypeOn(device, KeycodeOf(code), false);
+    const bool chordComplete = ChordKeyAt(code) != 0 && route == ChordKeyRouter::Route::Drop &&
+                               std::none_of(PcChordKeys.begin(), PcChordKeys.end(), [this](const PcChordKey& key) {
+                                   return wiring_.SwitchClosed(key.chordKey);
+                               });
+    if (chordComplete) chordAwaitingTick_ = true;  // what follows waits for the tick that types it
+}
+
+// A key that is not the source's goes on to the focused window, at once,
+// or after the tick that types the chord released before it.
+void X11KeyboardSource::TypeOn(int device, KeyCode keycode, bool press) {
+    if (chordAwaitingTick_) {
+        waiting_.push_back({device, keycode, press});
+        return;
+    }
+    SendKey(keycode, press);
+}
+
+void X11KeyboardSource::SendKey(KeyCode keycode, bool press) {
+    // A release is sent even when this source did not send the press: the
+    // key went down before its keyboard was taken, and the application
+    // waits for its release.
+    XTestFakeKeyEvent(display_, keycode, press ? True : False, CurrentTime);
+    if (press) {
+        ++typedOnDown_[keycode];
+    } else if (auto down = typedOnDown_.find(keycode); down != typedOnDown_.end() && --down->second == 0) {
+        typedOnDown_.erase(down);
+    }
+}
+
+void X11KeyboardSource::AfterTick() {
+    if (!chordAwaitingTick_) return;
+    chordAwaitingTick_ = false;
+    const std::vector<WaitingKey> waiting = std::move(waiting_);
+    waiting_.clear();
+    for (const WaitingKey& key : waiting) SendKey(key.keycode, key.press);
+    LetGoOfIdleKeyboards();
+    ReadEvents();  // what the round trips read
+}
+
+void X11KeyboardSource::OnHierarchy(const XIHierarchyEvent& event) {
+    for (int i = 0; i < event.num_info; ++i) {
+        const XIHierarchyInfo& info = event.info[i];
+        const bool taken = keyboards_.contains(info.deviceid);
+        if (taken && (info.flags & (XISlaveRemoved | XIDeviceDisabled))) {
+            Forget(info.deviceid);  // its grabs went with it
+        } else if (taken && (info.flags & XISlaveDetached) && !keyboards_[info.deviceid].held) {
+            // Floated by the user: it no longer types into the session.
+            // (While this source holds a keyboard it looks floating too,
+            // but that sends no hierarchy event.)
+            for (const PcChordKey& key : PcChordKeys) UngrabKey(info.deviceid, key.evdevCode);
+            UngrabKey(info.deviceid, toggle_.evdevCode);
+            Forget(info.deviceid);
+        } else if (!taken && info.use == XISlaveKeyboard && info.enabled &&
+                   (info.flags & (XISlaveAdded | XIDeviceEnabled | XISlaveAttached)) &&
+                   IsPhysicalKeyboard(info.deviceid)) {
+            if (!Take(info.deviceid) && events_ != nullptr)
+                events_->Notice("a keyboard plugged in has keys that another program has taken already; "
+                                "its chord keys may not work");
+        }
+    }
+}
+
+void X11KeyboardSource::Stop() {
+    if (stopped_) return;
+    GiveEverythingBack();
+    stopped_ = true;
+    if (events_ != nullptr) events_->UnwatchFd(ConnectionNumber(display_));
+    events_ = nullptr;
+}
+
+void X11KeyboardSource::ReleaseHeldKeys() noexcept { GiveEverythingBack(); }
+
+void X11KeyboardSource::GiveEverythingBack() noexcept {
+    if (stopped_) return;
+    waiting_.clear();  // never sent: nothing of theirs is down
+    chordAwaitingTick_ = false;
+    router_.ForgetAll();  // every switch opens
+    for (const auto& [keycode, count] : std::map<KeyCode, int>(typedOnDown_))
+        for (int i = 0; i < count; ++i) SendKey(keycode, false);
+    for (auto& [device, keyboard] : keyboards_) {
+        if (keyboard.held) XIUngrabDevice(display_, device, CurrentTime);
+        if (keyboard.chordKeysTaken)
+            for (const PcChordKey& key : PcChordKeys) UngrabKey(device, key.evdevCode);
+        UngrabKey(device, toggle_.evdevCode);
+        if (keyboard.queried != nullptr) XCloseDevice(display_, keyboard.queried);
+    }
+    keyboards_.clear();
+    XSync(display_, False);
+}
+
+}  // namespace drev
