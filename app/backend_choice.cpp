@@ -276,6 +276,7 @@ void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
     choice.messages.push_back(Line(used));
     for (const std::string& notice : typer.report.notices) choice.messages.push_back(Line("notice: " + notice));
     choice.backends.typer = std::move(typer.typer);
+    choice.typerName = typer.name;
 }
 
 BackendChoice ChooseBackends(const ProgramOptions& options, PortSyscalls& syscalls,

@@ -108,6 +108,7 @@ struct BackendChoice {
     std::vector<std::string> messages;  // lines for standard error, in order
     int exitStatus = 0;                 // 1: the chosen port, source or typer cannot be used
     std::string portDescription;
+    std::string typerName;  // as --typer names it: "xtest", "uinput", "wayland", "qt"
     TyperReport sourceTyperReport;  // of a typer the source brought along
     bool practice = false;  // the practice keyboard: typing goes into this program's windows
 };

@@ -13,6 +13,7 @@
 #include "key_release_guard.h"
 #include "termination_watcher.h"
 #include "toolkit_start_guard.h"
+#include "typing_failure_guard.h"
 #include "window_status_strips.h"
 
 #include "keystring.h"
@@ -141,11 +142,20 @@ int main(int argc, char* argv[])
     drev::Port& port = *choice.backends.port;
     std::unique_ptr<drev::KeyActionSink> sink = std::move(choice.backends.typer);
 
+    // A source that can deliver no more keys, or a typer that fails while
+    // typing, ends the program with one line: the event loop quits, and
+    // everything is given back below as at any other end.
+    const auto endProgram = [](const std::string& line) {
+        Say("drev-keyboard: " + line);
+        QCoreApplication::exit(1);
+    };
+    drev::TypingFailureGuard guardedSink(*sink, choice.typerName, endProgram);
+
     // Borrowed keycodes go back once typing has paused, not only at exit;
     // the timer sleeps while nothing is lent.
     QTimer lentKeysTimer;
     drev::QtTickTimer lentKeysTicks(&lentKeysTimer);
-    drev::LentKeysTimer lentKeys(*sink, lentKeysTicks);
+    drev::LentKeysTimer lentKeys(guardedSink, lentKeysTicks);
     QObject::connect(&lentKeysTimer, &QTimer::timeout, [&lentKeys] { lentKeys.TimerFired(); });
 
     drev::KeyStringTyper typer(lentKeys);
@@ -163,11 +173,7 @@ int main(int argc, char* argv[])
         choice.backends.simulated->SetChangeListener([&windows] { windows.SwitchesChanged(); });
         sourceEvents.emplace(*source, drev::QtSourceEvents::Handlers{
             [&strips](bool on) { ShowChordMode(strips, on); },
-            [](const std::string& line) { Say("drev-keyboard: " + line); },
-            [](const std::string& line) {
-                Say("drev-keyboard: " + line);
-                QCoreApplication::exit(1);
-            }});
+            [](const std::string& line) { Say("drev-keyboard: " + line); }, endProgram});
         source->Start(*sourceEvents);
     }
 

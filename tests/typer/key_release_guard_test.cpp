@@ -1,5 +1,6 @@
 #include "key_release_guard.h"
 #include "print_typer.h"
+#include "typing_failure_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <ostream>
 #include <streambuf>
 #include <utility>
+#include <vector>
 #include <cstdio>
 #include <poll.h>
 #include <stdexcept>
@@ -44,6 +46,14 @@ public:
         if (held_ > 0) Report("released " + std::to_string(held_));
         held_ = 0;
     }
+
+    // Lends something all the time, as the X11 typer does with a binding;
+    // `whileIdle` runs each time it is asked to give it back.
+    void WhileIdle() override {
+        if (whileIdle) whileIdle();
+    }
+    bool Lending() const override { return true; }
+    std::function<void()> whileIdle;
 
 private:
     static void Report(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
@@ -91,6 +101,68 @@ TEST(KeyReleaseGuard, ExceptionWhileTypingReleasesAndReachesTheCaller) {
     testing::internal::CaptureStderr();
     EXPECT_THROW(backend.Perform(ReadKeyString("+(ab)").actions), std::runtime_error);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "press Shift\ntype a\nreleased 1\n");
+}
+
+// Another holder of keys beside the backend, such as a chord-key source
+// that has taken the PC keyboards.
+struct CountingHolder final : KeyHolder {
+    void ReleaseHeldKeys() noexcept override { ++releases; }
+    int releases = 0;
+    HeldKeysRegistration registration{*this};
+};
+
+// A backend that fails while typing or while idle, through the guard the
+// program types with: one line, every holder released, nothing more
+// reaches the backend, and nothing escapes to the caller (an event loop).
+TEST(TypingFailureGuard, AFailingBackendSaysOneLineReleasesEveryHolderAndIsUsedNoMore) {
+    struct Case {
+        const char* what;
+        std::function<void()> failure;
+        bool whileIdle;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"a write refused while typing", [] { throw std::runtime_error("cannot write to /dev/uinput: No such device"); },
+         false, "cannot write to /dev/uinput: No such device"},
+        {"the compositor gone while idle",
+         [] { throw std::runtime_error("the connection to the Wayland compositor was lost (Broken pipe)"); }, true,
+         "the connection to the Wayland compositor was lost (Broken pipe)"},
+        {"something that is no std::exception", [] { throw 42; }, false, "an unknown error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CountingHolder source;
+        FakeBackend backend(c.whileIdle ? nullptr : c.failure);
+        if (c.whileIdle) backend.whileIdle = c.failure;
+        std::vector<std::string> said;
+        TypingFailureGuard guard(backend, "uinput", [&](const std::string& line) { said.push_back(line); });
+
+        testing::internal::CaptureStderr();
+        KeyStringTyper typer(guard);
+        EXPECT_TRUE(guard.Lending());
+        EXPECT_NO_THROW(c.whileIdle ? guard.WhileIdle() : typer.TypeKeyString("+(ab)"));
+        EXPECT_NO_THROW(typer.TypeKeyString("c"));
+        EXPECT_NO_THROW(guard.WhileIdle());
+        const std::string backendSaw = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(said, std::vector<std::string>{"typing through uinput failed: " + c.why +
+                                                 "; every held key is released and the program ends; start it again"});
+        EXPECT_EQ(source.releases, 1);
+        EXPECT_TRUE(guard.HasFailed());
+        EXPECT_FALSE(guard.Lending()) << "a failed backend is asked to give nothing back";
+        EXPECT_EQ(backendSaw, c.whileIdle ? "" : "press Shift\ntype a\nreleased 1\n") << "typed after the failure";
+    }
+}
+
+TEST(TypingFailureGuard, AWorkingBackendIsPassedThrough) {
+    FakeBackend backend(nullptr);
+    bool failed = false;
+    TypingFailureGuard guard(backend, "xtest", [&](const std::string&) { failed = true; });
+    testing::internal::CaptureStderr();
+    KeyStringTyper(guard).TypeKeyString("+a");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "press Shift\ntype a\nlift Shift\n");
+    EXPECT_FALSE(failed);
+    EXPECT_FALSE(guard.HasFailed());
 }
 
 TEST(KeyReleaseGuard, SignalOutsideTypingEndsAtOnce) {

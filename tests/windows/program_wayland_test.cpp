@@ -1,7 +1,8 @@
 // drev-keyboard in a Wayland session without XWayland (a private headless
 // sway): it starts on Qt's Wayland platform, shows the main window and the
 // mode indicator with their captions, as native Wayland windows, says which
-// typer it uses, and ends in order on SIGTERM.
+// typer it uses, and ends in order on SIGTERM. And its wayland typer losing
+// the compositor in the middle of the session.
 #include "wlsupport/sway_server.h"
 
 #include <QJsonArray>
@@ -10,8 +11,13 @@
 
 #include <gtest/gtest.h>
 
+// Xlib after GoogleTest and Qt: its macros (None, Bool) would break them.
+#include "xsupport/physical_keyboard.h"
+#include "xsupport/xvfb_server.h"
+
 #include <csignal>
 #include <map>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace drev {
@@ -76,6 +82,61 @@ TEST(ProgramOnWayland, StartsNativelyAndShowsItsWindowsWithTheirCaptions) {
     EXPECT_TRUE(WaitFor([&] { return waitpid(program, &status, WNOHANG) == program; }));
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
     EXPECT_TRUE(WaitFor([&] { return Windows(*server).empty(); })) << "windows left after the end";
+}
+
+// The lines of a log that are not tick reports.
+std::vector<std::string> Messages(const std::string& log) {
+    std::istringstream lines(ReadFile(log));
+    std::vector<std::string> messages;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(": tick ") == std::string::npos) messages.push_back(line);
+    return messages;
+}
+
+// The compositor ends while the program runs with its wayland typer (its
+// windows and chord keys on X11): the next chord ends the program with one
+// line and status 1, not with std::terminate's abort.
+TEST(ProgramOnWayland, ATyperThatLosesItsCompositorEndsTheProgramWithOneLine) {
+    std::string error;
+    auto compositor = SwayServer::Start(error);
+    ASSERT_NE(compositor, nullptr) << error;
+    auto x = test::XvfbServer::Start(error);
+    ASSERT_NE(x, nullptr) << error;
+    auto keyboard = test::PhysicalKeyboard::Open(x->DisplayName(), error);
+    ASSERT_NE(keyboard, nullptr) << error;
+    const std::string log = compositor->Folder() + "/drev-keyboard.log";
+    const pid_t program = compositor->Spawn(
+        {DREV_KEYBOARD, "--port", "keyboard:x11", "--typer", "wayland"},
+        {"DISPLAY=" + x->DisplayName(), "QT_QPA_PLATFORM=xcb", "DREV_REPORT_TICKS=1000000000"}, log);
+    ASSERT_GT(program, 0);
+    const auto ticks = [&] {
+        const std::string text = ReadFile(log);
+        std::size_t count = 0;
+        for (std::size_t at = text.find(": tick "); at != std::string::npos; at = text.find(": tick ", at + 1)) ++count;
+        return count;
+    };
+    ASSERT_TRUE(WaitFor([&] { return ticks() >= 1; }, std::chrono::seconds(30))) << ReadFile(log);
+    ASSERT_NE(ReadFile(log).find("; typer: wayland"), std::string::npos) << ReadFile(log);
+    const std::vector<std::string> startUp = Messages(log);
+
+    compositor->Kill();
+    // F is the chord key A: "a", typed once it is let go.
+    constexpr KeyCode F = 41;
+    keyboard->Press(F);
+    const std::size_t pressed = ticks();
+    WaitFor([&] { return ticks() >= pressed + 2; });
+    keyboard->Release(F);
+
+    int status = 0;
+    EXPECT_TRUE(WaitFor([&] { return waitpid(program, &status, WNOHANG) == program; }, std::chrono::seconds(30)))
+        << ReadFile(log);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status << "\n" << ReadFile(log);
+    std::vector<std::string> said = Messages(log);
+    said.erase(said.begin(), said.begin() + static_cast<std::ptrdiff_t>(startUp.size()));
+    ASSERT_EQ(said.size(), 1u) << ReadFile(log);
+    EXPECT_TRUE(said.front().starts_with("drev-keyboard: typing through wayland failed: the ")) << said.front();
+    EXPECT_TRUE(said.front().ends_with("; every held key is released and the program ends; start it again"))
+        << said.front();
 }
 
 }  // namespace
