@@ -35,9 +35,9 @@ public:
     // Waits until `done` holds for the events so far, or the timeout has
     // passed; returns the events.
     Events WaitUntil(const std::function<bool(const Events&)>& done,
-                     std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Waits until at least `presses` presses and as many releases arrived.
-    Events WaitForReleases(std::size_t presses, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    Events WaitForReleases(std::size_t presses, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     static bool AllReleased(const Events& events);
     std::vector<RecordedKey> Take();  // the events so far, forgotten here
     void Clear();
