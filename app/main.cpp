@@ -135,8 +135,10 @@ int main(int argc, char* argv[])
     drev::ChooseSource(choice, command.options, drev::DefaultSourceOpeners(), session);
     drev::ChooseTyper(choice, command.options, drev::DefaultTyperOpeners(), session);
     PrintMessages(choice);
-    if (choice.exitStatus != 0)
+    if (choice.exitStatus != 0) {
+        toolkitStarting->DropHeldMessages();
         return choice.exitStatus;
+    }
     if (windowsUnseen)
         Say(*windowsUnseen);
     drev::Port& port = *choice.backends.port;

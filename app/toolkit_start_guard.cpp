@@ -51,4 +51,6 @@ ToolkitStartGuard::~ToolkitStartGuard() {
     heldMessages.clear();
 }
 
+void ToolkitStartGuard::DropHeldMessages() { heldMessages.clear(); }
+
 }  // namespace drev

@@ -8,7 +8,8 @@ ioperm_probe=$2  # what the kernel answers to ioperm, asked without touching a p
 failures=0
 checks=0
 
-# expect STATUS PATTERN ARGS...: the exit status and a line of the output.
+# expect STATUS PATTERN ARGS...: the exit status and a line of the output;
+# a refusal says that one line and nothing else.
 expect() {
   local status=$1 pattern=$2
   shift 2
@@ -16,10 +17,12 @@ expect() {
   local output got
   output=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM="${platform:-}" "$program" "$@" 2>&1)
   got=$?
-  if [[ $got -ne $status ]] || ! grep -qE -- "$pattern" <<<"$output"; then
+  local lines
+  lines=$(wc -l <<<"$output")
+  if [[ $got -ne $status ]] || ! grep -qE -- "$pattern" <<<"$output" || { [[ $status -ne 0 ]] && [[ $lines -ne 1 ]]; }; then
     echo "FAIL: drev-keyboard $* gave status $got (wanted $status) and said:"
     echo "$output" | sed 's/^/    /'
-    echo "    (wanted a line matching: $pattern)"
+    echo "    (wanted a line matching: $pattern; a refusal says nothing more)"
     failures=$((failures + 1))
   fi
 }
