@@ -187,6 +187,8 @@ TEST(X11KeyboardIndicatorTest, StaysOnTopAndLeavesTheFocusWhereItIs) {
 
     // A click on its strip leaves the focus in the receiver.
     rig->Xdotool({"mousemove", "--window", std::to_string(indicator), "40", "8", "click", "1"});
+    // Nothing is to happen, so there is no event to wait for: give the
+    // window manager time to move the focus if it were going to.
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(rig->ActiveWindow(), receiver);
     rig->Play("[F] enter");
