@@ -68,6 +68,17 @@ public:
     // every key back as the destructor does, and unwatches its descriptors.
     virtual void Stop() = 0;
 
+    // The program is about to stop (SIGTSTP) or its login session is no
+    // longer the active one: gives every key and device back as Stop does,
+    // but stays ready to take them again with Resume. A source that takes
+    // nothing from other applications (the practice keyboard) has nothing
+    // to do.
+    virtual void Pause() {}
+
+    // Takes the keys again after Pause, on the same rules as Start (a
+    // device only while none of its keys is down).
+    virtual void Resume() {}
+
     // Where the six keys are taken, for the start-up line: "the PC
     // keyboard", "every keyboard of the X11 session".
     virtual std::string Where() const = 0;
