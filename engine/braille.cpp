@@ -16,16 +16,37 @@ constexpr Int16 Letters = 1, Capitals = 2, Numbers = 3;
 
 }  // namespace
 
+void ChordEngine::EnterBrailleMode() {
+    BrailleMode = 1;
+    BrailleModeText = status::BrailleModeOn;
+    world_.beeper.Beep();
+    BrailleColumn = Letters;
+    ModeTag = BrailleEntryTag();
+    lastBrailleCell_ = 0;
+}
+
+Cp1252String ChordEngine::BrailleEntryTag() const {
+    return brailleTable_ ? Cp1252String(brailleTable_->TableName()) : Cp1252String(status::BrailleLetters);
+}
+
+void ChordEngine::LeaveBrailleMode() {
+    BrailleMode = 0;
+    BrailleModeText = blanks::Eleven;
+    world_.beeper.Beep();
+    NumbersState = 0;
+    ModeTag = status::Letters;
+    ReleaseOneShotLatches();
+}
+
 void ChordEngine::InterpretBrailleChord() {
+    if (brailleTable_) {
+        InterpretTableCell();
+        return;
+    }
     const Int16 code = HeldChord;
 
-    if (code == AllSixDots && BrailleColumn == Numbers) {  // leave Braille mode
-        BrailleMode = 0;
-        BrailleModeText = blanks::Eleven;
-        world_.beeper.Beep();
-        NumbersState = 0;
-        ModeTag = status::Letters;
-        ReleaseOneShotLatches();
+    if (code == AllSixDots && BrailleColumn == Numbers) {
+        LeaveBrailleMode();  // BrailleColumn stays 3 until the mode is entered again
         return;
     }
 

@@ -3,6 +3,7 @@
 // status line are described by, so that every test and tool starts afresh.
 #pragma once
 
+#include "braille_translator.h"
 #include "chord_tables.h"
 #include "interfaces.h"
 
@@ -40,6 +41,13 @@ public:
 
     // Braille entry.
     void InterpretBrailleChord();
+
+    // A table that reads the cells instead of the built-in one (nullptr: the
+    // built-in one). A word pending in the table being left is typed first.
+    // The translator must outlive its use here.
+    void UseBrailleTable(const BrailleTranslator* table);
+    const BrailleTranslator* BrailleTable() const { return brailleTable_; }
+    const BrailleCells& PendingBrailleCells() const { return wordCells_; }
 
     // The mode indicator window's own steps: after it is shown on load, and
     // when the user closes it.
@@ -87,6 +95,17 @@ public:
 
 private:
     void TypeWrapped(Cp1252String keyString, bool wrapForCtrl = true);
+    void EnterBrailleMode();
+    void LeaveBrailleMode();
+    Cp1252String BrailleEntryTag() const;
+    // Braille through a chosen table (braille_words.cpp).
+    void InterpretTableCell();
+    void AddWordCell(Int16 code);
+    void CorrectWord();
+    bool EndWord();
+    void TypePendingWord();
+    bool TypeWordChange(const std::u32string& text);
+    Cp1252String TableStatusLine() const;
     void PrintOnStatusStrip(const Cp1252String& line);
     void ShiftChord();
     void SymbolsChord();
@@ -96,6 +115,11 @@ private:
 
     EngineWorld world_;
     ChordTables tables_;
+
+    const BrailleTranslator* brailleTable_ = nullptr;
+    BrailleCells wordCells_;    // the word being typed in the chosen table
+    std::u32string wordTyped_;  // what of it is typed already (uncontracted tables)
+    Int16 lastBrailleCell_ = 0;  // the way out is the number sign, then all six
 };
 
 }  // namespace drev

@@ -109,12 +109,8 @@ void ChordEngine::AllSixChord() {
         ReleaseOneShotLatches();
         return;
     }
-    if (CtrlLatch == 1) {  // into Braille mode
-        BrailleMode = 1;
-        BrailleModeText = status::BrailleModeOn;
-        world_.beeper.Beep();
-        BrailleColumn = 1;
-        ModeTag = status::BrailleLetters;
+    if (CtrlLatch == 1) {
+        EnterBrailleMode();
         CtrlLatch = 0;
         CtrlText = blanks::Six;
         ReleaseOneShotLatches();

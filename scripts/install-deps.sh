@@ -38,6 +38,9 @@ packages=(
   xauth
   # benchmarks: peak memory of a run
   time
+  # the Braille mode's other languages and contracted Braille: liblouis and
+  # its tables
+  liblouis-dev liblouis-data
   # packaging checks
   dpkg-dev file desktop-file-utils appstream groff-base man-db lintian
 )

@@ -1,5 +1,6 @@
 // drev-replay: the chord engine without a window. Reads a trace of key
 // states, runs one poll tick per line and prints every effect as JSON Lines.
+#include "louis_table.h"
 #include "output_buffer.h"
 #include "replay.h"
 #include "shown_text.h"
@@ -24,7 +25,7 @@ constexpr int UsageError = 2;
 
 void PrintHelp(std::ostream& out) {
     out <<
-        "Usage: drev-replay [--indicator-closed] [--typing-test] TRACE\n"
+        "Usage: drev-replay [--indicator-closed] [--typing-test] [--braille-table TABLE] TRACE\n"
         "Run the DREV chord engine over a trace of key states, one poll tick per\n"
         "line, and print what it types, prints and beeps as JSON Lines.\n"
         "TRACE is a file, or - for standard input.\n"
@@ -39,6 +40,8 @@ void PrintHelp(std::ostream& out) {
         "  --indicator-closed  the mode indicator is closed at start: status lines\n"
         "                      go to the main window's strip\n"
         "  --typing-test       the typing test's minute runs from the start\n"
+        "  --braille-table TABLE  the Braille mode reads the cells with this liblouis\n"
+        "                      table, such as en-ueb-g2.ctb; list: list the tables\n"
         "  --help              show this help and exit\n"
         "  --version           show the version and exit\n"
         "\n"
@@ -91,6 +94,7 @@ int main(int argc, char** argv) {
     std::ostream out(&output);
     drev::replay::ReplayOptions options;
     std::optional<std::string> tracePath;
+    std::optional<std::string> brailleTableName;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -102,6 +106,12 @@ int main(int argc, char** argv) {
             out << Program << ' ' << DREV_VERSION << '\n';
             return Ended(out, output, 0);
         }
+        if (!optionsEnded && (arg == "--braille-table" || arg.starts_with("--braille-table="))) {
+            if (arg == "--braille-table" && i + 1 == argc)
+                return UsageFault("option '--braille-table' needs a value: a table's file name, or list");
+            brailleTableName = arg == "--braille-table" ? std::string(argv[++i]) : std::string(arg.substr(16));
+            continue;
+        }
         if (!optionsEnded && arg == "--indicator-closed") options.indicatorClosed = true;
         else if (!optionsEnded && arg == "--typing-test") options.typingTest = true;
         else if (!optionsEnded && arg == "--") optionsEnded = true;
@@ -111,7 +121,20 @@ int main(int argc, char** argv) {
             return UsageFault("one TRACE only, but '" + std::string(arg) + "' follows '" + *tracePath + "'");
         else tracePath = std::string(arg);
     }
+    if (brailleTableName == "list") {
+        out << drev::BrailleTableList();
+        return Ended(out, output, 0);
+    }
     if (!tracePath) return UsageFault("missing TRACE (a file, or - for standard input)");
+    drev::LouisTable::Opened brailleTable;
+    if (brailleTableName) {
+        brailleTable = drev::LouisTable::Open(*brailleTableName);
+        if (!brailleTable.table) {
+            Say(brailleTable.error);
+            return UsageError;
+        }
+        options.brailleTable = brailleTable.table.get();
+    }
 
     drev::replay::TraceReader reader;
     if (!ReadTrace(*tracePath, reader)) {

@@ -26,6 +26,7 @@ long long Replay(const Trace& trace, const ReplayOptions& options, std::ostream&
     recorder.SetMuted(false);
     if (options.indicatorClosed) engine.IndicatorCloseSteps();
     engine.BuildChordTables();
+    engine.UseBrailleTable(options.brailleTable);
     if (options.typingTest) {
         engine.TypingTestOn = 1;
         engine.TypedCount = 0;

@@ -12,6 +12,7 @@ namespace drev::replay {
 struct ReplayOptions {
     bool indicatorClosed = false;  // the user closed the indicator at start
     bool typingTest = false;       // the typing test's minute runs from the start
+    const BrailleTranslator* brailleTable = nullptr;  // the Braille mode's table; null: the built-in one
 };
 
 // Sets the switches of the simulated keyboard for one tick of the trace.

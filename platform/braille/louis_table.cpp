@@ -1,0 +1,169 @@
+#include "louis_table.h"
+
+#include "cp1252.h"
+#include "louis_log.h"
+
+#include <liblouis.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace drev {
+namespace {
+
+// A string liblouis gave, freed as its documentation asks.
+std::string Taken(char* owned) {
+    std::string text = owned != nullptr ? owned : "";
+    std::free(owned);
+    return text;
+}
+
+std::string Quoted(std::string_view name) { return "Braille table '" + std::string(name) + "'"; }
+
+// Only a plain file name: liblouis reads a list of tables from a comma, and
+// a folder would open files from anywhere.
+bool PlainFileName(std::string_view name) {
+    return !name.empty() && name.front() != '.' &&
+           std::all_of(name.begin(), name.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_' || c == '.';
+           });
+}
+
+// Tables that say they have no contractions are read cell by cell.
+bool ContractedByMetadata(const std::string& name) {
+    const std::string contraction = Taken(lou_getTableInfo(name.c_str(), "contraction"));
+    if (!contraction.empty()) return contraction != "no";
+    const std::string grade = Taken(lou_getTableInfo(name.c_str(), "grade"));
+    return !(grade == "0" || grade == "1");
+}
+
+// liblouis gives a cell it has no character for as the Braille pattern
+// itself, or as a private-use character when the cell is only a part of a
+// longer sign.
+bool IsPlaceholder(char32_t c) { return (c >= 0x2800 && c <= 0x28FF) || (c >= 0xE000 && c <= 0xF8FF); }
+
+// liblouis writes a cell it cannot read, without noUndefinedDots, as its
+// dots between \ and /.
+std::size_t EscapedCellAtEnd(std::u32string_view text) {
+    if (text.size() < 3 || text.back() != U'/') return 0;
+    std::size_t start = text.size() - 1;
+    while (start > 0 && text[start - 1] >= U'1' && text[start - 1] <= U'8') --start;
+    return start > 0 && start < text.size() - 1 && text[start - 1] == U'\\' ? text.size() - start + 1 : 0;
+}
+
+// The text without the cells at its end that have no character yet.
+std::u32string_view WithoutUnreadEnd(std::u32string_view text) {
+    for (;;) {
+        if (!text.empty() && IsPlaceholder(text.back())) text.remove_suffix(1);
+        else if (const std::size_t escaped = EscapedCellAtEnd(text)) text.remove_suffix(escaped);
+        else return text;
+    }
+}
+
+// The typers take only Windows-1252 characters for now. A table whose
+// letters lie beyond it is refused before it is used; a rarer sign beyond
+// it only beeps when typed, its cells kept. Empty: the table is usable.
+std::string FirstLetterBeyondCp1252(const LouisTable& table) {
+    constexpr int MostCellsBeyond = 8;  // more than the signs of a Latin table
+    int beyond = 0;
+    char32_t first = 0;
+    for (std::uint8_t cell = 1; cell < 64; ++cell) {
+        const std::u32string text = table.BackTranslate({cell}, true).text;
+        const auto outside = std::find_if(text.begin(), text.end(), [](char32_t c) { return !UnicodeToCp1252(c); });
+        if (outside == text.end()) continue;
+        if (beyond++ == 0) first = *outside;
+    }
+    if (beyond <= MostCellsBeyond) return {};
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(first));
+    return code;
+}
+
+}  // namespace
+
+LouisTable::Opened LouisTable::Open(std::string_view name) {
+    if (!PlainFileName(name))
+        return {nullptr, Quoted(name) + ": give a table's file name, such as en-ueb-g2.ctb; "
+                         "--braille-table list lists them"};
+    LouisLog log;
+    const std::string file(name);
+    if (lou_getTable(file.c_str()) == nullptr) {
+        const std::string said = log.Line();
+        return {nullptr, Quoted(name) + ": " + (said.empty() ? "liblouis cannot open or compile it" : said) +
+                             "; --braille-table list lists the tables"};
+    }
+    std::unique_ptr<LouisTable> table(new LouisTable(file, ContractedByMetadata(file)));
+    if (const std::string beyond = FirstLetterBeyondCp1252(*table); !beyond.empty())
+        return {nullptr, Quoted(name) + ": its letters lie outside Windows-1252 (such as " + beyond +
+                             "), which this version's typers cannot type yet"};
+    return {std::move(table), {}};
+}
+
+std::u32string LouisTable::Read(const BrailleCells& cells, int mode) const {
+    std::vector<widechar> in;
+    in.reserve(cells.size());
+    for (const std::uint8_t cell : cells) in.push_back(LOU_DOTS | cell);
+    // A cell can stand for a long group of letters; liblouis stops where the
+    // room ends, so there is room for the longest.
+    std::vector<widechar> out(cells.size() * 16 + 16);
+    int inLength = static_cast<int>(in.size());
+    int outLength = static_cast<int>(out.size());
+    if (in.empty() || lou_backTranslateString(name_.c_str(), in.data(), &inLength, out.data(), &outLength,
+                                              nullptr, nullptr, mode | dotsIO) == 0)
+        return {};
+    return std::u32string(out.begin(), out.begin() + outLength);
+}
+
+BackTranslation LouisTable::BackTranslate(const BrailleCells& cells, bool wordEnded) const {
+    // partialTrans keeps word rules from firing inside a word that is still
+    // being typed; only contracted tables have such rules.
+    const int mode = !wordEnded && contracted_ ? partialTrans : 0;
+    const std::u32string quiet = Read(cells, mode | noUndefinedDots);
+    const std::u32string full = Read(cells, mode);
+    // An indicator at the end gives no text of its own: the word reads the
+    // same without it.
+    const bool silentLastCell =
+        !cells.empty() && Read(BrailleCells(cells.begin(), cells.end() - 1), mode | noUndefinedDots) == quiet;
+    // Read with and without the undefined cells: the same text, up to cells
+    // at the end that wait for the sign they are a part of.
+    const std::u32string_view read = WithoutUnreadEnd(quiet);
+    const bool sameText = read == WithoutUnreadEnd(full) && std::none_of(read.begin(), read.end(), IsPlaceholder);
+    std::u32string text(read);
+    std::erase_if(text, IsPlaceholder);
+    if (sameText && read.size() == full.size() && !silentLastCell)
+        return {BackTranslation::Kind::Text, std::move(text)};
+    if (sameText && !wordEnded) return {BackTranslation::Kind::AwaitingMore, std::move(text)};
+    return {BackTranslation::Kind::Untranslatable, std::move(text)};
+}
+
+std::string BrailleTableList() {
+    LouisLog log;  // tables with faulty metadata are left out, silently
+    std::vector<std::string> lines;
+    char** tables = lou_listTables();
+    for (char** table = tables; table != nullptr && *table != nullptr; ++table) {
+        const std::string path = *table;
+        std::free(*table);
+        const auto info = [&path](const char* key) { return Taken(lou_getTableInfo(path.c_str(), key)); };
+        const std::string name = path.substr(path.find_last_of('/') + 1);
+        std::string grade = info("grade");
+        std::string contraction = info("contraction");
+        std::string about = (grade.empty() ? std::string() : "grade " + grade + ", ") +
+                            (contraction.empty() ? "" : "contraction " + contraction);
+        std::string shown = info("display-name");
+        if (shown.empty()) shown = info("index-name");
+        char line[512];
+        std::snprintf(line, sizeof line, "%-28s %-8s %-28s %s\n", name.c_str(), info("language").c_str(),
+                      about.c_str(), shown.c_str());
+        lines.emplace_back(line);
+    }
+    std::free(tables);
+    std::sort(lines.begin(), lines.end());
+    std::string text;
+    for (const std::string& line : lines) text += line;
+    return text;
+}
+
+}  // namespace drev

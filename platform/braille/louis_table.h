@@ -1,0 +1,38 @@
+// A liblouis table as the Braille mode's table: opened by its file name
+// from liblouis's table folder, it reads the cells of a word back to text.
+#pragma once
+
+#include "braille_translator.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace drev {
+
+class LouisTable : public BrailleTranslator {
+public:
+    struct Opened {
+        std::unique_ptr<LouisTable> table;  // null when refused
+        std::string error;                  // one line: the table and what is wrong
+    };
+    // name: a file name such as "en-ueb-g2.ctb"; the table must compile.
+    static Opened Open(std::string_view name);
+
+    std::string_view TableName() const override { return name_; }
+    bool Contracted() const override { return contracted_; }
+    BackTranslation BackTranslate(const BrailleCells& cells, bool wordEnded) const override;
+
+private:
+    LouisTable(std::string name, bool contracted) : name_(std::move(name)), contracted_(contracted) {}
+    std::u32string Read(const BrailleCells& cells, int mode) const;
+
+    std::string name_;
+    bool contracted_;
+};
+
+// The tables liblouis can find, one a line: file name, language, grade and
+// contraction from the tables' own metadata, and the table's display name.
+std::string BrailleTableList();
+
+}  // namespace drev
