@@ -89,6 +89,14 @@ bool ApplyToggleKey(std::string_view value, ProgramOptions& options, std::string
     return key.has_value();
 }
 
+bool ApplyBrailleTable(std::string_view value, ProgramOptions& options, std::string&) {
+    if (value.empty()) return false;
+    options.brailleTable = std::string(value);  // opened by the program, before any window
+    return true;
+}
+
+constexpr std::string_view BrailleTableValues = "a liblouis table's file name such as en-ueb-g2.ctb, or list";
+
 // The options that take a value: how each is applied, and the words for
 // its mistakes.
 struct ValueOption {
@@ -106,6 +114,7 @@ constexpr std::array ValueOptions{
     ValueOption{"--typer", "typer", TyperValues, ApplyTyper},
     ValueOption{"--toggle-key", "toggle key", ToggleKeyValues, ApplyToggleKey},
     ValueOption{"--settle-us", "settling time", SettleValues, ApplySettle, "invalid"},
+    ValueOption{"--braille-table", "Braille table", BrailleTableValues, ApplyBrailleTable, "empty"},
 };
 
 }  // namespace
@@ -160,7 +169,7 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv) {
 std::string UsageText() {
     std::string text =
         "Usage: drev-keyboard [--port PORT] [--keys KEYS] [--typer TYPER] [--toggle-key KEY]\n"
-        "                     [--settle-us N]\n"
+        "                     [--settle-us N] [--braille-table TABLE]\n"
         "Makes a six-key chord keyboard on the parallel port the keyboard of this PC:\n"
         "every 30 ms it scans the keys and types each chord into the focused window.\n"
         "Without one, six keys of the PC keyboard can be the chord keys.\n"
@@ -207,6 +216,9 @@ std::string UsageText() {
         "                 prtsc, insert, menu, f1 to f12\n"
         "  --settle-us N  on a real port, wait N microseconds (0 to 100, default 3)\n"
         "                 after a held key's line for the return line to rise\n"
+        "  --braille-table TABLE  the Braille mode reads the cells with this liblouis\n"
+        "                 table, such as de-g2.ctb or en-ueb-g2.ctb; a contracted table's\n"
+        "                 word is typed when a space or Enter ends it; list: list them\n"
         "  --help         show this help and exit\n"
         "  --version      show the version and exit\n"
         "\n"

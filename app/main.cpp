@@ -17,6 +17,7 @@
 #include "window_status_strips.h"
 
 #include "keystring.h"
+#include "louis_table.h"
 #include "shown_text.h"
 
 #include <QApplication>
@@ -84,6 +85,20 @@ int main(int argc, char* argv[])
         if (!command.error.empty())
             Say(command.error);
         return command.exitStatus;
+    }
+    // The Braille table before anything else: a wrong one ends the program
+    // with one line.
+    drev::LouisTable::Opened brailleTable;
+    if (command.options.brailleTable == "list") {
+        std::fputs(drev::BrailleTableList().c_str(), stdout);
+        return 0;
+    }
+    if (command.options.brailleTable) {
+        brailleTable = drev::LouisTable::Open(*command.options.brailleTable);
+        if (!brailleTable.table) {
+            Say("drev-keyboard: " + brailleTable.error);
+            return 2;
+        }
     }
     const drev::Session session = drev::SessionFromEnvironment();
     drev::SystemDesktopProbes desktopProbes;
@@ -164,6 +179,7 @@ int main(int argc, char* argv[])
     drev::WindowStatusStrips strips;
     drev::QtBeeper beeper;
     drev::ChordEngine engine({port, typer, strips, beeper});
+    engine.UseBrailleTable(brailleTable.table.get());
     drev::ProgramWindows windows(engine, port, strips);
     windows.typingElsewhere = !choice.practice;
 
