@@ -1,0 +1,169 @@
+// The Braille mode through liblouis's tables, chord by chord as a user
+// types. The expected texts come from the braille codes' published rules
+// (the UEB rulebook; the German Vollschrift; the French Code Braille
+// Français Uniformisé), not from liblouis.
+#include "engine_rig.h"
+#include "louis_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace drev::testing {
+namespace {
+
+// Cells in dots, blank between cells: "125 15" is h then e. A 0 is the
+// space chord (DEF), as in the built-in table.
+std::string ChordsOfDots(std::string_view dots) {
+    std::string chords;
+    for (const char c : dots) {
+        if (c == ' ') chords += ' ';
+        else if (c == '0') chords += "DEF";
+        else chords += static_cast<char>('A' + (c - '1'));
+    }
+    return chords;
+}
+
+std::string Joined(const std::vector<std::string>& typed) {
+    std::string all;
+    for (const std::string& piece : typed) all += piece;
+    return all;
+}
+
+struct TableCase {
+    const char* table;
+    const char* dots;
+    const char* typed;  // the key-strings typed, one after the other
+    const char* rule;   // which rule of the code gives the text
+};
+
+void PrintTo(const TableCase& c, std::ostream* out) { *out << c.table << ' ' << c.dots; }
+
+class LouisTables : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(LouisTables, TypeTheTextTheCodeGives) {
+    const TableCase& c = GetParam();
+    const auto opened = LouisTable::Open(c.table);
+    ASSERT_NE(opened.table, nullptr) << opened.error;
+    EngineRig rig;
+    rig.engine.UseBrailleTable(opened.table.get());
+    rig.Chords("ABCDF ABCDEF");
+    rig.Forget();
+    rig.Chords(ChordsOfDots(c.dots));
+    EXPECT_EQ(Joined(rig.Typed()), c.typed) << c.rule;
+    EXPECT_TRUE(rig.engine.PendingBrailleCells().empty());
+    EXPECT_TRUE(rig.Of("beep").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(UebGrade1, LouisTables, ::testing::Values(
+    TableCase{"en-ueb-g1.ctb", "125 15 123 123 135 0", "hello ", "letters a-z, typed cell by cell"},
+    TableCase{"en-ueb-g1.ctb", "6 125 15 0", "He ", "dot 6: capital letter indicator"},
+    TableCase{"en-ueb-g1.ctb", "6 6 14 1 2345 0", "CAT ", "dots 6 6: capitalised word"},
+    TableCase{"en-ueb-g1.ctb", "3456 1 12 0", "12 ", "numeric indicator, digits a-j"},
+    TableCase{"en-ueb-g1.ctb", "12 0", "b ", "no contractions: b is the letter"},
+    TableCase{"en-ueb-g1.ctb", "1 235 0", "a! ", "dots 2 3 5: exclamation mark"}));
+
+INSTANTIATE_TEST_SUITE_P(UebGrade2, LouisTables, ::testing::Values(
+    TableCase{"en-ueb-g2.ctb", "12 0", "but ", "alphabetic wordsign b: but"},
+    TableCase{"en-ueb-g2.ctb", "16 0", "child ", "strong wordsign ch standing alone: child"},
+    TableCase{"en-ueb-g2.ctb", "16 24 1345 0", "chin ", "strong groupsign ch inside a word"},
+    TableCase{"en-ueb-g2.ctb", "2346 0", "the ", "strong contraction the"},
+    TableCase{"en-ueb-g2.ctb", "6 2346 0", "The ", "capital indicator before a contraction"},
+    TableCase{"en-ueb-g2.ctb", "12346 0", "and ", "strong contraction and"},
+    TableCase{"en-ueb-g2.ctb", "146 24 1234 0", "ship ", "strong groupsign sh"},
+    TableCase{"en-ueb-g2.ctb", "34 135 1234 0", "stop ", "strong groupsign st"},
+    TableCase{"en-ueb-g2.ctb", "1456 1 1345 13 0", "thank ", "strong groupsign th"},
+    TableCase{"en-ueb-g2.ctb", "5 145 0", "day ", "initial-letter contraction dots 5 + d: day"},
+    TableCase{"en-ueb-g2.ctb", "14 1 2345 0", "cat ", "letters without contraction"},
+    TableCase{"en-ueb-g2.ctb", "1 235 0", "a! ", "exclamation mark after a letter, not ff"},
+    TableCase{"en-ueb-g2.ctb", "3456 1 12 0", "12 ", "numeric indicator"},
+    TableCase{"en-ueb-g2.ctb", "12 0 2346 0", "but the ", "a word at a time"}));
+
+INSTANTIATE_TEST_SUITE_P(German, LouisTables, ::testing::Values(
+    TableCase{"de-g1.ctb", "125 16 234 0", "haus ", "au: dots 1 6"},
+    TableCase{"de-g1.ctb", "156 136 123 15 0", "schule ", "sch: dots 1 5 6"},
+    TableCase{"de-g1.ctb", "23456 15 24 1345 0", "stein ", "st: dots 2 3 4 5 6"},
+    TableCase{"de-g1.ctb", "146 1345 0", "ein ", "ei: dots 1 4 6"},
+    TableCase{"de-g1.ctb", "1245 1235 1256 1345 0", "gr\xfcn ", "\xfc: dots 1 2 5 6"},
+    TableCase{"de-g1.ctb", "3456 1 12 0", "12 ", "Zahlzeichen, digits a-j"}));
+
+INSTANTIATE_TEST_SUITE_P(French, LouisTables, ::testing::Values(
+    TableCase{"fr-bfu-comp6.utb", "14 1 124 123456 0", "caf\xe9 ", "\xe9: dots 1 2 3 4 5 6"},
+    TableCase{"fr-bfu-comp6.utb", "124 1235 1 1345 12346 1 24 234 0", "fran\xe7" "ais ", "\xe7: dots 1 2 3 4 6"},
+    TableCase{"fr-bfu-comp6.utb", "46 14 0", "C ", "majuscule: dots 4 6"},
+    TableCase{"fr-bfu-comp6.utb", "6 16 126 0", "12 ", "dot 6, then the Antoine digits"},
+    TableCase{"fr-bfu-g2.ctb", "12 0", "bien ", "abr\xe9g\xe9: b standing alone is bien"},
+    TableCase{"fr-bfu-g2.ctb", "14 1 124 123456 0", "caf\xe9 ", "letters without abbreviation"}));
+
+TEST(LouisTable, ContractedWordWaitsUncontractedCellsDoNot) {
+    const auto g2 = LouisTable::Open("en-ueb-g2.ctb");
+    const auto g1 = LouisTable::Open("en-ueb-g1.ctb");
+    ASSERT_TRUE(g2.table && g1.table);
+    for (const auto* table : {g2.table.get(), g1.table.get()}) {
+        EngineRig rig;
+        rig.engine.UseBrailleTable(table);
+        rig.Chords("ABCDF ABCDEF");
+        rig.Forget();
+        rig.Chords("AB");  // b: "but" once the word ends, in grade 2
+        EXPECT_EQ(rig.Typed(), table == g1.table.get() ? std::vector<std::string>{"b"}
+                                                         : std::vector<std::string>{});
+    }
+}
+
+TEST(LouisTable, IndicatorsWaitAndMeaninglessCellsAreUntranslatable) {
+    const auto g2 = LouisTable::Open("en-ueb-g2.ctb");
+    ASSERT_TRUE(g2.table);
+    using Kind = BackTranslation::Kind;
+    EXPECT_EQ(g2.table->BackTranslate({32}, false).kind, Kind::AwaitingMore);  // capital sign
+    EXPECT_EQ(g2.table->BackTranslate({3, 32}, true).kind, Kind::Untranslatable);  // capital sign at the end
+    EXPECT_EQ(g2.table->BackTranslate({60}, false).kind, Kind::AwaitingMore);  // number sign
+    EXPECT_EQ(g2.table->BackTranslate({3}, true).kind, Kind::Text);
+    EXPECT_TRUE(g2.table->Contracted());
+    const auto g1 = LouisTable::Open("en-ueb-g1.ctb");
+    ASSERT_TRUE(g1.table);
+    EXPECT_FALSE(g1.table->Contracted());
+}
+
+struct RefusedCase {
+    const char* name;
+    const char* says;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedTables : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedTables, OneLineNamingTheTable) {
+    const RefusedCase& c = GetParam();
+    const auto opened = LouisTable::Open(c.name);
+    EXPECT_EQ(opened.table, nullptr);
+    EXPECT_EQ(opened.error.find('\n'), std::string::npos) << opened.error;
+    EXPECT_NE(opened.error.find(std::string("Braille table '") + c.name + "'"), std::string::npos) << opened.error;
+    EXPECT_NE(opened.error.find(c.says), std::string::npos) << opened.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RefusedTables, ::testing::Values(
+    RefusedCase{"no-such-table.ctb", "Cannot resolve table 'no-such-table.ctb'"},
+    RefusedCase{"../etc/passwd", "give a table's file name"},
+    RefusedCase{"en-ueb-g1.ctb,en-ueb-g2.ctb", "give a table's file name"},
+    RefusedCase{"", "give a table's file name"},
+    RefusedCase{"ru-litbrl.ctb", "outside Windows-1252"}));
+
+TEST(LouisTable, TableThatDoesNotCompileSaysWhatLiblouisSaid) {
+    setenv("LOUIS_TABLEPATH", BROKEN_TABLES_DIR, 1);
+    const auto opened = LouisTable::Open("broken.ctb");
+    unsetenv("LOUIS_TABLEPATH");
+    EXPECT_EQ(opened.table, nullptr);
+    EXPECT_NE(opened.error.find("Braille table 'broken.ctb': "), std::string::npos) << opened.error;
+    EXPECT_NE(opened.error.find("nosuchopcode"), std::string::npos) << opened.error;
+    EXPECT_EQ(opened.error.find('\n'), std::string::npos) << opened.error;
+}
+
+TEST(LouisTable, ListNamesLanguageAndGrade) {
+    const std::string list = BrailleTableList();
+    EXPECT_NE(list.find("en-ueb-g2.ctb                en       grade 2, contraction full"), std::string::npos);
+    EXPECT_NE(list.find("de-g1.ctb                    de       grade 1, contraction partial"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace drev::testing
