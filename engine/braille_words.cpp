@@ -114,16 +114,17 @@ void ChordEngine::TypePendingWord() {
 }
 
 // Brings what is typed of the word to `text`: backspaces over what differs,
-// then the rest. False, typing nothing, when the text cannot be typed.
+// then the rest. False, typing nothing, when the text holds a control
+// character.
 bool ChordEngine::TypeWordChange(const std::u32string& text) {
     std::size_t kept = 0;
     while (kept < text.size() && kept < wordTyped_.size() && text[kept] == wordTyped_[kept]) ++kept;
     const auto added = TextAsKeyString(std::u32string_view(text).substr(kept));
     if (!added) return false;
-    Cp1252String keyString;
+    std::string keyString;  // UTF-8: a table's text may hold any character
     for (std::size_t n = kept; n < wordTyped_.size(); ++n) keyString += Backspace;
     keyString += *added;
-    if (!keyString.empty()) world_.typer.TypeKeyString(keyString);
+    if (!keyString.empty()) world_.typer.TypeUnicodeKeyString(keyString);
     wordTyped_ = text;
     return true;
 }

@@ -5,19 +5,22 @@
 namespace drev {
 namespace {
 
-constexpr std::string_view ReservedCharacters = "+^%~(){}[]";
+constexpr std::u32string_view ReservedCharacters = U"+^%~(){}[]";
+
+bool IsControlOrNoCharacter(char32_t c) {
+    return c < U' ' || (c >= U'\x7f' && c <= U'\x9f') || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF;
+}
 
 }  // namespace
 
-std::optional<Cp1252String> TextAsKeyString(std::u32string_view text) {
-    Cp1252String keyString;
+std::optional<std::string> TextAsKeyString(std::u32string_view text) {
+    std::string keyString;
     for (const char32_t character : text) {
-        if (character < U' ' || character == U'\x7f') return std::nullopt;
-        const auto byte = UnicodeToCp1252(character);
-        if (!byte) return std::nullopt;
-        const char c = static_cast<char>(*byte);
-        if (ReservedCharacters.find(c) != std::string_view::npos) keyString += {'{', c, '}'};
-        else keyString += c;
+        if (IsControlOrNoCharacter(character)) return std::nullopt;
+        const bool reserved = ReservedCharacters.find(character) != std::u32string_view::npos;
+        if (reserved) keyString += '{';
+        AppendUtf8(keyString, character);
+        if (reserved) keyString += '}';
     }
     return keyString;
 }

@@ -3,15 +3,14 @@
 // can never press a modifier or a named key.
 #pragma once
 
-#include "interfaces.h"
-
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace drev {
 
-// nullopt when the text holds a control character or a character
-// Windows-1252 lacks.
-std::optional<Cp1252String> TextAsKeyString(std::u32string_view text);
+// A UTF-8 key-string, for KeyTyper::TypeUnicodeKeyString; nullopt when the
+// text holds a control character or is no Unicode text.
+std::optional<std::string> TextAsKeyString(std::u32string_view text);
 
 }  // namespace drev

@@ -1,6 +1,5 @@
 #include "louis_table.h"
 
-#include "cp1252.h"
 #include "louis_log.h"
 
 #include <liblouis.h>
@@ -63,25 +62,6 @@ std::u32string_view WithoutUnreadEnd(std::u32string_view text) {
     }
 }
 
-// The typers take only Windows-1252 characters for now. A table whose
-// letters lie beyond it is refused before it is used; a rarer sign beyond
-// it only beeps when typed, its cells kept. Empty: the table is usable.
-std::string FirstLetterBeyondCp1252(const LouisTable& table) {
-    constexpr int MostCellsBeyond = 8;  // more than the signs of a Latin table
-    int beyond = 0;
-    char32_t first = 0;
-    for (std::uint8_t cell = 1; cell < 64; ++cell) {
-        const std::u32string text = table.BackTranslate({cell}, true).text;
-        const auto outside = std::find_if(text.begin(), text.end(), [](char32_t c) { return !UnicodeToCp1252(c); });
-        if (outside == text.end()) continue;
-        if (beyond++ == 0) first = *outside;
-    }
-    if (beyond <= MostCellsBeyond) return {};
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(first));
-    return code;
-}
-
 }  // namespace
 
 LouisTable::Opened LouisTable::Open(std::string_view name) {
@@ -96,9 +76,6 @@ LouisTable::Opened LouisTable::Open(std::string_view name) {
                              "; --braille-table list lists the tables"};
     }
     std::unique_ptr<LouisTable> table(new LouisTable(file, ContractedByMetadata(file)));
-    if (const std::string beyond = FirstLetterBeyondCp1252(*table); !beyond.empty())
-        return {nullptr, Quoted(name) + ": its letters lie outside Windows-1252 (such as " + beyond +
-                             "), which this version's typers cannot type yet"};
     return {std::move(table), {}};
 }
 

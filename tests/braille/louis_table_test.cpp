@@ -84,16 +84,22 @@ INSTANTIATE_TEST_SUITE_P(German, LouisTables, ::testing::Values(
     TableCase{"de-g1.ctb", "156 136 123 15 0", "schule ", "sch: dots 1 5 6"},
     TableCase{"de-g1.ctb", "23456 15 24 1345 0", "stein ", "st: dots 2 3 4 5 6"},
     TableCase{"de-g1.ctb", "146 1345 0", "ein ", "ei: dots 1 4 6"},
-    TableCase{"de-g1.ctb", "1245 1235 1256 1345 0", "gr\xfcn ", "\xfc: dots 1 2 5 6"},
+    TableCase{"de-g1.ctb", "1245 1235 1256 1345 0", "gr\u00fcn ", "u umlaut: dots 1 2 5 6"},
     TableCase{"de-g1.ctb", "3456 1 12 0", "12 ", "Zahlzeichen, digits a-j"}));
 
+// Russian Braille (ГОСТ Р 58511): м dots 1 3 4, и 2 4, р 1 2 3 5, а 1.
+INSTANTIATE_TEST_SUITE_P(Russian, LouisTables, ::testing::Values(
+    TableCase{"ru-litbrl.ctb", "134 24 1235 0", "\u043c\u0438\u0440 ", "\u043c \u0438 \u0440"},
+    TableCase{"ru-litbrl.ctb", "134 1 134 1 0", "\u043c\u0430\u043c\u0430 ", "\u043c \u0430"},
+    TableCase{"ru-litbrl.ctb", "3456 1 12 0", "12 ", "number sign, digits a-j"}));
+
 INSTANTIATE_TEST_SUITE_P(French, LouisTables, ::testing::Values(
-    TableCase{"fr-bfu-comp6.utb", "14 1 124 123456 0", "caf\xe9 ", "\xe9: dots 1 2 3 4 5 6"},
-    TableCase{"fr-bfu-comp6.utb", "124 1235 1 1345 12346 1 24 234 0", "fran\xe7" "ais ", "\xe7: dots 1 2 3 4 6"},
+    TableCase{"fr-bfu-comp6.utb", "14 1 124 123456 0", "caf\u00e9 ", "e acute: dots 1 2 3 4 5 6"},
+    TableCase{"fr-bfu-comp6.utb", "124 1235 1 1345 12346 1 24 234 0", "fran\u00e7ais ", "c cedilla: dots 1 2 3 4 6"},
     TableCase{"fr-bfu-comp6.utb", "46 14 0", "C ", "majuscule: dots 4 6"},
     TableCase{"fr-bfu-comp6.utb", "6 16 126 0", "12 ", "dot 6, then the Antoine digits"},
-    TableCase{"fr-bfu-g2.ctb", "12 0", "bien ", "abr\xe9g\xe9: b standing alone is bien"},
-    TableCase{"fr-bfu-g2.ctb", "14 1 124 123456 0", "caf\xe9 ", "letters without abbreviation"}));
+    TableCase{"fr-bfu-g2.ctb", "12 0", "bien ", "abrege: b standing alone is bien"},
+    TableCase{"fr-bfu-g2.ctb", "14 1 124 123456 0", "caf\u00e9 ", "letters without abbreviation"}));
 
 TEST(LouisTable, ContractedWordWaitsUncontractedCellsDoNot) {
     const auto g2 = LouisTable::Open("en-ueb-g2.ctb");
@@ -146,8 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Names, RefusedTables, ::testing::Values(
     RefusedCase{"no-such-table.ctb", "Cannot resolve table 'no-such-table.ctb'"},
     RefusedCase{"../etc/passwd", "give a table's file name"},
     RefusedCase{"en-ueb-g1.ctb,en-ueb-g2.ctb", "give a table's file name"},
-    RefusedCase{"", "give a table's file name"},
-    RefusedCase{"ru-litbrl.ctb", "outside Windows-1252"}));
+    RefusedCase{"", "give a table's file name"}));
 
 TEST(LouisTable, TableThatDoesNotCompileSaysWhatLiblouisSaid) {
     setenv("LOUIS_TABLEPATH", BROKEN_TABLES_DIR, 1);

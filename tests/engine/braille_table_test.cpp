@@ -14,7 +14,8 @@ constexpr std::uint8_t CapitalSign = 32;  // dot 6: the next letter is a capital
 
 // Letters by cell, a whole-word sign for a lone "b" (as in English grade 2)
 // when the table is contracted, and a few characters that test the typing:
-// "+" and "{" (reserved in key-strings) and a Cyrillic letter.
+// "+" and "{" (reserved in key-strings), a Cyrillic letter and an Escape
+// character.
 class MadeUpTable : public BrailleTranslator {
 public:
     explicit MadeUpTable(bool contracted, std::string name = "made-up.ctb")
@@ -25,7 +26,7 @@ public:
         if (contracted_ && wordEnded && cells == BrailleCells{3}) return {BackTranslation::Kind::Text, U"but"};
         static const std::map<std::uint8_t, char32_t> letters{
             {1, U'a'}, {3, U'b'}, {9, U'c'}, {19, U'h'}, {17, U'e'}, {30, U't'},
-            {22, U'+'}, {54, U'{'}, {62, U'\u0436'}};
+            {22, U'+'}, {54, U'{'}, {62, U'\u0436'}, {7, U'\x1b'}};
         BackTranslation read;
         bool capital = false;
         for (const std::uint8_t cell : cells) {
@@ -109,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Contracted, BrailleTableWords, ::testing::Values(
     WordCase{"CorrectedUnknownWordIsTyped", true, "AD C DEF DE DEF", {"c", " "}, 0, 2},
     WordCase{"DanglingCapitalSignBeepsAtTheEnd", true, "A F DEF", {}, 2, 1},
     WordCase{"ReservedCharactersAreBraced", true, "BCE BCEF A DEF", {"{+}{{}a", " "}, 0, 0},
-    WordCase{"CharacterTheTypersLackBeepsAndStays", true, "BCDEF DEF", {}, 1, 1},
+    WordCase{"AnyUnicodeCharacterIsTyped", true, "BCDEF A DEF", {"\u0436a", " "}, 0, 0},
+    WordCase{"ControlCharacterIsNeverTyped", true, "ABC DEF", {}, 1, 1},
     WordCase{"EmptySpaceIsTyped", true, "DEF", {" "}, 0, 0}));
 
 INSTANTIATE_TEST_SUITE_P(Uncontracted, BrailleTableWords, ::testing::Values(
@@ -165,9 +167,10 @@ TEST(BrailleTable, SwitchingTableTypesThePendingWordFirst) {
 
 TEST(TextAsKeyString, BracesEveryReservedCharacterAndRefusesControls) {
     EXPECT_EQ(TextAsKeyString(U"a+b^c%d~e(f)g{h}i[j]"), "a{+}b{^}c{%}d{~}e{(}f{)}g{{}h{}}i{[}j{]}");
-    EXPECT_EQ(TextAsKeyString(U"gr\u00fcn \u20ac"), "gr\xfcn \x80");
+    EXPECT_EQ(TextAsKeyString(U"gr\u00fcn \u20ac \u0436 \U0001F600"), "gr\u00fcn \u20ac \u0436 \U0001F600");
     EXPECT_EQ(TextAsKeyString(U"a\nb"), std::nullopt);
-    EXPECT_EQ(TextAsKeyString(U"\u0436"), std::nullopt);
+    EXPECT_EQ(TextAsKeyString(U"a\x1b"), std::nullopt);
+    EXPECT_EQ(TextAsKeyString(U"a\x85"), std::nullopt);
 }
 
 }  // namespace

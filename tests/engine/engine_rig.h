@@ -29,6 +29,8 @@ struct Effect {
 class Recorder : public KeyTyper, public StatusStrips, public Beeper {
 public:
     void TypeKeyString(const Cp1252String& keyString) override { Note("type:" + keyString); }
+    // UTF-8 key-strings are noted as given.
+    void TypeUnicodeKeyString(std::string_view utf8) override { Note("type:" + std::string(utf8)); }
     void Clear(Strip strip) override { lastCleared = strip; cleared = true; }
     void PrintLine(Strip strip, const Cp1252String& line) override {
         if (!cleared || lastCleared != strip) ++printsWithoutClear;
