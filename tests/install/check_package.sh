@@ -35,6 +35,8 @@ else
 fi
 if is_built drev-keyboard; then
   needs libqt6widgets6 "drev-keyboard's windows"
+  needs liblouis20 "--braille-table"
+  needs liblouis-data "the Braille tables"
 else
   note_skip "drev-keyboard is not built yet, so its Qt dependency was not checked"
 fi
