@@ -20,6 +20,8 @@ constexpr Int16 AllSixDots = 63;
 
 constexpr std::string_view Backspace = "{BS}";
 
+constexpr std::size_t MaxWordCells = 100;  // longer than any word
+
 // What of the pending word the status line shows, in the line's code page.
 Cp1252String Shown(const std::u32string& text) {
     Cp1252String shown;
@@ -47,11 +49,13 @@ void ChordEngine::InterpretTableCell() {
     lastBrailleCell_ = code;
 
     if (code == AllSixDots && afterNumberSign) {
-        // The number sign was the way out, not a part of the word.
-        if (!wordCells_.empty() && wordCells_.back() == NumberSign &&
-            (brailleTable_->Contracted() ||
-             brailleTable_->BackTranslate(wordCells_, false).text == wordTyped_))
-            wordCells_.pop_back();
+        // The number sign was the way out, not a part of the word, unless
+        // an uncontracted table has typed it already.
+        if (!wordCells_.empty() && wordCells_.back() == NumberSign) {
+            const BrailleCells before(wordCells_.begin(), wordCells_.end() - 1);
+            if (brailleTable_->Contracted() || brailleTable_->BackTranslate(before, false).text == wordTyped_)
+                wordCells_ = before;
+        }
         TypePendingWord();
         LeaveBrailleMode();
         return;
@@ -67,6 +71,10 @@ void ChordEngine::InterpretTableCell() {
 }
 
 void ChordEngine::AddWordCell(Int16 code) {
+    if (wordCells_.size() == MaxWordCells) {  // each cell reads the whole word again
+        world_.beeper.Beep();
+        return;
+    }
     wordCells_.push_back(static_cast<std::uint8_t>(code));
     const BackTranslation read = brailleTable_->BackTranslate(wordCells_, false);
     if (read.kind == BackTranslation::Kind::Untranslatable) {

@@ -130,6 +130,29 @@ TEST(LouisTable, IndicatorsWaitAndMeaninglessCellsAreUntranslatable) {
     EXPECT_FALSE(g1.table->Contracted());
 }
 
+// The way out, the number sign then all six dots, with a word pending: in
+// grade 2 the number sign is dropped and the word typed; in French computer
+// Braille the number sign is the digit 0, typed at once, and stays.
+TEST(LouisTable, LeavingTypesThePendingWordAndKeepsWhatWasTyped) {
+    const struct {
+        const char* table;
+        const char* dots;
+        const char* typed;
+    } cases[] = {{"en-ueb-g2.ctb", "12 3456 123456", "but"}, {"fr-bfu-comp6.utb", "1 3456 123456", "a0"}};
+    for (const auto& c : cases) {
+        const auto opened = LouisTable::Open(c.table);
+        ASSERT_TRUE(opened.table) << opened.error;
+        EngineRig rig;
+        rig.engine.UseBrailleTable(opened.table.get());
+        rig.Chords("ABCDF ABCDEF");
+        rig.Forget();
+        rig.Chords(ChordsOfDots(c.dots));
+        EXPECT_EQ(Joined(rig.Typed()), c.typed) << c.table;
+        EXPECT_EQ(rig.engine.BrailleMode, 0) << c.table;
+        EXPECT_EQ(rig.Of("beep").size(), 1u) << c.table;
+    }
+}
+
 struct RefusedCase {
     const char* name;
     const char* says;

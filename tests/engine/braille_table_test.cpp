@@ -145,6 +145,17 @@ TEST(BrailleTable, LeavingTypesThePendingWordWithoutTheNumberSign) {
     EXPECT_TRUE(rig.engine.PendingBrailleCells().empty());
 }
 
+TEST(BrailleTable, OverlongWordBeepsInsteadOfGrowing) {
+    TableRig rig(true);
+    for (int n = 0; n < 100; ++n) rig.Chords("A");
+    EXPECT_TRUE(rig.Of("beep").empty());
+    rig.Chords("A");
+    EXPECT_EQ(rig.Of("beep").size(), 1u);
+    EXPECT_EQ(rig.engine.PendingBrailleCells().size(), 100u);
+    rig.Chords("DEF");
+    EXPECT_EQ(rig.Typed(), (std::vector<std::string>{std::string(100, 'a'), " "}));
+}
+
 TEST(BrailleTable, AllSixDotsWithoutTheNumberSignAreACell) {
     TableRig rig(true);
     rig.Chords("ABCDEF");
