@@ -52,6 +52,20 @@ TEST(CommandLineTest, OptionsThatRun) {
     }
 }
 
+TEST(CommandLineTest, BrailleTableIsKeptForTheProgramToOpen) {
+    for (const std::vector<std::string_view>& arguments :
+         {std::vector<std::string_view>{"--braille-table", "de-g1.ctb"}, {"--braille-table=de-g1.ctb"}}) {
+        const CommandLineOutcome outcome = ParseCommandLine(arguments);
+        ASSERT_EQ(outcome.action, Action::Run) << outcome.error;
+        EXPECT_EQ(outcome.options.brailleTable, "de-g1.ctb");
+    }
+    EXPECT_EQ(ParseCommandLine({}).options.brailleTable, std::nullopt);
+    const CommandLineOutcome empty = ParseCommandLine({"--braille-table="});
+    EXPECT_EQ(empty.exitStatus, 2);
+    EXPECT_EQ(empty.error, "drev-keyboard: empty Braille table ''; valid values: a liblouis table's file name "
+                           "such as en-ueb-g2.ctb, or list");
+}
+
 TEST(CommandLineTest, KeysNameTheInputDevicesChordKeys) {
     const CommandLineOutcome outcome = ParseCommandLine(
         {"--keys", "KEY_F13,key_f14,BTN_0,BTN_1,BTN_TRIGGER_HAPPY1,BTN_TRIGGER_HAPPY2", "--port", "evdev:/dev/input/event5"});

@@ -53,6 +53,10 @@ case $ioperm_answer in
       --port direct ;;
   *) echo "skipped: --port direct, which this kernel would grant (ioperm: ${ioperm_answer:-not asked})" ;;
 esac
+expect 2 "^drev-keyboard: Braille table 'no-such-table.ctb': Cannot resolve table 'no-such-table.ctb'.*; --braille-table list lists the tables\$" \
+  --braille-table no-such-table.ctb
+expect 2 "^drev-keyboard: Braille table '/etc/passwd': give a table's file name" --braille-table /etc/passwd
+expect 0 '^en-ueb-g2\.ctb +en +grade 2, contraction full +Unified English contracted braille$' --braille-table list
 expect 2 "^drev-keyboard: unknown option '--bogus'" --bogus
 # What the user gave is shown escaped: every message stays one line.
 expect 2 "^drev-keyboard: unknown option '--bogus\\\\nx'; try 'drev-keyboard --help'\$" $'--bogus\nx'
