@@ -37,7 +37,9 @@ Cp1252String Shown(const std::u32string& text) {
 void ChordEngine::UseBrailleTable(const BrailleTranslator* table) {
     if (brailleTable_) TypePendingWord();
     brailleTable_ = table;
-    if (BrailleMode == 1) {
+    if (BrailleMode == 1) {  // as if the mode were entered afresh, without the beep
+        BrailleColumn = 1;
+        lastBrailleCell_ = 0;
         ModeTag = BrailleEntryTag();
         PrintOnStatusStrip(brailleTable_ ? TableStatusLine() : IndicatorLine());
     }

@@ -172,8 +172,12 @@ TEST(BrailleTable, SwitchingTableTypesThePendingWordFirst) {
     EXPECT_EQ(rig.engine.ModeTag, "other.ctb");
     rig.engine.UseBrailleTable(nullptr);
     EXPECT_EQ(rig.engine.ModeTag, "Letters");
+    rig.Chords("CDEF");  // the built-in number sign: numbers
+    rig.engine.UseBrailleTable(&other);
+    rig.engine.UseBrailleTable(nullptr);  // each table starts in letters
+    EXPECT_EQ(rig.engine.BrailleColumn, 1);
     rig.Chords("AB");
-    EXPECT_EQ(rig.Typed().back(), "b");  // the built-in table again
+    EXPECT_EQ(rig.Typed().back(), "b");  // the built-in table again, not "2"
 }
 
 TEST(TextAsKeyString, BracesEveryReservedCharacterAndRefusesControls) {
