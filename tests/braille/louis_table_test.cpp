@@ -77,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(UebGrade2, LouisTables, ::testing::Values(
     TableCase{"en-ueb-g2.ctb", "14 1 2345 0", "cat ", "letters without contraction"},
     TableCase{"en-ueb-g2.ctb", "1 235 0", "a! ", "exclamation mark after a letter, not ff"},
     TableCase{"en-ueb-g2.ctb", "3456 1 12 0", "12 ", "numeric indicator"},
-    TableCase{"en-ueb-g2.ctb", "12 0 2346 0", "but the ", "a word at a time"}));
+    TableCase{"en-ueb-g2.ctb", "12 0 2346 0", "but the ", "a word at a time"},
+    TableCase{"en-ueb-g2.ctb", "12 256 0", "but. ", "a wordsign stands alone before a period (dots 2 5 6)"},
+    TableCase{"en-ueb-g2.ctb", "236 12 356 0", "\"but\" ", "double quotes: dots 2 3 6 and 3 5 6"}));
 
 INSTANTIATE_TEST_SUITE_P(German, LouisTables, ::testing::Values(
     TableCase{"de-g1.ctb", "125 16 234 0", "haus ", "au: dots 1 6"},
