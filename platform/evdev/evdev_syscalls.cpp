@@ -47,12 +47,10 @@ public:
         return Result(ioctl(fd, EVIOCGRAB, reinterpret_cast<void*>(take ? 1L : 0L)));
     }
 
-    int Read(int fd, input_event* events, int capacity) override {
+    int NextEvent(libevdev* device, unsigned flags, input_event& event) override {
         for (;;) {
-            const ssize_t bytes = read(fd, events, sizeof(input_event) * static_cast<std::size_t>(capacity));
-            if (bytes >= 0) return static_cast<int>(static_cast<std::size_t>(bytes) / sizeof(input_event));
-            if (errno == EINTR) continue;
-            return errno == EAGAIN ? 0 : -errno;
+            const int status = libevdev_next_event(device, flags, &event);
+            if (status != -EINTR) return status;
         }
     }
 

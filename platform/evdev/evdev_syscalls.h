@@ -45,10 +45,15 @@ public:
     // EVIOCGRAB: take the device for this program alone, or give it back.
     virtual int Grab(int fd, bool take) = 0;
 
-    // Up to `capacity` whole events: how many were read, 0 when none waits,
-    // or -errno (-ENODEV once the device is unplugged or the machine has
-    // been suspended).
-    virtual int Read(int fd, input_event* events, int capacity) = 0;
+    // The device's next event, through libevdev (libevdev_next_event on the
+    // description Describe made): LIBEVDEV_READ_STATUS_SUCCESS, or
+    // LIBEVDEV_READ_STATUS_SYNC with the SYN_DROPPED that says the kernel
+    // dropped events. Then, with LIBEVDEV_READ_FLAG_SYNC, each event
+    // libevdev makes up from the kernel's key state to bring the reader's
+    // view up to date (STATUS_SYNC), until -EAGAIN. -EAGAIN when nothing
+    // waits, or -errno (-ENODEV once the device is unplugged or the machine
+    // has been suspended).
+    virtual int NextEvent(libevdev* device, unsigned flags, input_event& event) = 0;
 
     // poll(2): how many descriptors are ready, 0 on timeout, or -errno. A
     // removed device reports POLLERR or POLLHUP.

@@ -221,7 +221,42 @@ const Sequence Sequences[] = {
          rig.Deliver();
          rig.Release(K, KEY_Q);
      },
-     "A down, A up", "KEY_A 1| KEY_A 0, KEY_Q 1| KEY_Q 0|"},
+     "A down, A up", "KEY_A 1| KEY_Q 1, KEY_A 0| KEY_Q 0|"},
+    {"PressesAlreadyInTheKeyStateAfterDroppedEventsCountOnce",
+     [](SourceRig& rig) {
+         // Z and Shift went down while the kernel dropped events; what it
+         // still held after SYN_DROPPED is in its key state already.
+         auto& device = rig.kernel.devices.at(K);
+         device.down.set(KEY_Z);
+         device.down.set(KEY_LEFTSHIFT);
+         for (const input_event& event : {Event(EV_SYN, SYN_DROPPED, 0), Event(EV_KEY, KEY_Z, 1),
+                                          Event(EV_SYN, SYN_REPORT, 0), Event(EV_KEY, KEY_LEFTSHIFT, 1),
+                                          Event(EV_SYN, SYN_REPORT, 0)})
+             device.queue.push_back(event);
+         rig.Deliver();
+         rig.Release(K, KEY_Z);
+         rig.Release(K, KEY_LEFTSHIFT);
+     },
+     "", "KEY_LEFTSHIFT 1, KEY_Z 1| KEY_Z 0| KEY_LEFTSHIFT 0|"},
+    {"BurstLongerThanAReadIsMadeGoodOnce",
+     [](SourceRig& rig) {
+         // 40 taps of A read in time, then the kernel's buffer overflowed:
+         // 400 events more were lost or are stale, F and Shift stayed down.
+         for (int tap = 0; tap < 40; ++tap) rig.kernel.Tap(K, KEY_A);
+         auto& device = rig.kernel.devices.at(K);
+         device.queue.push_back(Event(EV_SYN, SYN_DROPPED, 0));
+         for (int event = 0; event < 100; ++event) rig.kernel.Tap(K, KEY_B);
+         rig.kernel.Press(K, KEY_F);
+         rig.kernel.Press(K, KEY_LEFTSHIFT);
+         const std::size_t before = rig.uinput.written.size();
+         rig.Deliver();
+         EXPECT_EQ(rig.uinput.written.size() - before, 40u * 4 + 2) << "the taps of A, then Shift's press";
+         EXPECT_EQ(rig.uinput.Held(), std::set<int>{KEY_LEFTSHIFT});
+         rig.Release(K, KEY_F);
+         rig.Release(K, KEY_LEFTSHIFT);
+         rig.uinput.written.erase(rig.uinput.written.begin(), rig.uinput.written.begin() + 40 * 4);
+     },
+     "A down, A up", "KEY_LEFTSHIFT 1| KEY_LEFTSHIFT 0|"},
     {"OwnVirtualKeyboardIsNeverTaken",
      [](SourceRig& rig) {
          DeviceSpec own = PcKeyboard(VirtualKeyboardName);
@@ -319,6 +354,18 @@ TEST(KeyboardTaking, KeyPressedDuringTheGrabGivesTheKeyboardBack) {
     rig.Release(Keyboard1, KEY_A);  // reaches the desktop, which saw the press
     EXPECT_TRUE(rig.kernel.Grabbed(Keyboard1));
     EXPECT_EQ(rig.Written(), "");
+    ExpectNothingLeft(rig);
+}
+
+TEST(KeyboardTaking, KeyTappedJustBeforeTheGrabIsNotTypedTwice) {
+    SourceRig rig;
+    rig.kernel.Add(Keyboard1, PcKeyboard());
+    rig.kernel.duringGrab = [&rig] { rig.kernel.Tap(Keyboard1, KEY_A); };  // reaches the desktop
+    ASSERT_EQ(rig.Start(SourceRig::Keyboards()), "");
+    EXPECT_TRUE(rig.kernel.Grabbed(Keyboard1));
+    rig.Deliver();
+    EXPECT_EQ(rig.Written(), "");
+    EXPECT_EQ(EventsText(rig.kernel.desktop.received[Keyboard1]), "KEY_A 1| KEY_A 0|");
     ExpectNothingLeft(rig);
 }
 

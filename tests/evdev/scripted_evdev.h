@@ -149,6 +149,12 @@ public:
         int fd = -1;
         bool grabbed = false;
         bool removed = false;
+        // libevdev's side: its description, the key state it has handed
+        // out, and the events of a resynchronisation after SYN_DROPPED.
+        libevdev* description = nullptr;
+        KeyBits seen;
+        bool syncNeeded = false;
+        std::deque<input_event> sync;
     };
 
     std::map<std::string, Device> devices;
@@ -178,6 +184,10 @@ public:
     }
     void Press(const std::string& path, int code) { Send(path, {Event(EV_KEY, code, 1)}); }
     void Release(const std::string& path, int code) { Send(path, {Event(EV_KEY, code, 0)}); }
+    void Tap(const std::string& path, int code) {
+        Press(path, code);
+        Release(path, code);
+    }
 
     void Unplug(const std::string& path) {
         Device& device = devices.at(path);
@@ -211,13 +221,19 @@ public:
         device->grabbed = false;
         device->fd = -1;
         device->queue.clear();
+        device->description = nullptr;
+        device->seen.reset();
+        device->syncNeeded = false;
+        device->sync.clear();
         if (device->removed) devices.erase(path);
     }
     EvdevDescription Describe(int fd, int& error) override {
         Device* device = ByFd(fd);
         error = device == nullptr ? EBADF : device->describeError;
         if (error) return nullptr;
-        return testing::Describe(device->spec);
+        EvdevDescription description = testing::Describe(device->spec);
+        device->description = description.get();
+        return description;
     }
     int KeysDown(int fd, KeyBits& down) override {
         Device* device = ByFd(fd);
@@ -238,17 +254,37 @@ public:
         log.push_back((take ? "took " : "let go ") + PathOf(fd));
         return 0;
     }
-    int Read(int fd, input_event* events, int capacity) override {
-        Device* device = ByFd(fd);
+    // libevdev_next_event, as libevdev documents it: SYN_DROPPED comes out
+    // with LIBEVDEV_READ_STATUS_SYNC; the sync reads then discard what the
+    // kernel still holds and tell the difference between the kernel's key
+    // state and the one handed out so far, in code order, closed by a
+    // SYN_REPORT.
+    int NextEvent(libevdev* description, unsigned flags, input_event& event) override {
+        Device* device = ByDescription(description);
         if (device == nullptr) return -EBADF;
-        int count = 0;
-        while (count < capacity && !device->queue.empty()) {
-            events[count++] = device->queue.front();
-            device->queue.pop_front();
+        if (flags & LIBEVDEV_READ_FLAG_SYNC) {
+            if (device->syncNeeded) StartSync(*device);
+            if (device->sync.empty()) return -EAGAIN;
+            event = device->sync.front();
+            device->sync.pop_front();
+            HandOut(*device, event);
+            return LIBEVDEV_READ_STATUS_SYNC;
         }
-        if (count == 0 && device->removed) return -ENODEV;
-        return count;
+        device->syncNeeded = false;  // a sync not asked for is skipped
+        device->sync.clear();
+        if (device->queue.empty()) return device->removed ? -ENODEV : -EAGAIN;
+        event = device->queue.front();
+        device->queue.pop_front();
+        ++eventsRead;
+        HandOut(*device, event);
+        if (event.type == EV_SYN && event.code == SYN_DROPPED) {
+            device->syncNeeded = true;
+            return LIBEVDEV_READ_STATUS_SYNC;
+        }
+        return LIBEVDEV_READ_STATUS_SUCCESS;
     }
+    int eventsRead = 0;  // from the devices' queues
+
     int Poll(pollfd* fds, int count, int) override {
         for (int pass = 0; pass < 2; ++pass) {
             int ready = 0;
@@ -283,6 +319,23 @@ public:
     std::vector<std::string> watched;
 
 private:
+    Device* ByDescription(const libevdev* description) {
+        for (auto& [path, device] : devices)
+            if (device.description == description && description != nullptr) return &device;
+        return nullptr;
+    }
+    static void HandOut(Device& device, const input_event& event) {
+        if (event.type == EV_KEY && event.code < KEY_CNT && event.value != 2)
+            device.seen.set(event.code, event.value != 0);
+    }
+    static void StartSync(Device& device) {
+        device.syncNeeded = false;
+        device.queue.clear();
+        for (std::size_t code = 0; code < KEY_CNT; ++code)
+            if (device.down[code] != device.seen[code])
+                device.sync.push_back(Event(EV_KEY, static_cast<int>(code), device.down[code] ? 1 : 0));
+        if (!device.sync.empty()) device.sync.push_back(Event(EV_SYN, SYN_REPORT, 0));
+    }
     Device* ByFd(int fd) {
         for (auto& [path, device] : devices)
             if (device.fd == fd && fd >= 0) return &device;
