@@ -19,12 +19,14 @@
 //    back.
 //  - Backspace+Escape+Enter held together on a taken device does the same
 //    and ends the program, for the day something goes wrong while the
-//    keyboard is taken.
+//    keyboard is taken; the second and third of them never reach the
+//    desktop then (emergency_hold.h).
 //  - The program's own virtual keyboard is never read, so nothing it types
 //    can come back as a chord.
 #pragma once
 
 #include "chord_key_source.h"
+#include "emergency_hold.h"
 #include "evdev_device.h"
 #include "frame_filter.h"
 #include "key_release_guard.h"
@@ -47,10 +49,6 @@ struct EvdevSourceSettings {
     ToggleKey toggleKey = DefaultToggleKey;     // Keyboard only
     std::chrono::milliseconds startWait{3000};  // for keys held at start-up
 };
-
-// The emergency exit, held together on one device.
-inline constexpr std::array<int, 3> EmergencyKeys = {KEY_BACKSPACE, KEY_ESC, KEY_ENTER};
-inline constexpr std::string_view EmergencyKeysText = "Backspace+Escape+Enter";
 
 class EvdevChordSource final : public ChordKeySource, public KeyHolder {
 public:

@@ -34,7 +34,10 @@ void EndFrame(std::vector<input_event>& out, std::size_t start, EventFrame frame
 PcKeyboardFilter::PcKeyboardFilter(SimulatedKeyboardPort& wiring, unsigned toggleEvdevCode)
     : router_(wiring, toggleEvdevCode) {}
 
-void PcKeyboardFilter::Filter(int device, EventFrame frame, std::vector<input_event>& out) {
+void PcKeyboardFilter::Filter(int device, EventFrame read, std::vector<input_event>& out) {
+    held_.clear();
+    emergency_.Filter(device, read, held_);
+    const EventFrame frame(held_);
     const std::size_t start = out.size();
     std::optional<input_event> scan;  // waits for the key it belongs to
     const auto flushScan = [&] {
@@ -84,12 +87,14 @@ void PcKeyboardFilter::ReleaseOnVirtualKeyboard(unsigned code, std::vector<input
 }
 
 void PcKeyboardFilter::Forget(int device, std::vector<input_event>& out) {
+    emergency_.Forget(device);
     const std::size_t start = out.size();
     for (unsigned code : router_.ForgetDevice(device)) ReleaseOnVirtualKeyboard(code, out);
     EndFrame(out, start);
 }
 
 void PcKeyboardFilter::ForgetAll(std::vector<input_event>& out) {
+    emergency_.ForgetAll();
     const std::size_t start = out.size();
     for (const auto& [device, code] : router_.ForgetAll()) ReleaseOnVirtualKeyboard(code, out);
     EndFrame(out, start);

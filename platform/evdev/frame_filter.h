@@ -10,11 +10,14 @@
 //    a key that is held back is held back with it. Several keyboards feed
 //    one virtual keyboard: a key held on two of them goes down there once
 //    and up when the last one lets it go.
+//    A press of the emergency exit's keys is held back while another of
+//    them is down (emergency_hold.h).
 //  - ChordPadFilter: the six named keys close the switches A to F; the pad's
 //    other keys and events go nowhere.
 #pragma once
 
 #include "chord_key_router.h"
+#include "emergency_hold.h"
 #include "evdev_device.h"
 #include "evdev_key_names.h"
 #include "simulated_port.h"
@@ -58,6 +61,8 @@ private:
     bool ModifierHeld() const;
     void ReleaseOnVirtualKeyboard(unsigned code, std::vector<input_event>& out);
 
+    EmergencyHold emergency_;
+    std::vector<input_event> held_;  // the frame as the emergency exit lets it go on
     ChordKeyRouter router_;
     std::array<std::uint8_t, KEY_CNT> holders_{};  // keyboards holding each key down on the virtual keyboard
 };

@@ -257,6 +257,24 @@ const Sequence Sequences[] = {
          rig.uinput.written.erase(rig.uinput.written.begin(), rig.uinput.written.begin() + 40 * 4);
      },
      "A down, A up", "KEY_LEFTSHIFT 1| KEY_LEFTSHIFT 0|"},
+    {"EmergencyKeyHeldBackGoesOnWhenAnotherOfThemIsLetGo",
+     [](SourceRig& rig) {
+         rig.Press(K, KEY_BACKSPACE);
+         rig.Press(K, KEY_ESC);
+         rig.Send(K, {Event(EV_KEY, KEY_ESC, 2)});
+         EXPECT_EQ(rig.Written(), "KEY_BACKSPACE 1|");
+         rig.Release(K, KEY_BACKSPACE);
+         rig.Release(K, KEY_ESC);
+     },
+     "", "KEY_BACKSPACE 1| KEY_ESC 1, KEY_BACKSPACE 0| KEY_ESC 0|"},
+    {"EmergencyKeysHeldBackGoOnInOrderBeforeAnotherKey",
+     [](SourceRig& rig) {
+         rig.Press(K, KEY_ENTER);
+         rig.Press(K, KEY_ESC);
+         rig.Press(K, KEY_A);
+         for (int code : {KEY_A, KEY_ESC, KEY_ENTER}) rig.Release(K, code);
+     },
+     "", "KEY_ENTER 1| KEY_ESC 1, KEY_A 1| KEY_A 0| KEY_ESC 0| KEY_ENTER 0|"},
     {"OwnVirtualKeyboardIsNeverTaken",
      [](SourceRig& rig) {
          DeviceSpec own = PcKeyboard(VirtualKeyboardName);
@@ -385,7 +403,7 @@ TEST(KeyboardSafety, EmergencySequenceGivesEverythingBackAndEnds) {
     EXPECT_FALSE(rig.kernel.Grabbed(Keyboard2));
     EXPECT_TRUE(rig.uinput.Held().empty());
     EXPECT_EQ(rig.switches.down, (std::array<bool, 6>{}));
-    EXPECT_EQ(rig.Written(), "KEY_BACKSPACE 1| KEY_ESC 1| KEY_ENTER 1| KEY_ESC 0, KEY_BACKSPACE 0, KEY_ENTER 0|");
+    EXPECT_EQ(rig.Written(), "KEY_BACKSPACE 1| KEY_BACKSPACE 0|") << "Escape and Enter never reach the desktop";
     // The physical releases now reach the desktop directly.
     rig.Release(Keyboard1, KEY_ENTER);
     EXPECT_EQ(rig.kernel.desktop.KeysDown(), std::vector<std::string>{});
