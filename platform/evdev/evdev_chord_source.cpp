@@ -106,8 +106,13 @@ bool EvdevChordSource::OpenKeyboards(std::string& error) {
         std::unique_ptr<EvdevDevice> device = EvdevDevice::Open(path, EvdevUse::Keyboard, syscalls_, failure);
         if (!device) {
             if (openFailure.empty()) openFailure = failure;
-        } else if (IsChordKeyboard(device->Description())) {
-            devices_.push_back(std::move(device));
+        } else {
+            switch (KindOfKeyboard(device->Description(), syscalls_.MadeBySoftware(path))) {
+            case KeyboardKind::ChordKeyboard: devices_.push_back(std::move(device)); break;
+            case KeyboardKind::NoChordKeys: break;
+            case KeyboardKind::Pointer: leftAlone_.push_back(Named(*device) + " (also a pointer)"); break;
+            case KeyboardKind::Virtual: leftAlone_.push_back(Named(*device) + " (a virtual keyboard)"); break;
+            }
         }
     }
     WaitForHeldKeys(settings_.startWait);
@@ -177,7 +182,10 @@ std::string EvdevChordSource::Where() const {
         emergencyKeys ? "; emergency exit " + std::string(EmergencyKeysText) + " held together" : "";
     if (settings_.use == EvdevUse::ChordPad)
         return "the chord pad " + devices + ", keys " + KeyNames(keys_) + " as A to F" + emergency;
-    return "every keyboard in /dev/input, now " + devices + emergency;
+    std::string leftAlone;
+    for (const std::string& device : leftAlone_) leftAlone += (leftAlone.empty() ? "" : ", ") + device;
+    if (!leftAlone.empty()) leftAlone = "; left alone: " + leftAlone;
+    return "every keyboard in /dev/input, now " + devices + leftAlone + emergency;
 }
 
 void EvdevChordSource::Service(int fd) {
@@ -251,7 +259,9 @@ void EvdevChordSource::Consider(const std::string& path) {
     std::unique_ptr<EvdevDevice> device = EvdevDevice::Open(path, settings_.use, syscalls_, failure);
     if (!device) return;
     const libevdev* description = device->Description();
-    if (settings_.use == EvdevUse::Keyboard && !IsChordKeyboard(description)) return;
+    if (settings_.use == EvdevUse::Keyboard &&
+        KindOfKeyboard(description, syscalls_.MadeBySoftware(path)) != KeyboardKind::ChordKeyboard)
+        return;
     if (settings_.use == EvdevUse::ChordPad) {
         if (IsOwnVirtualKeyboard(description)) return Notice(OwnDeviceError(path));
         if (const int missing = FirstMissingKey(description, keys_); missing != 0)

@@ -21,8 +21,11 @@
 //    and ends the program, for the day something goes wrong while the
 //    keyboard is taken; the second and third of them never reach the
 //    desktop then (emergency_hold.h).
-//  - The program's own virtual keyboard is never read, so nothing it types
-//    can come back as a chord.
+//  - Virtual keyboards (this program's own, other remappers', remote
+//    desktops') are never taken as PC keyboards, so nothing typed on one
+//    can come back as a chord or go round between two such programs; a
+//    chord pad may be one, but never this program's own. The start-up line
+//    names the keyboards left alone.
 #pragma once
 
 #include "chord_key_source.h"
@@ -106,6 +109,7 @@ private:
     std::unique_ptr<FrameFilter> filter_;
     std::vector<std::unique_ptr<EvdevDevice>> devices_;
     std::vector<int> watches_;
+    std::vector<std::string> leftAlone_;  // keyboards not taken at start-up, and why
     std::vector<input_event> out_;
     bool ended_ = false;
     HeldKeysRegistration registration_{*this};

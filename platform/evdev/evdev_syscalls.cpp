@@ -1,6 +1,9 @@
 #include "evdev_syscalls.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -52,6 +55,18 @@ public:
             const int status = libevdev_next_event(device, flags, &event);
             if (status != -EINTR) return status;
         }
+    }
+
+    bool MadeBySoftware(const std::string& path) override {
+        char* node = realpath(path.c_str(), nullptr);
+        if (node == nullptr) return false;
+        const std::string name = std::filesystem::path(node).filename();
+        std::free(node);
+        char* device = realpath(("/sys/class/input/" + name).c_str(), nullptr);
+        if (device == nullptr) return false;
+        const bool virtualDevice = std::string_view(device).starts_with("/sys/devices/virtual/");
+        std::free(device);
+        return virtualDevice;
     }
 
     int Poll(pollfd* fds, int count, int timeoutMs) override {

@@ -55,6 +55,10 @@ public:
     // has been suspended).
     virtual int NextEvent(libevdev* device, unsigned flags, input_event& event) = 0;
 
+    // Whether the kernel made the device for a program (uinput), whatever
+    // bus it claims: its node in sysfs hangs under /sys/devices/virtual.
+    virtual bool MadeBySoftware(const std::string& path) = 0;
+
     // poll(2): how many descriptors are ready, 0 on timeout, or -errno. A
     // removed device reports POLLERR or POLLHUP.
     virtual int Poll(pollfd* fds, int count, int timeoutMs) = 0;

@@ -275,6 +275,16 @@ const Sequence Sequences[] = {
          for (int code : {KEY_A, KEY_ESC, KEY_ENTER}) rig.Release(K, code);
      },
      "", "KEY_ENTER 1| KEY_ESC 1, KEY_A 1| KEY_A 0| KEY_ESC 0| KEY_ENTER 0|"},
+    {"OtherProgramsVirtualKeyboardPluggedInIsLeftAlone",
+     [](SourceRig& rig) {
+         DeviceSpec remote = PcKeyboard("Remote desktop keyboard");
+         remote.madeBySoftware = true;  // by uinput, claiming USB
+         rig.kernel.Plug(Keyboard2, remote);
+         rig.Deliver();
+         EXPECT_FALSE(rig.kernel.Grabbed(Keyboard2));
+         rig.Tap(Keyboard2, KEY_F);
+     },
+     "", ""},
     {"OwnVirtualKeyboardIsNeverTaken",
      [](SourceRig& rig) {
          DeviceSpec own = PcKeyboard(VirtualKeyboardName);
@@ -329,6 +339,30 @@ TEST(KeyboardPassThrough, OtherEventsGoThroughByteForByte) {
     ASSERT_EQ(rig.uinput.written.size(), sent.size()) << rig.Written();
     EXPECT_EQ(std::memcmp(rig.uinput.written.data(), sent.data(), sent.size() * sizeof(input_event)), 0)
         << rig.Written();
+}
+
+// Keyboards not taken are named in the start-up line, with the reason;
+// devices without the six keys are not worth a word.
+TEST(KeyboardTaking, VirtualKeyboardsAndKeyboardsWithAPointerAreLeftAloneAndNamed) {
+    SourceRig rig;
+    rig.kernel.Add(Keyboard1, PcKeyboard());
+    DeviceSpec trackpoint = PcKeyboard("Keyboard with a trackpoint");
+    trackpoint.relativeAxes = true;
+    rig.kernel.Add("/dev/input/event4", trackpoint);
+    DeviceSpec remapper = PcKeyboard("keyd virtual keyboard");
+    remapper.bus = BUS_VIRTUAL;
+    rig.kernel.Add("/dev/input/event5", remapper);
+    rig.kernel.Add("/dev/input/event6", SixButtonPad());
+    ASSERT_EQ(rig.Start(SourceRig::Keyboards()), "");
+    EXPECT_TRUE(rig.kernel.Grabbed(Keyboard1));
+    for (const char* path : {"/dev/input/event4", "/dev/input/event5", "/dev/input/event6"})
+        EXPECT_FALSE(rig.kernel.Grabbed(path)) << path;
+    EXPECT_EQ(rig.source->Where(),
+              "every keyboard in /dev/input, now /dev/input/event3 \"Scripted keyboard\"; left alone: "
+              "/dev/input/event4 \"Keyboard with a trackpoint\" (vendor:product 1234:5678) (also a pointer), "
+              "/dev/input/event5 \"keyd virtual keyboard\" (vendor:product 1234:5678) (a virtual keyboard); "
+              "emergency exit Backspace+Escape+Enter held together");
+    ExpectNothingLeft(rig);
 }
 
 TEST(KeyboardTaking, KeyHeldAtStartIsLetGoFirstThenTheKeyboardIsTaken) {

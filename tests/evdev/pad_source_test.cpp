@@ -45,6 +45,19 @@ TEST(ChordPad, ChordsTypeThroughTheEngine) {
               "BTN_2 BTN_3 BTN_4 BTN_5 as A to F");
 }
 
+// Named, a virtual device is taken (a remapper's output used as a pad).
+TEST(ChordPad, VirtualDeviceNamedIsTaken) {
+    SourceRig rig;
+    DeviceSpec pad = SixButtonPad();
+    pad.bus = BUS_VIRTUAL;
+    pad.madeBySoftware = true;
+    rig.kernel.Add(PadPath, pad);
+    ASSERT_EQ(rig.Start(SourceRig::Pad()), "");
+    EXPECT_TRUE(rig.kernel.Grabbed(PadPath));
+    rig.Tap(PadPath, BTN_0);
+    EXPECT_EQ(rig.Switches(), "A down, A up");
+}
+
 TEST(ChordPad, NamedKeysAreTheChordKeysAndTheOthersDoNothing) {
     SourceRig rig;
     rig.kernel.Add(PadPath, EightButtonPad());

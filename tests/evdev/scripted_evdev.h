@@ -28,6 +28,7 @@ struct DeviceSpec {
     std::vector<int> keys;
     bool relativeAxes = false;
     bool absoluteAxes = false;
+    bool madeBySoftware = false;  // by uinput, whatever its bus
 };
 
 // A PC keyboard: every key code from Esc to the last keyboard key.
@@ -285,6 +286,10 @@ public:
     }
     int eventsRead = 0;  // from the devices' queues
 
+    bool MadeBySoftware(const std::string& path) override {
+        const auto it = devices.find(path);
+        return it != devices.end() && it->second.spec.madeBySoftware;
+    }
     int Poll(pollfd* fds, int count, int) override {
         for (int pass = 0; pass < 2; ++pass) {
             int ready = 0;
