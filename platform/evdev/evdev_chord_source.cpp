@@ -211,7 +211,7 @@ void EvdevChordSource::ReadDevice(EvdevDevice& device) {
     });
     if (ended_) return;
     if (error != 0) return Lost(device, error);
-    if (!device.Taken()) TryToTake(device);
+    if (!device.Taken() && !paused_) TryToTake(device);
 }
 
 void EvdevChordSource::Adopt(std::unique_ptr<EvdevDevice> device) {
@@ -225,10 +225,10 @@ void EvdevChordSource::Drop(const EvdevDevice& device) {
                                 [&device](const auto& held) { return held.get() == &device; }));
 }
 
-void EvdevChordSource::TryToTake(EvdevDevice& device) {
+void EvdevChordSource::TryToTake(EvdevDevice& device, bool tell) {
     std::string failure;
     switch (device.Take(failure)) {
-    case EvdevDevice::TakeResult::Taken: return Notice("took " + Named(device));
+    case EvdevDevice::TakeResult::Taken: return tell ? Notice("took " + Named(device)) : void();
     case EvdevDevice::TakeResult::KeysDown: return;  // again at its next event
     case EvdevDevice::TakeResult::Failed:
         Notice(failure);
@@ -269,7 +269,7 @@ void EvdevChordSource::Consider(const std::string& path) {
     }
     EvdevDevice& adopted = *device;
     Adopt(std::move(device));
-    TryToTake(adopted);
+    if (!paused_) TryToTake(adopted);
 }
 
 bool EvdevChordSource::Write(const std::vector<input_event>& events) {
@@ -296,6 +296,22 @@ void EvdevChordSource::End(const std::string& line) {
 }
 
 void EvdevChordSource::ReleaseHeldKeys() noexcept { GiveEverythingBack(); }
+
+void EvdevChordSource::Pause() {
+    if (ended_ || paused_) return;
+    paused_ = true;
+    GiveEverythingBack();
+}
+
+void EvdevChordSource::Resume() {
+    if (ended_ || !paused_) return;
+    paused_ = false;
+    // A device dropped while taking it again was told of; the copy keeps
+    // the loop safe from that.
+    std::vector<EvdevDevice*> devices;
+    for (const auto& device : devices_) devices.push_back(device.get());
+    for (EvdevDevice* device : devices) TryToTake(*device, false);
+}
 
 void EvdevChordSource::Stop() {
     if (ended_) return;

@@ -75,6 +75,11 @@ public:
     void Start(SourceEvents& events) override;
     void Service(int fd) override;
     void Stop() override;
+    // Every device and key given back while paused; the devices are still
+    // read (and what they send dropped: the desktop has it), and taken
+    // again on Resume, each once none of its keys is down.
+    void Pause() override;
+    void Resume() override;
     std::string Where() const override;
     bool ChordModeOn() const override { return filter_->ChordModeOn(); }
 
@@ -91,7 +96,7 @@ private:
     void WaitForHeldKeys(std::chrono::milliseconds limit);
     void ReadDevice(EvdevDevice& device);
     void Adopt(std::unique_ptr<EvdevDevice> device);
-    void TryToTake(EvdevDevice& device);
+    void TryToTake(EvdevDevice& device, bool tell = true);
     void Drop(const EvdevDevice& device);
     void Lost(EvdevDevice& device, int error);
     void Rescan();
@@ -112,6 +117,7 @@ private:
     std::vector<std::string> leftAlone_;  // keyboards not taken at start-up, and why
     std::vector<input_event> out_;
     bool ended_ = false;
+    bool paused_ = false;
     HeldKeysRegistration registration_{*this};
 };
 

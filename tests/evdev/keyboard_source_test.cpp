@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -441,6 +442,59 @@ TEST(KeyboardSafety, EmergencySequenceGivesEverythingBackAndEnds) {
     // The physical releases now reach the desktop directly.
     rig.Release(Keyboard1, KEY_ENTER);
     EXPECT_EQ(rig.kernel.desktop.KeysDown(), std::vector<std::string>{});
+}
+
+// Pause (the program stops, or its login session is no longer the active
+// one): every grab, key and switch given back; the keyboards then belong
+// to the desktop alone until Resume takes each again once its keys are up.
+TEST(KeyboardPause, GivesEverythingBackAndResumeTakesTheKeyboardsAgain) {
+    SourceRig rig;
+    rig.kernel.Add(Keyboard1, PcKeyboard());
+    ASSERT_EQ(rig.Start(SourceRig::Keyboards()), "");
+    rig.Press(Keyboard1, KEY_F);
+    rig.Press(Keyboard1, KEY_LEFTSHIFT);
+    rig.source->Pause();
+    EXPECT_FALSE(rig.kernel.Grabbed(Keyboard1));
+    EXPECT_TRUE(rig.uinput.Held().empty());
+    EXPECT_EQ(rig.switches.down, (std::array<bool, 6>{}));
+    rig.Release(Keyboard1, KEY_LEFTSHIFT);
+    rig.Release(Keyboard1, KEY_F);
+    rig.Tap(Keyboard1, KEY_J);  // another user's typing: the desktop's alone
+    rig.kernel.Plug(Keyboard2, PcKeyboard("Second keyboard"));
+    rig.Deliver();
+    EXPECT_FALSE(rig.kernel.Grabbed(Keyboard2)) << "not taken while paused";
+    rig.Press(Keyboard2, KEY_A);
+    rig.source->Resume();
+    EXPECT_TRUE(rig.kernel.Grabbed(Keyboard1));
+    EXPECT_FALSE(rig.kernel.Grabbed(Keyboard2)) << "A is down on it";
+    rig.Release(Keyboard2, KEY_A);
+    EXPECT_TRUE(rig.kernel.Grabbed(Keyboard2));
+    rig.Tap(Keyboard1, KEY_K);
+    rig.Tap(Keyboard2, KEY_B);
+    EXPECT_EQ(rig.Switches(), "A down, A up, E down, E up");
+    EXPECT_EQ(rig.Written(), "KEY_LEFTSHIFT 1| KEY_LEFTSHIFT 0| KEY_B 1| KEY_B 0|");
+    EXPECT_EQ(EventsText(rig.kernel.desktop.received[Keyboard1]),
+              "KEY_LEFTSHIFT 0| KEY_F 0| KEY_J 1| KEY_J 0|");
+    EXPECT_EQ(rig.notices,
+              std::vector<std::string>{"took /dev/input/event7 \"Second keyboard\" (vendor:product 1234:5678)"});
+    ExpectNothingLeft(rig);
+}
+
+TEST(KeyboardPause, PauseTwiceAndStopWhilePausedLeaveNothingTaken) {
+    SourceRig rig;
+    rig.kernel.Add(Keyboard1, PcKeyboard());
+    ASSERT_EQ(rig.Start(SourceRig::Keyboards()), "");
+    rig.source->Pause();
+    rig.source->Pause();
+    rig.source->Resume();
+    rig.source->Resume();
+    EXPECT_TRUE(rig.kernel.Grabbed(Keyboard1));
+    EXPECT_EQ(std::count(rig.kernel.log.begin(), rig.kernel.log.end(), "took /dev/input/event3"), 2);
+    rig.source->Pause();
+    rig.source->Stop();
+    rig.source->Resume();  // stopped: stays given back
+    EXPECT_FALSE(rig.kernel.Grabbed(Keyboard1));
+    ExpectNothingLeft(rig);
 }
 
 TEST(KeyboardSafety, ReleaseHeldKeysGivesEverythingBack) {

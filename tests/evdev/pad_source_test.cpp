@@ -58,6 +58,21 @@ TEST(ChordPad, VirtualDeviceNamedIsTaken) {
     EXPECT_EQ(rig.Switches(), "A down, A up");
 }
 
+TEST(ChordPad, PauseOpensTheSwitchesAndGivesThePadBackUntilResume) {
+    SourceRig rig;
+    rig.kernel.Add(PadPath, SixButtonPad());
+    ASSERT_EQ(rig.Start(SourceRig::Pad()), "");
+    rig.Press(PadPath, BTN_2);
+    rig.source->Pause();
+    EXPECT_FALSE(rig.kernel.Grabbed(PadPath));
+    rig.Release(PadPath, BTN_2);
+    rig.Tap(PadPath, BTN_1);
+    rig.source->Resume();
+    EXPECT_TRUE(rig.kernel.Grabbed(PadPath));
+    rig.Tap(PadPath, BTN_0);
+    EXPECT_EQ(rig.Switches(), "C down, C up, A down, A up");
+}
+
 TEST(ChordPad, NamedKeysAreTheChordKeysAndTheOthersDoNothing) {
     SourceRig rig;
     rig.kernel.Add(PadPath, EightButtonPad());
