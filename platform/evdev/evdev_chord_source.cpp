@@ -90,7 +90,7 @@ bool EvdevChordSource::OpenPad(std::string& error) {
 
 bool EvdevChordSource::OpenKeyboards(std::string& error) {
     for (std::size_t i = 0; i < keys_.size(); ++i) keys_[i] = static_cast<int>(PcChordKeys[i].evdevCode);
-    filter_ = std::make_unique<PcKeyboardFilter>(wiring_, settings_.toggleKey.evdevCode);
+    filter_ = std::make_unique<PcKeyboardFilter>(wiring_, settings_.toggleKey.evdevCode, settings_.modifiers);
     int listError = 0;
     const std::vector<std::string> paths = syscalls_.ListDevices(listError);
     if (listError != 0) {

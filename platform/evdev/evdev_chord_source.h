@@ -33,6 +33,7 @@
 #include "evdev_device.h"
 #include "frame_filter.h"
 #include "key_release_guard.h"
+#include "modifier_keys.h"
 #include "simulated_port.h"
 
 #include <array>
@@ -50,6 +51,7 @@ struct EvdevSourceSettings {
     std::string padPath;                  // the chord pad (ChordPad only)
     std::optional<ChordKeyCodes> padKeys; // --keys; otherwise the pad's first six
     ToggleKey toggleKey = DefaultToggleKey;     // Keyboard only
+    ModifierKeys modifiers = ModifierKeys::Standard();  // Keyboard only: the session keymap's
     std::chrono::milliseconds startWait{3000};  // for keys held at start-up
 };
 

@@ -18,6 +18,7 @@ TakenKeyboards TakeKeyboards(SimulatedKeyboardPort& wiring, ToggleKey toggle, Ev
     EvdevSourceSettings settings;
     settings.use = EvdevUse::Keyboard;
     settings.toggleKey = toggle;
+    settings.modifiers = ModifierKeys::FromKeymap(layout->Keymap());
     TakenKeyboards taken;
     taken.source = EvdevChordSource::Open(settings, syscalls, wiring, error);
     if (!taken.source) return {};

@@ -7,13 +7,6 @@ namespace drev {
 
 namespace {
 
-// Held, they make the six keys type their letters (Caps Lock and Num Lock
-// are locks, not held).
-constexpr std::array<unsigned, 8> Modifiers = {
-    KEY_LEFTSHIFT, KEY_RIGHTSHIFT, KEY_LEFTCTRL, KEY_RIGHTCTRL,
-    KEY_LEFTALT,   KEY_RIGHTALT,   KEY_LEFTMETA, KEY_RIGHTMETA,
-};
-
 bool IsReport(const input_event& event) { return event.type == EV_SYN && event.code == SYN_REPORT; }
 
 input_event KeyRelease(unsigned code) {
@@ -31,8 +24,8 @@ void EndFrame(std::vector<input_event>& out, std::size_t start, EventFrame frame
 
 }  // namespace
 
-PcKeyboardFilter::PcKeyboardFilter(SimulatedKeyboardPort& wiring, unsigned toggleEvdevCode)
-    : router_(wiring, toggleEvdevCode) {}
+PcKeyboardFilter::PcKeyboardFilter(SimulatedKeyboardPort& wiring, unsigned toggleEvdevCode, ModifierKeys modifiers)
+    : modifiers_(std::move(modifiers)), router_(wiring, toggleEvdevCode) {}
 
 void PcKeyboardFilter::Filter(int device, EventFrame read, std::vector<input_event>& out) {
     held_.clear();
@@ -79,7 +72,8 @@ bool PcKeyboardFilter::Through(int device, const input_event& key) {
 }
 
 bool PcKeyboardFilter::ModifierHeld() const {
-    return std::any_of(Modifiers.begin(), Modifiers.end(), [this](unsigned code) { return holders_[code] > 0; });
+    return std::any_of(modifiers_.Codes().begin(), modifiers_.Codes().end(),
+                       [this](unsigned code) { return holders_[code] > 0; });
 }
 
 void PcKeyboardFilter::ReleaseOnVirtualKeyboard(unsigned code, std::vector<input_event>& out) {

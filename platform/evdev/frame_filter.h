@@ -20,6 +20,7 @@
 #include "emergency_hold.h"
 #include "evdev_device.h"
 #include "evdev_key_names.h"
+#include "modifier_keys.h"
 #include "simulated_port.h"
 
 #include <array>
@@ -49,7 +50,8 @@ public:
 
 class PcKeyboardFilter final : public FrameFilter {
 public:
-    PcKeyboardFilter(SimulatedKeyboardPort& wiring, unsigned toggleEvdevCode);
+    // `modifiers`: the keys that, held, let the six keys type their letters.
+    PcKeyboardFilter(SimulatedKeyboardPort& wiring, unsigned toggleEvdevCode, ModifierKeys modifiers);
 
     void Filter(int device, EventFrame frame, std::vector<input_event>& out) override;
     void Forget(int device, std::vector<input_event>& out) override;
@@ -61,6 +63,7 @@ private:
     bool ModifierHeld() const;
     void ReleaseOnVirtualKeyboard(unsigned code, std::vector<input_event>& out);
 
+    ModifierKeys modifiers_;
     EmergencyHold emergency_;
     std::vector<input_event> held_;  // the frame as the emergency exit lets it go on
     ChordKeyRouter router_;

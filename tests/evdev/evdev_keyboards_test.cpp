@@ -68,6 +68,25 @@ TEST(EvdevKeyboards, OneVirtualKeyboardCarriesThePassedKeysAndTheChordsInOrder) 
     EXPECT_EQ(rig.kernel.desktop.KeysDown(), std::vector<std::string>{});
 }
 
+// The held modifiers are the session keymap's: with ctrl:swapcaps the Caps
+// key is Ctrl (Ctrl+F finds) and the left Ctrl key is Caps Lock (a chord).
+TEST(EvdevKeyboards, ModifiersAreTheSessionKeymaps) {
+    KeyboardsRig rig;
+    rig.kernel.Add(Keyboard1, PcKeyboard());
+    UinputTyper::Options options = rig.Options();
+    options.keyboard.options = "ctrl:swapcaps";
+    TakenKeyboards taken = rig.Take(options);
+    ASSERT_TRUE(taken.source) << rig.error;
+    RecordedSwitches switches(rig.wiring);
+    for (const auto& [key, value] : std::vector<std::pair<int, int>>{
+             {KEY_CAPSLOCK, 1}, {KEY_F, 1}, {KEY_F, 0}, {KEY_CAPSLOCK, 0},
+             {KEY_LEFTCTRL, 1}, {KEY_F, 1}, {KEY_F, 0}, {KEY_LEFTCTRL, 0}})
+        rig.Send(Keyboard1, {Event(EV_KEY, key, value)}, *taken.source);
+    EXPECT_EQ(EventsText(rig.uinput->written),
+              "KEY_CAPSLOCK 1| KEY_F 1| KEY_F 0| KEY_CAPSLOCK 0| KEY_LEFTCTRL 1| KEY_LEFTCTRL 0|");
+    EXPECT_EQ(switches.changes, (std::vector<std::string>{"A down", "A up"}));
+}
+
 TEST(EvdevKeyboards, NothingStaysTakenWhenTheVirtualKeyboardCannotBeMade) {
     KeyboardsRig rig;
     rig.kernel.Add(Keyboard1, PcKeyboard());
