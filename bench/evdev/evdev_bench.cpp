@@ -61,6 +61,7 @@ public:
         down.reset();
         return 0;
     }
+    int Write(int, const input_event*, int) override { return 0; }
     int Grab(int, bool) override { return 0; }
     int NextEvent(libevdev*, unsigned, input_event& event) override {
         if (pipeFd_ >= 0 && next.empty()) {  // as libevdev reads: a batch at a time

@@ -166,6 +166,8 @@ void EvdevChordSource::Start(SourceEvents& events) {
     events_ = &events;
     for (int watch : watches_) events.WatchFd(watch);
     for (const auto& device : devices_) events.WatchFd(device->Fd());
+    if (lightsFd_ >= 0) events.WatchFd(lightsFd_);
+    ShowLights();
 }
 
 std::string EvdevChordSource::Where() const {
@@ -194,6 +196,7 @@ void EvdevChordSource::Service(int fd) {
         syscalls_.ChangedNames(fd);  // which names changed matters less than what is there now
         return Rescan();
     }
+    if (fd == lightsFd_) return ReadLights();
     for (const auto& device : devices_)
         if (device->Fd() == fd) return ReadDevice(*device);
 }
@@ -205,7 +208,10 @@ void EvdevChordSource::ReadDevice(EvdevDevice& device) {
         const bool wasOn = filter_->ChordModeOn();
         filter_->Filter(device.Fd(), frame, out_);
         if (!Write(out_)) return;
-        if (filter_->ChordModeOn() != wasOn && events_ != nullptr) events_->ChordModeChanged(!wasOn);
+        if (filter_->ChordModeOn() != wasOn) {
+            ShowLights();
+            if (events_ != nullptr) events_->ChordModeChanged(!wasOn);
+        }
         if (EmergencyHeld(device))
             End("emergency exit " + std::string(EmergencyKeysText) + ": every device and every key given back");
     });
@@ -228,7 +234,9 @@ void EvdevChordSource::Drop(const EvdevDevice& device) {
 void EvdevChordSource::TryToTake(EvdevDevice& device, bool tell) {
     std::string failure;
     switch (device.Take(failure)) {
-    case EvdevDevice::TakeResult::Taken: return tell ? Notice("took " + Named(device)) : void();
+    case EvdevDevice::TakeResult::Taken:
+        ShowLights(device, true);
+        return tell ? Notice("took " + Named(device)) : void();
     case EvdevDevice::TakeResult::KeysDown: return;  // again at its next event
     case EvdevDevice::TakeResult::Failed:
         Notice(failure);
@@ -286,7 +294,44 @@ void EvdevChordSource::GiveEverythingBack() noexcept {
     std::vector<input_event> releases;
     if (filter_) filter_->ForgetAll(releases);
     if (!releases.empty() && passThrough_) passThrough_(releases.data(), releases.size());
-    for (const auto& device : devices_) device->LetGo();
+    for (const auto& device : devices_) {
+        ShowLights(*device, false);  // Scroll Lock the desktop's again
+        device->LetGo();
+    }
+}
+
+void EvdevChordSource::ReadLights() {
+    std::array<input_event, 16> events;
+    int count = 0;
+    while ((count = readLights_(events.data(), static_cast<int>(events.size()))) > 0)
+        for (int i = 0; i < count; ++i) {
+            const input_event& event = events[static_cast<std::size_t>(i)];
+            if (event.type == EV_LED && event.code < LED_CNT) desktopLights_.set(event.code, event.value != 0);
+        }
+    ShowLights();
+}
+
+void EvdevChordSource::ShowLights() {
+    for (const auto& device : devices_) ShowLights(*device, true);
+}
+
+// Writes every light the device has; one that cannot be written keeps its
+// own (a device opened read-only).
+void EvdevChordSource::ShowLights(EvdevDevice& device, bool chordLight) noexcept {
+    const libevdev* description = device.Description();
+    if (!device.Taken() || !libevdev_has_event_type(description, EV_LED)) return;
+    std::vector<input_event> lights;
+    for (unsigned code = 0; code < LED_CNT; ++code) {
+        if (!libevdev_has_event_code(description, EV_LED, code)) continue;
+        const bool chordKeysLight = chordLight && code == LED_SCROLLL && settings_.use == EvdevUse::Keyboard;
+        input_event light{};
+        light.type = EV_LED;
+        light.code = static_cast<__u16>(code);
+        light.value = chordKeysLight ? filter_->ChordModeOn() : desktopLights_[code];
+        lights.push_back(light);
+    }
+    lights.push_back(SynReport());
+    syscalls_.Write(device.Fd(), lights.data(), static_cast<int>(lights.size()));
 }
 
 void EvdevChordSource::End(const std::string& line) {
@@ -320,6 +365,7 @@ void EvdevChordSource::Stop() {
     if (events_ != nullptr) {
         for (int watch : watches_) events_->UnwatchFd(watch);
         for (const auto& device : devices_) events_->UnwatchFd(device->Fd());
+        if (lightsFd_ >= 0) events_->UnwatchFd(lightsFd_);
     }
     events_ = nullptr;
 }

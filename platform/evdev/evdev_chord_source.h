@@ -37,6 +37,7 @@
 #include "simulated_port.h"
 
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -68,6 +69,15 @@ public:
     // PC keyboards: where their other events go, before Start (the virtual
     // keyboard, on which the chords are typed too).
     void PassThrough(FrameWriter writer) { passThrough_ = std::move(writer); }
+    // PC keyboards: the virtual keyboard's descriptor on which the
+    // desktop's lights come (EV_LED), and how to read them, before Start.
+    // They are shown on the keyboards taken, but for Scroll Lock, which is
+    // lit while chord keys are on.
+    using FeedbackReader = std::function<int(input_event* events, int capacity)>;
+    void FollowLights(int fd, FeedbackReader read) {
+        lightsFd_ = fd;
+        readLights_ = std::move(read);
+    }
     // The keys of the keyboards taken, for the virtual keyboard to announce.
     std::vector<int> KeysTaken() const;
     ~EvdevChordSource() override;  // gives everything back
@@ -105,6 +115,9 @@ private:
     void Consider(const std::string& path);
     bool Write(const std::vector<input_event>& events);
     void GiveEverythingBack() noexcept;
+    void ReadLights();
+    void ShowLights();
+    void ShowLights(EvdevDevice& device, bool chordLight) noexcept;
     void End(const std::string& line);
 
     EvdevSourceSettings settings_;
@@ -120,6 +133,9 @@ private:
     std::vector<input_event> out_;
     bool ended_ = false;
     bool paused_ = false;
+    int lightsFd_ = -1;
+    FeedbackReader readLights_;
+    std::bitset<LED_CNT> desktopLights_;
     HeldKeysRegistration registration_{*this};
 };
 

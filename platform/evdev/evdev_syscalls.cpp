@@ -25,6 +25,8 @@ bool ByNumber(const std::string& a, const std::string& b) {
 class KernelEvdevSyscalls final : public EvdevSyscalls {
 public:
     int Open(const std::string& path) override {
+        const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS)) return Result(fd);
         return Result(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     }
 
@@ -44,6 +46,11 @@ public:
         for (std::size_t code = 0; code < KEY_CNT; ++code)
             if ((bits[code / 8] >> (code % 8)) & 1) down.set(code);
         return 0;
+    }
+
+    int Write(int fd, const input_event* events, int count) override {
+        const ssize_t bytes = write(fd, events, sizeof(input_event) * static_cast<std::size_t>(count));
+        return bytes < 0 ? -errno : 0;
     }
 
     int Grab(int fd, bool take) override {

@@ -30,7 +30,8 @@ class EvdevSyscalls {
 public:
     virtual ~EvdevSyscalls() = default;
 
-    // Opens an event device for reading, non-blocking: a descriptor or -errno.
+    // Opens an event device for reading, non-blocking, and for writing its
+    // lights where that is allowed: a descriptor or -errno.
     virtual int Open(const std::string& path) = 0;
     virtual void Close(int fd) = 0;
 
@@ -41,6 +42,9 @@ public:
 
     // The keys down now (EVIOCGKEY): 0 or -errno.
     virtual int KeysDown(int fd, KeyBits& down) = 0;
+
+    // Events to the device (its lights, EV_LED): 0 or -errno.
+    virtual int Write(int fd, const input_event* events, int count) = 0;
 
     // EVIOCGRAB: take the device for this program alone, or give it back.
     virtual int Grab(int fd, bool take) = 0;

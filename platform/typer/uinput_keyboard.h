@@ -43,6 +43,7 @@ struct UinputKeyboardSetup {
     input_id id{BUS_VIRTUAL, 0, 0, 1};
     std::set<int> keys;                    // EV_KEY codes announced
     std::set<int> miscCodes;               // EV_MSC codes announced (MSC_SCAN: scan codes passed through)
+    std::set<int> ledCodes;                // EV_LED codes announced: lights the desktop sets
     std::optional<RepeatSettings> repeat;  // none: no EV_REP, the kernel repeats nothing
 
     // The keys of a full PC keyboard (Escape to the keypad, the twelve
@@ -84,6 +85,11 @@ public:
     int WriteKey(int code, int value);
 
     bool Announces(int code) const { return keys_.count(code) != 0; }
+
+    // The lights the desktop sets on the keyboard (EV_LED): a descriptor
+    // readable then, -1 when the device tells nothing; and the events.
+    int FeedbackFd() const { return device_->FeedbackFd(); }
+    int ReadFeedback(input_event* events, int capacity) { return device_->ReadFeedback(events, capacity); }
 
 private:
     UinputKeyboard(std::unique_ptr<UinputDevice> device, const UinputKeyboardSetup& setup, const Options& options);

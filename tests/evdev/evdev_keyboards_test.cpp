@@ -48,7 +48,9 @@ TEST(EvdevKeyboards, OneVirtualKeyboardCarriesThePassedKeysAndTheChordsInOrder) 
     TakenKeyboards taken = rig.Take(rig.Options());
     ASSERT_TRUE(taken.source && taken.typer) << rig.error;
     EXPECT_TRUE(rig.kernel.Grabbed(Keyboard1));
-    EXPECT_EQ(rig.uinput->eventBits, (std::set<int>{EV_KEY, EV_MSC})) << "no repeat of its own";
+    EXPECT_EQ(rig.uinput->eventBits, (std::set<int>{EV_KEY, EV_MSC, EV_LED})) << "no repeat of its own";
+    EXPECT_EQ(rig.uinput->ledBits, (std::set<int>{LED_NUML, LED_CAPSL, LED_SCROLLL, LED_COMPOSE, LED_KANA}))
+        << "the desktop sets its lights there";
     EXPECT_EQ(rig.uinput->mscBits, std::set<int>{MSC_SCAN});
     EXPECT_EQ(rig.uinput->keyBits.count(KEY_PLAYPAUSE), 1u) << "the keyboard's own keys go through too";
 

@@ -29,6 +29,7 @@ public:
     void Close(int fd) override { real.Close(fd); }
     EvdevDescription Describe(int fd, int& error) override { return real.Describe(fd, error); }
     int KeysDown(int fd, KeyBits& down) override { return real.KeysDown(fd, down); }
+    int Write(int fd, const input_event* events, int count) override { return real.Write(fd, events, count); }
     int Grab(int, bool take) override {
         grabs.push_back(take ? "take" : "let go");
         return 0;

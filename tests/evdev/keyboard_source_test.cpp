@@ -161,7 +161,8 @@ const Sequence Sequences[] = {
          EXPECT_EQ(rig.notices[0],
                    "cannot read /dev/input/event3: No such device; it was unplugged, or the machine was suspended");
          EXPECT_EQ(rig.kernel.desktop.KeysDown(), std::vector<std::string>{});
-         EXPECT_EQ(rig.events.watched, std::vector<int>{rig.kernel.WatchFd()});  // not the closed device
+         EXPECT_EQ(rig.events.watched, (std::vector<int>{rig.kernel.WatchFd(), ScriptedUinput::Fd}))
+             << "not the closed device";
      },
      "A down, E down, A up, E up", "KEY_LEFTSHIFT 1| KEY_LEFTSHIFT 0|"},
     {"KeyboardPluggedInIsTaken",
@@ -495,6 +496,32 @@ TEST(KeyboardPause, PauseTwiceAndStopWhilePausedLeaveNothingTaken) {
     rig.source->Resume();  // stopped: stays given back
     EXPECT_FALSE(rig.kernel.Grabbed(Keyboard1));
     ExpectNothingLeft(rig);
+}
+
+// The desktop's lights reach the keyboards taken, through the virtual
+// keyboard; Scroll Lock shows whether chord keys are on, and is the
+// desktop's again once the keyboard is given back.
+TEST(KeyboardLights, DesktopsLightsGoThroughAndScrollLockShowsChordMode) {
+    SourceRig rig;
+    rig.kernel.Add(Keyboard1, PcKeyboard());
+    ASSERT_EQ(rig.Start(SourceRig::Keyboards()), "");
+    EXPECT_EQ(rig.kernel.Lights(Keyboard1), "NUML 0, CAPSL 0, SCROLLL 1");
+    rig.uinput.feedback = {Event(EV_LED, LED_CAPSL, 1), Event(EV_LED, LED_NUML, 1), Event(EV_SYN, SYN_REPORT, 0)};
+    rig.Deliver();
+    EXPECT_EQ(rig.kernel.Lights(Keyboard1), "NUML 1, CAPSL 1, SCROLLL 1");
+    rig.Tap(Keyboard1, KEY_SCROLLLOCK);  // chord keys off
+    EXPECT_EQ(rig.kernel.Lights(Keyboard1), "NUML 1, CAPSL 1, SCROLLL 0");
+    rig.Tap(Keyboard1, KEY_SCROLLLOCK);
+    EXPECT_EQ(rig.kernel.Lights(Keyboard1), "NUML 1, CAPSL 1, SCROLLL 1");
+    rig.source->Pause();
+    EXPECT_EQ(rig.kernel.Lights(Keyboard1), "NUML 1, CAPSL 1, SCROLLL 0");
+    rig.source->Resume();
+    EXPECT_EQ(rig.kernel.Lights(Keyboard1), "NUML 1, CAPSL 1, SCROLLL 1");
+    rig.kernel.Plug(Keyboard2, PcKeyboard("Second keyboard"));
+    rig.Deliver();
+    EXPECT_EQ(rig.kernel.Lights(Keyboard2), "NUML 1, CAPSL 1, SCROLLL 1") << "a keyboard taken later too";
+    rig.source.reset();
+    EXPECT_EQ(rig.kernel.Lights(Keyboard1), "NUML 1, CAPSL 1, SCROLLL 0");
 }
 
 TEST(KeyboardSafety, ReleaseHeldKeysGivesEverythingBack) {

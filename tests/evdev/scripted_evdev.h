@@ -29,6 +29,7 @@ struct DeviceSpec {
     bool relativeAxes = false;
     bool absoluteAxes = false;
     bool madeBySoftware = false;  // by uinput, whatever its bus
+    std::vector<int> lights;      // EV_LED codes
 };
 
 // A PC keyboard: every key code from Esc to the last keyboard key.
@@ -36,6 +37,7 @@ inline DeviceSpec PcKeyboard(std::string name = "Scripted keyboard") {
     DeviceSpec spec;
     spec.name = std::move(name);
     for (int code = KEY_ESC; code <= KEY_MICMUTE; ++code) spec.keys.push_back(code);
+    spec.lights = {LED_NUML, LED_CAPSL, LED_SCROLLL};
     return spec;
 }
 
@@ -58,6 +60,7 @@ inline EvdevDescription Describe(const DeviceSpec& spec) {
     libevdev_enable_event_type(device.get(), EV_KEY);
     for (int code : spec.keys) libevdev_enable_event_code(device.get(), EV_KEY, code, nullptr);
     libevdev_enable_event_code(device.get(), EV_MSC, MSC_SCAN, nullptr);
+    for (int code : spec.lights) libevdev_enable_event_code(device.get(), EV_LED, code, nullptr);
     if (spec.relativeAxes) {
         libevdev_enable_event_code(device.get(), EV_REL, REL_X, nullptr);
         libevdev_enable_event_code(device.get(), EV_REL, REL_Y, nullptr);
@@ -106,13 +109,25 @@ class ScriptedUinput final : public UinputDevice {
 public:
     explicit ScriptedUinput(Desktop& desktop) : desktop_(desktop) {}
     std::vector<input_event> written;  // every event, as written
-    std::set<int> eventBits, keyBits, mscBits;  // what it announces
+    std::set<int> eventBits, keyBits, mscBits, ledBits;  // what it announces
+    std::deque<input_event> feedback;  // what the desktop sends back: its lights
+    static constexpr int Fd = 60;
     int failWith = 0;
     int failSetupWith = 0;
 
     int SetEventBit(int type) override { return eventBits.insert(type), 0; }
     int SetKeyBit(int code) override { return keyBits.insert(code), 0; }
     int SetMscBit(int code) override { return mscBits.insert(code), 0; }
+    int SetLedBit(int code) override { return ledBits.insert(code), 0; }
+    int FeedbackFd() const override { return Fd; }
+    int ReadFeedback(input_event* events, int capacity) override {
+        int count = 0;
+        for (; count < capacity && !feedback.empty(); ++count) {
+            events[count] = feedback.front();
+            feedback.pop_front();
+        }
+        return count;
+    }
     int Setup(const uinput_setup&) override { return failSetupWith; }
     int Create() override { return 0; }
     int Destroy() override { return 0; }
@@ -156,6 +171,7 @@ public:
         KeyBits seen;
         bool syncNeeded = false;
         std::deque<input_event> sync;
+        std::map<int, int> lights;  // as last written
     };
 
     std::map<std::string, Device> devices;
@@ -241,6 +257,21 @@ public:
         if (device == nullptr || device->removed) return -ENODEV;
         down = device->down;
         return 0;
+    }
+    int Write(int fd, const input_event* events, int count) override {
+        Device* device = ByFd(fd);
+        if (device == nullptr || device->removed) return -ENODEV;
+        for (int i = 0; i < count; ++i)
+            if (events[i].type == EV_LED) device->lights[events[i].code] = events[i].value;
+        return 0;
+    }
+    // "NUML 0, CAPSL 1, SCROLLL 1": the device's lights as last written.
+    std::string Lights(const std::string& path) const {
+        std::string text;
+        for (const auto& [code, value] : devices.at(path).lights)
+            text += (text.empty() ? "" : ", ") + std::string(libevdev_event_code_get_name(EV_LED, code) + 4) + " " +
+                    std::to_string(value);
+        return text;
     }
     int Grab(int fd, bool take) override {
         Device* device = ByFd(fd);
