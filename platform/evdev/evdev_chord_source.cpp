@@ -217,7 +217,7 @@ void EvdevChordSource::ReadDevice(EvdevDevice& device) {
     });
     if (ended_) return;
     if (error != 0) return Lost(device, error);
-    if (!device.Taken() && !paused_) TryToTake(device);
+    if (!device.Taken() && pauses_ == 0) TryToTake(device);
 }
 
 void EvdevChordSource::Adopt(std::unique_ptr<EvdevDevice> device) {
@@ -277,7 +277,7 @@ void EvdevChordSource::Consider(const std::string& path) {
     }
     EvdevDevice& adopted = *device;
     Adopt(std::move(device));
-    if (!paused_) TryToTake(adopted);
+    if (pauses_ == 0) TryToTake(adopted);
 }
 
 bool EvdevChordSource::Write(const std::vector<input_event>& events) {
@@ -343,14 +343,12 @@ void EvdevChordSource::End(const std::string& line) {
 void EvdevChordSource::ReleaseHeldKeys() noexcept { GiveEverythingBack(); }
 
 void EvdevChordSource::Pause() {
-    if (ended_ || paused_) return;
-    paused_ = true;
+    if (ended_ || pauses_++ > 0) return;
     GiveEverythingBack();
 }
 
 void EvdevChordSource::Resume() {
-    if (ended_ || !paused_) return;
-    paused_ = false;
+    if (ended_ || pauses_ == 0 || --pauses_ > 0) return;
     // A device dropped while taking it again was told of; the copy keeps
     // the loop safe from that.
     std::vector<EvdevDevice*> devices;

@@ -89,7 +89,8 @@ public:
     void Stop() override;
     // Every device and key given back while paused; the devices are still
     // read (and what they send dropped: the desktop has it), and taken
-    // again on Resume, each once none of its keys is down.
+    // again on Resume, each once none of its keys is down. Pauses nest (a
+    // stop while another session is in front): the last Resume takes.
     void Pause() override;
     void Resume() override;
     std::string Where() const override;
@@ -132,7 +133,7 @@ private:
     std::vector<std::string> leftAlone_;  // keyboards not taken at start-up, and why
     std::vector<input_event> out_;
     bool ended_ = false;
-    bool paused_ = false;
+    int pauses_ = 0;  // Pause calls not yet resumed
     int lightsFd_ = -1;
     FeedbackReader readLights_;
     std::bitset<LED_CNT> desktopLights_;

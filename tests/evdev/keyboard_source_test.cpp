@@ -481,13 +481,17 @@ TEST(KeyboardPause, GivesEverythingBackAndResumeTakesTheKeyboardsAgain) {
     ExpectNothingLeft(rig);
 }
 
-TEST(KeyboardPause, PauseTwiceAndStopWhilePausedLeaveNothingTaken) {
+// Paused for two reasons (stopped while another session is in front), the
+// keyboards are taken again only when both are over.
+TEST(KeyboardPause, PausesNestAndStopWhilePausedLeavesNothingTaken) {
     SourceRig rig;
     rig.kernel.Add(Keyboard1, PcKeyboard());
     ASSERT_EQ(rig.Start(SourceRig::Keyboards()), "");
+    rig.source->Resume();  // without a Pause: nothing
     rig.source->Pause();
     rig.source->Pause();
     rig.source->Resume();
+    EXPECT_FALSE(rig.kernel.Grabbed(Keyboard1));
     rig.source->Resume();
     EXPECT_TRUE(rig.kernel.Grabbed(Keyboard1));
     EXPECT_EQ(std::count(rig.kernel.log.begin(), rig.kernel.log.end(), "took /dev/input/event3"), 2);
