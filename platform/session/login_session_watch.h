@@ -8,6 +8,8 @@
 // learns of a change by a descriptor turning readable, and asks Active().
 #pragma once
 
+#include "session_activity.h"
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -18,20 +20,18 @@ typedef struct _GMainContext GMainContext;
 
 namespace drev {
 
-class LoginSessionWatch {
+class LoginSessionWatch final : public SessionActivity {
 public:
     // Finds this process's session (logind's GetSessionByPID, else
     // XDG_SESSION_ID) and starts watching it. Null and a reason when there
     // is no logind to ask or no session.
     static std::unique_ptr<LoginSessionWatch> Start(std::string& whyNot);
-    ~LoginSessionWatch();
+    ~LoginSessionWatch() override;
     LoginSessionWatch(const LoginSessionWatch&) = delete;
     LoginSessionWatch& operator=(const LoginSessionWatch&) = delete;
 
-    // Readable after the session turned active or inactive.
-    int Fd() const { return wake_[0]; }
-    // Whether it is active now; empties Fd.
-    bool Active();
+    int Fd() const override { return wake_[0]; }
+    bool Active() override;
     // The session's object path, for messages and tests.
     const std::string& SessionPath() const { return sessionPath_; }
 

@@ -2,8 +2,8 @@
 // paused while another session is in front, resumed when it is again.
 #pragma once
 
-#include "login_session_watch.h"
 #include "pause_while_inactive.h"
+#include "session_activity.h"
 
 #include <QSocketNotifier>
 
@@ -15,17 +15,18 @@ namespace drev {
 
 class QtSessionPause {
 public:
-    // Null, and why, when there is no login session to watch. A session
-    // inactive already pauses the source at once.
+    // Watches the login session through logind, else the console's VT.
+    // Null, and why, when there is neither to watch. A session not in
+    // front already pauses the source at once.
     static std::unique_ptr<QtSessionPause> Start(ChordKeySource& source,
                                                  std::function<void(const std::string& line)> say,
                                                  std::string& whyNot);
 
 private:
-    QtSessionPause(std::unique_ptr<LoginSessionWatch> watch, ChordKeySource& source,
+    QtSessionPause(std::unique_ptr<SessionActivity> watch, ChordKeySource& source,
                    std::function<void(const std::string& line)> say);
 
-    std::unique_ptr<LoginSessionWatch> watch_;
+    std::unique_ptr<SessionActivity> watch_;
     PauseWhileInactive pause_;
     QSocketNotifier notifier_;
 };

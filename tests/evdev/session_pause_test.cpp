@@ -2,6 +2,7 @@
 // login session is not the active one, and taken again when it is, as a
 // stand-in logind (fake_logind.py) on a private D-Bus daemon, named as the
 // system bus, tells it.
+#include "console_vt_watch.h"
 #include "login_session_watch.h"
 #include "pause_while_inactive.h"
 #include "source_rig.h"
@@ -112,6 +113,23 @@ TEST_F(SessionPauseTest, NoLogindIsOneReason) {
     std::string whyNot;
     EXPECT_FALSE(LoginSessionWatch::Start(whyNot));
     EXPECT_TRUE(whyNot.starts_with("cannot ask logind for this program's login session: ")) << whyNot;
+}
+
+// Outside any login session, the console tells which VT is in front.
+TEST(ConsoleVt, TheProgramsTerminalAndTheOneInFront) {
+    constexpr auto Tty = [](unsigned long major, unsigned long minor) {
+        return (major << 8) | (minor & 0xff) | ((minor & ~0xfful) << 12);
+    };
+    EXPECT_EQ(VirtualTerminalOf(Tty(4, 3)), 3);
+    EXPECT_EQ(VirtualTerminalOf(Tty(4, 63)), 63);
+    EXPECT_EQ(VirtualTerminalOf(Tty(4, 0)), std::nullopt) << "tty0 is whichever is in front";
+    EXPECT_EQ(VirtualTerminalOf(Tty(4, 64)), std::nullopt) << "ttyS0, a serial line";
+    EXPECT_EQ(VirtualTerminalOf(Tty(136, 2)), std::nullopt) << "a pseudo-terminal";
+    EXPECT_EQ(VirtualTerminalOf(Tty(136, 260)), std::nullopt);
+    EXPECT_TRUE(NamesVirtualTerminal("tty3\n", 3));
+    EXPECT_TRUE(NamesVirtualTerminal("tty3", 3));
+    EXPECT_FALSE(NamesVirtualTerminal("tty13\n", 3));
+    EXPECT_FALSE(NamesVirtualTerminal("tty1\n", 13));
 }
 
 }  // namespace
