@@ -1,7 +1,7 @@
 #include "evdev_capabilities.h"
 
 #include "pc_keys.h"
-#include "uinput_keyboard.h"
+#include "virtual_keyboard_name.h"
 
 #include <linux/input.h>
 

@@ -16,6 +16,7 @@
 //   auto keyboard = UinputKeyboard::Create(std::move(device), setup, {}, error);
 #pragma once
 
+#include "virtual_keyboard_name.h"
 #include "event_pacer.h"
 #include "uinput_device.h"
 
@@ -33,10 +34,6 @@ struct RepeatSettings {
     int periodMs = 33;
     friend bool operator==(const RepeatSettings&, const RepeatSettings&) = default;
 };
-
-// The name every virtual keyboard of this program has, so that no copy of
-// the program ever reads one back as an input device.
-inline constexpr const char* VirtualKeyboardName = "DREV Keyboard";
 
 struct UinputKeyboardSetup {
     std::string name = VirtualKeyboardName;

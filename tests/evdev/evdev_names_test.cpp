@@ -3,7 +3,7 @@
 #include "evdev_capabilities.h"
 #include "evdev_key_names.h"
 #include "scripted_evdev.h"
-#include "uinput_keyboard.h"
+#include "virtual_keyboard_name.h"
 
 #include <gtest/gtest.h>
 

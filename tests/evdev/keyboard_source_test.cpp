@@ -2,7 +2,7 @@
 // close the chord switches, what goes through the virtual keyboard (byte
 // for byte), and that no key is ever left down anywhere.
 #include "source_rig.h"
-#include "uinput_keyboard.h"
+#include "virtual_keyboard_name.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "engine_world.h"
 #include "simulated_port.h"
 #include "source_rig.h"
-#include "uinput_keyboard.h"
+#include "virtual_keyboard_name.h"
 
 #include <gtest/gtest.h>
 
