@@ -162,6 +162,35 @@ TEST_F(KernelPathTest, DroppedEventsAreMadeGoodByLibevdevOnce) {
     EXPECT_TRUE(pad->KeysDown().none());
 }
 
+// A burst longer than libevdev's own buffer, the kernel's SYN_DROPPED in
+// the middle: the frames before it come through one by one, libevdev then
+// drains the stale rest, and the keys down are told once.
+TEST_F(KernelPathTest, BurstLongerThanTheReadersBufferIsMadeGoodOnce) {
+    std::string error;
+    auto pad = EvdevDevice::Open(device->Path(), EvdevUse::ChordPad, syscalls, error);
+    ASSERT_TRUE(pad) << error;
+    ASSERT_EQ(pad->Take(error), EvdevDevice::TakeResult::Taken) << error;
+    constexpr int Taps = 300;  // 1200 events before SYN_DROPPED
+    for (int tap = 0; tap < Taps; ++tap) {
+        device->Send({Event(EV_KEY, BTN_3, 1)});
+        device->Send({Event(EV_KEY, BTN_3, 0)});
+    }
+    device->Send({Event(EV_SYN, SYN_DROPPED, 0), Event(EV_KEY, BTN_0, 1)});
+    for (int stale = 0; stale < 500; ++stale) device->Send({Event(EV_KEY, BTN_5, stale % 2 == 0)});
+    device->Send({Event(EV_KEY, BTN_1, 1)});
+    int taps = 0;
+    std::string last;
+    ASSERT_NE(WaitFor(pad->Fd()), 0);
+    EXPECT_EQ(pad->ReadFrames([&](EventFrame frame) {
+        const std::string text = EventsText({frame.begin(), frame.end()});
+        if (text == "BTN_3 1|") ++taps;
+        else if (text != "BTN_3 0|") last += text;
+    }), 0);
+    EXPECT_EQ(taps, Taps);
+    EXPECT_EQ(last, "BTN_0 1, BTN_1 1|") << "BTN_5 went down and up 250 times, and is up";
+    EXPECT_EQ(pad->KeysDown().count(), 2u);
+}
+
 // Hot-plugging through inotify: a node that appears, and one whose
 // permissions udev changes afterwards, are both told.
 TEST(KernelWatch, TellsOfNodesThatAppearOrChange) {
