@@ -74,7 +74,7 @@ public:
         next.erase(next.begin());
         return LIBEVDEV_READ_STATUS_SUCCESS;
     }
-    bool MadeBySoftware(const std::string&) override { return false; }
+    std::optional<bool> MadeBySoftware(const std::string&) override { return false; }
     int Poll(pollfd*, int, int) override { return 0; }
     std::vector<std::string> ListDevices(int& error) override {
         error = 0;

@@ -28,12 +28,13 @@ bool IsOwnVirtualKeyboard(const libevdev* device) {
            std::string_view(name).starts_with(VirtualKeyboardName);
 }
 
-KeyboardKind KindOfKeyboard(const libevdev* device, bool madeBySoftware) {
+KeyboardKind KindOfKeyboard(const libevdev* device, std::optional<bool> madeBySoftware) {
     const bool sixKeys = std::all_of(PcChordKeys.begin(), PcChordKeys.end(), [device](const PcChordKey& key) {
         return libevdev_has_event_code(device, EV_KEY, key.evdevCode) != 0;
     });
     if (!sixKeys) return KeyboardKind::NoChordKeys;
-    if (madeBySoftware || libevdev_get_id_bustype(device) == BUS_VIRTUAL) return KeyboardKind::Virtual;
+    const bool virtualBus = libevdev_get_id_bustype(device) == BUS_VIRTUAL;
+    if (madeBySoftware.value_or(virtualBus) || IsOwnVirtualKeyboard(device)) return KeyboardKind::Virtual;
     return HasPointerAxes(device) ? KeyboardKind::Pointer : KeyboardKind::ChordKeyboard;
 }
 

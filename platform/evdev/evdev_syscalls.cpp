@@ -64,13 +64,13 @@ public:
         }
     }
 
-    bool MadeBySoftware(const std::string& path) override {
+    std::optional<bool> MadeBySoftware(const std::string& path) override {
         char* node = realpath(path.c_str(), nullptr);
-        if (node == nullptr) return false;
+        if (node == nullptr) return std::nullopt;
         const std::string name = std::filesystem::path(node).filename();
         std::free(node);
         char* device = realpath(("/sys/class/input/" + name).c_str(), nullptr);
-        if (device == nullptr) return false;
+        if (device == nullptr) return std::nullopt;
         const bool virtualDevice = std::string_view(device).starts_with("/sys/devices/virtual/");
         std::free(device);
         return virtualDevice;

@@ -12,6 +12,7 @@
 
 #include <bitset>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,8 @@ public:
 
     // Whether the kernel made the device for a program (uinput), whatever
     // bus it claims: its node in sysfs hangs under /sys/devices/virtual.
-    virtual bool MadeBySoftware(const std::string& path) = 0;
+    // Nothing when sysfs cannot tell (not mounted, in a container).
+    virtual std::optional<bool> MadeBySoftware(const std::string& path) = 0;
 
     // poll(2): how many descriptors are ready, 0 on timeout, or -errno. A
     // removed device reports POLLERR or POLLHUP.

@@ -83,6 +83,20 @@ DeviceSpec OwnNameOnUsb() { return PcKeyboard(VirtualKeyboardName); }
 DeviceSpec OtherRemapper() {
     DeviceSpec spec = PcKeyboard("keyd virtual keyboard");
     spec.bus = BUS_VIRTUAL;
+    spec.madeBySoftware = true;
+    return spec;
+}
+
+// A virtual machine's keyboard: on the virtual bus, but a real device.
+DeviceSpec VirtioKeyboard() {
+    DeviceSpec spec = PcKeyboard("QEMU Virtio Keyboard");
+    spec.bus = BUS_VIRTUAL;
+    return spec;
+}
+
+DeviceSpec VirtualBusWhereSysfsCannotTell() {
+    DeviceSpec spec = OtherRemapper();
+    spec.madeBySoftware = std::nullopt;
     return spec;
 }
 
@@ -114,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         DeviceKindCase{"OwnVirtualKeyboard", Own(), KeyboardKind::Virtual},
         DeviceKindCase{"OtherProgramsVirtualKeyboard", OtherRemapper(), KeyboardKind::Virtual},
         DeviceKindCase{"UinputKeyboardClaimingUsb", UinputOnUsb(), KeyboardKind::Virtual},
+        DeviceKindCase{"VirtioKeyboardOfAVirtualMachine", VirtioKeyboard(), KeyboardKind::ChordKeyboard},
+        DeviceKindCase{"VirtualBusWhereSysfsCannotTell", VirtualBusWhereSysfsCannotTell(), KeyboardKind::Virtual},
         DeviceKindCase{"SameNameOnARealBus", OwnNameOnUsb(), KeyboardKind::ChordKeyboard}),
     [](const auto& info) { return std::string(info.param.name); });
 

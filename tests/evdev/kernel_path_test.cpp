@@ -37,7 +37,7 @@ public:
     int NextEvent(libevdev* device, unsigned flags, input_event& event) override {
         return real.NextEvent(device, flags, event);
     }
-    bool MadeBySoftware(const std::string& path) override { return real.MadeBySoftware(path); }
+    std::optional<bool> MadeBySoftware(const std::string& path) override { return real.MadeBySoftware(path); }
     int Poll(pollfd* fds, int count, int timeoutMs) override { return real.Poll(fds, count, timeoutMs); }
     std::vector<std::string> ListDevices(int& error) override { return real.ListDevices(error); }
     int WatchDirectory(const std::string& directory) override { return real.WatchDirectory(directory); }

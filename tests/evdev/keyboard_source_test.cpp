@@ -353,6 +353,7 @@ TEST(KeyboardTaking, VirtualKeyboardsAndKeyboardsWithAPointerAreLeftAloneAndName
     rig.kernel.Add("/dev/input/event4", trackpoint);
     DeviceSpec remapper = PcKeyboard("keyd virtual keyboard");
     remapper.bus = BUS_VIRTUAL;
+    remapper.madeBySoftware = true;
     rig.kernel.Add("/dev/input/event5", remapper);
     rig.kernel.Add("/dev/input/event6", SixButtonPad());
     ASSERT_EQ(rig.Start(SourceRig::Keyboards()), "");

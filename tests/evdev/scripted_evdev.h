@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <string>
@@ -28,7 +29,7 @@ struct DeviceSpec {
     std::vector<int> keys;
     bool relativeAxes = false;
     bool absoluteAxes = false;
-    bool madeBySoftware = false;  // by uinput, whatever its bus
+    std::optional<bool> madeBySoftware = false;  // by uinput, whatever its bus; nothing: sysfs cannot tell
     std::vector<int> lights;      // EV_LED codes
 };
 
@@ -317,9 +318,9 @@ public:
     }
     int eventsRead = 0;  // from the devices' queues
 
-    bool MadeBySoftware(const std::string& path) override {
+    std::optional<bool> MadeBySoftware(const std::string& path) override {
         const auto it = devices.find(path);
-        return it != devices.end() && it->second.spec.madeBySoftware;
+        return it != devices.end() ? it->second.spec.madeBySoftware : std::nullopt;
     }
     int Poll(pollfd* fds, int count, int) override {
         for (int pass = 0; pass < 2; ++pass) {
