@@ -8,6 +8,7 @@
 #include "lent_keys_timer.h"
 #include "program_windows.h"
 #include "qt_beeper.h"
+#include "qt_session_pause.h"
 #include "qt_source_events.h"
 #include "qt_tick_timer.h"
 #include "key_release_guard.h"
@@ -194,12 +195,22 @@ int main(int argc, char* argv[])
             [](const std::string& line) { Say("drev-keyboard: " + line); }, endProgram});
         source->Start(*sourceEvents);
     }
+    // Input devices read directly stay readable after a switch to another
+    // user: they go back while another login session is in front.
+    std::unique_ptr<drev::QtSessionPause> sessionPause;
+    if (choice.backends.source && drev::ReadsInputDevices(command.options, session)) {
+        const auto say = [](const std::string& line) { Say("drev-keyboard: " + line); };
+        std::string whyNot;
+        sessionPause = drev::QtSessionPause::Start(*choice.backends.source, say, whyNot);
+        if (!sessionPause) say(whyNot + "; on a switch to another user the devices stay taken");
+    }
 
     QWidget* main = windows.Open(drev::FormId::Form1);
     toolkitStarting.reset();  // the first window is up: Qt's messages go out as they come
     ReportTicks(main->findChild<QTimer*>(QStringLiteral("Timer1")));
     const int status = app.exec();
     lentKeysTimer.stop();
+    sessionPause.reset();
     choice.backends.source.reset();  // the PC keys given back, none left down
     sink.reset();                    // keys up, keymap given back
     // A real port's key lines to rest and the port given back now, as a
