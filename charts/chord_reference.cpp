@@ -193,32 +193,37 @@ void EnterMode(EngineProbe& probe, const ReferenceMode& mode) {
     for (int code : mode.way) probe.Press(code);
 }
 
-std::vector<ChordDoes> ChordsOfMode(const ReferenceMode& mode) {
-    const ModeState start = StateOf(mode);
-    const ModeState afterOrdinary = [&] {  // where a plain letter chord leads
+std::string WhatChordDoes(const std::vector<int>& way, int code, bool braille) {
+    const auto stateAfter = [&way](std::initializer_list<int> more) {
         EngineProbe probe;
-        EnterMode(probe, mode);
-        probe.Press(KeyBit(1));
+        for (int step : way) probe.Press(step);
+        for (int step : more) probe.Press(step);
         return probe.Mode();
-    }();
+    };
+    const ModeState start = stateAfter({});
+    const ModeState afterOrdinary = stateAfter({KeyBit(1)});  // where a plain letter chord leads
+    EngineProbe probe;
+    for (int step : way) probe.Press(step);
+    const std::string typed = TypedWords(probe.Press(code));
+    const ModeState after = probe.Mode();
+    const char* named = braille ? NameOfBrailleSign(code) : NameOfModeChord(code);
+    std::string words = typed.empty() ? (named ? "" : "nothing") : typed;
+    if (after != afterOrdinary || named) {
+        const std::optional<std::string> name = NameOfState(after);
+        const std::string leads = after == start && !named ? NameOfState(start).value_or("the mode") + " stays"
+                                  : name && !(after.ctrlLatch || after.altLatch) ? "to " + *name
+                                                                                   : StateWords(after);
+        words = named ? std::string(named) + ": " + (typed.empty() ? leads : typed + ", then " + leads)
+                      : words + ", " + leads;
+    }
+    return words;
+}
+
+std::vector<ChordDoes> ChordsOfMode(const ReferenceMode& mode) {
     std::vector<ChordDoes> chords;
     for (int row = 1; row <= RowCount; ++row) {
         const int code = ChordOfLayoutRow(row);
-        EngineProbe probe;
-        EnterMode(probe, mode);
-        const std::string typed = TypedWords(probe.Press(code));
-        const ModeState after = probe.Mode();
-        const char* modeChord = mode.braille ? NameOfBrailleSign(code) : NameOfModeChord(code);
-        std::string words = typed.empty() ? (modeChord ? "" : "nothing") : typed;
-        if (after != afterOrdinary || modeChord) {
-            const std::optional<std::string> name = NameOfState(after);
-            const std::string leads = after == start && !modeChord ? mode.name + " stays"
-                                      : name && !(after.ctrlLatch || after.altLatch) ? "to " + *name
-                                                                                       : StateWords(after);
-            words = modeChord ? std::string(modeChord) + ": " + (typed.empty() ? leads : typed + ", then " + leads)
-                              : words + ", " + leads;
-        }
-        chords.push_back({code, words});
+        chords.push_back({code, WhatChordDoes(mode.way, code, mode.braille)});
     }
     if (mode.braille) std::stable_sort(chords.begin(), chords.end(), BrailleOrder);
     return chords;

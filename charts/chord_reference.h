@@ -46,6 +46,10 @@ struct ChordDoes {
     std::string words;  // "h", "Shift chord: to caps lock", "nothing"
 };
 
+// What a chord does after the chords of a way from the start, in the
+// words of the reference.
+std::string WhatChordDoes(const std::vector<int>& way, int code, bool braille);
+
 // All 63 chords of a mode, in the order the reference lists them.
 std::vector<ChordDoes> ChordsOfMode(const ReferenceMode& mode);
 
