@@ -116,6 +116,10 @@ CommandLineOutcome ParseCommandLine(const std::vector<std::string_view>& argumen
         const std::string_view argument = arguments[i];
         if (argument == "--help") return Exit(0, UsageText(), {});
         if (argument == "--version") return Exit(0, VersionText(), {});
+        if (argument == "--learn") {
+            outcome.options.learn = true;
+            continue;
+        }
 
         const ValueOption* option = nullptr;
         std::optional<std::string_view> value;
@@ -160,7 +164,7 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv) {
 std::string UsageText() {
     std::string text =
         "Usage: drev-keyboard [--port PORT] [--keys KEYS] [--typer TYPER] [--toggle-key KEY]\n"
-        "                     [--settle-us N]\n"
+        "                     [--settle-us N] [--learn]\n"
         "Makes a six-key chord keyboard on the parallel port the keyboard of this PC:\n"
         "every 30 ms it scans the keys and types each chord into the focused window.\n"
         "Without one, six keys of the PC keyboard can be the chord keys.\n"
@@ -207,6 +211,8 @@ std::string UsageText() {
         "                 prtsc, insert, menu, f1 to f12\n"
         "  --settle-us N  on a real port, wait N microseconds (0 to 100, default 3)\n"
         "                 after a held key's line for the return line to rise\n"
+        "  --learn        open the chord trainer too: lessons that say each chord's\n"
+        "                 keys and whether it was right, with the progress kept\n"
         "  --help         show this help and exit\n"
         "  --version      show the version and exit\n"
         "\n"

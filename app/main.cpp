@@ -3,6 +3,7 @@
 #include "KEYS.h"
 #include "backend_choice.h"
 #include "command_line.h"
+#include "learn_window.h"
 #include "desktop_probes.h"
 #include "desktop_session.h"
 #include "lent_keys_timer.h"
@@ -180,6 +181,8 @@ int main(int argc, char* argv[])
     }
 
     QWidget* main = windows.Open(drev::FormId::Form1);
+    if (command.options.learn)
+        drev::OpenLearnWindow(windows);
     toolkitStarting.reset();  // the first window is up: Qt's messages go out as they come
     ReportTicks(main->findChild<QTimer*>(QStringLiteral("Timer1")));
     const int status = app.exec();

@@ -1,5 +1,6 @@
 #include "progress.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -135,7 +136,16 @@ std::vector<std::string> ProgressLines(const Progress& progress) {
         lines.push_back("Session " + std::to_string(record.session) + ", " + record.lesson + ": " +
                         Rounded(record.score.Accuracy()) + "% right, " + Rounded(record.score.ChordsPerMinute()) +
                         " chords per minute");
-    for (const TargetScore& target : progress.targets)
+    std::vector<TargetScore> byTarget;  // a character practised in several lessons is one line
+    for (const TargetScore& target : progress.targets) {
+        auto same = std::find_if(byTarget.begin(), byTarget.end(),
+                                 [&](const TargetScore& t) { return t.target == target.target; });
+        if (same == byTarget.end())
+            byTarget.push_back(target);
+        else
+            same->score.Add(target.score);
+    }
+    for (const TargetScore& target : byTarget)
         lines.push_back(target.target + ": " + Rounded(target.score.Accuracy()) + "% right of " +
                         std::to_string(target.score.chords) + ", " + Rounded(target.score.ChordsPerMinute()) +
                         " chords per minute");

@@ -77,6 +77,8 @@ Form1::Form1(ProgramWindows& windows)
                [this] {
                    if (windows_.source != nullptr)
                        windows_.source->AfterTick();
+                   if (const auto chord = chordWatch_.AfterTick(engine_); chord && windows_.chordActedOn)
+                       windows_.chordActedOn(*chord);
                })
 {
     SetUpWindow(this,

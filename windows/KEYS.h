@@ -3,6 +3,7 @@
 // one-minute typing-speed test.
 #pragma once
 
+#include "chord_watch.h"
 #include "keyboard_use.h"
 #include "picture_area.h"
 #include "poll_scheduler.h"
@@ -49,6 +50,7 @@ private:
     QTimer* Timer2;  // the test minute
     QTimer* Timer3;  // the wait before the test minute
     QtTickTimer pollTimer_;  // Timer1, as the scheduler drives it
+    learn::ChordWatch chordWatch_;  // tells the trainer each chord acted on
     PollScheduler polling_;
     PictureArea* Picture1;
     PictureArea* Picture2;
