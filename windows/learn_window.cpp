@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -67,6 +68,16 @@ QPlainTextEdit* ReadOnlyText(QWidget* parent, const char* name, const QString& s
     return text;
 }
 
+// A line of text a screen reader reads by its name, and the Tab key reaches.
+QLineEdit* ReadOnlyLine(QWidget* parent, const char* name, const QString& spokenName, const QString& description) {
+    auto* line = new QLineEdit(parent);
+    line->setObjectName(QString::fromLatin1(name));
+    line->setReadOnly(true);
+    line->setAccessibleName(spokenName);
+    line->setAccessibleDescription(description);
+    return line;
+}
+
 double Seconds() {
     static QElapsedTimer clock = [] {
         QElapsedTimer started;
@@ -92,37 +103,38 @@ LearnWindow::LearnWindow(ProgramWindows& windows)
     lessons_ = new QComboBox(this);
     lessons_->setObjectName(QStringLiteral("Lessons"));
     lessons_->setAccessibleName(QStringLiteral("Lesson"));
+    lessons_->setAccessibleDescription(QStringLiteral("The lessons, from the single keys to the Braille cells"));
     for (const learn::Lesson& lesson : learn::Lessons()) lessons_->addItem(Text(lesson.name));
     auto* lessonLabel = new QLabel(QStringLiteral("&Lesson:"), this);
     lessonLabel->setBuddy(lessons_);
 
-    prompt_ = new QLabel(this);
-    prompt_->setObjectName(QStringLiteral("Prompt"));
-    prompt_->setAccessibleName(QStringLiteral("Next chord"));
-    prompt_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    prompt_ = ReadOnlyLine(this, "Prompt", QStringLiteral("Next chord"),
+                           QStringLiteral("What to press next: the chord keys, then the PC keys"));
     QFont big = prompt_->font();
     big.setPointSizeF(big.pointSizeF() * 1.6);
     prompt_->setFont(big);
 
     auto* area = new ChordArea(this);
-    verdict_ = new QLabel(this);
-    verdict_->setObjectName(QStringLiteral("Verdict"));
-    verdict_->setAccessibleName(QStringLiteral("Verdict"));
-    verdict_->setWordWrap(true);
+    verdict_ = ReadOnlyLine(this, "Verdict", QStringLiteral("Verdict"),
+                            QStringLiteral("What the trainer said about the last chord"));
 
     explain_ = new QCheckBox(QStringLiteral("&What does this chord do (types nothing, judges nothing)"), this);
     explain_->setObjectName(QStringLiteral("Explain"));
     explain_->setAccessibleName(QStringLiteral("What does this chord do"));
+    explain_->setAccessibleDescription(QStringLiteral("While on, the trainer says what each chord would do"));
 
     plot_ = new QChartView(this);
     plot_->setObjectName(QStringLiteral("ProgressPlot"));
     plot_->setAccessibleName(QStringLiteral("Progress plot"));
     plot_->setAccessibleDescription(QStringLiteral("The same figures are in the progress text"));
-    plot_->setFocusPolicy(Qt::NoFocus);
+    plot_->setFocusPolicy(Qt::NoFocus);  // a picture: its figures are read in the progress text
+    plot_->viewport()->setFocusPolicy(Qt::NoFocus);
     plot_->setMinimumHeight(220);
     progressText_ = ReadOnlyText(this, "ProgressText", QStringLiteral("Progress"));
+    progressText_->setAccessibleDescription(QStringLiteral("Right and chords per minute, by session and by character"));
     progressText_->setMaximumHeight(110);
     auto* reference = ReadOnlyText(this, "Reference", QStringLiteral("All the chords"));
+    reference->setAccessibleDescription(QStringLiteral("Every chord of every mode, one a line"));
     reference->setPlainText(Text(charts::PlainText(charts::ReferenceText())));
 
     layout->addWidget(lessonLabel);
@@ -149,7 +161,7 @@ LearnWindow::LearnWindow(ProgramWindows& windows)
     ShowLesson(0);
     ShowProgress();
     area->setFocus();
-    for (const auto& problem : progress_.problems) verdict_->setText(verdict_->text() + Text(problem) + "\n");
+    for (const auto& problem : progress_.problems) verdict_->setText(verdict_->text() + Text(problem) + " ");
 }
 
 LearnWindow::~LearnWindow() { KeepSession(); }

@@ -12,7 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 
 class QChartView;
@@ -41,8 +41,8 @@ private:
     learn::Trainer trainer_;
     learn::Progress progress_;
     QComboBox* lessons_;
-    QLabel* prompt_;
-    QLabel* verdict_;
+    QLineEdit* prompt_;
+    QLineEdit* verdict_;
     QCheckBox* explain_;
     QPlainTextEdit* progressText_;
     QChartView* plot_;

@@ -5,7 +5,7 @@
 #include "test_world.h"
 
 #include <QCheckBox>
-#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,8 +44,8 @@ private slots:
         world.Start();
         LearnWindow* trainer = OpenLearnWindow(world.windows);
         QVERIFY(QTest::qWaitForWindowActive(trainer));
-        auto* prompt = Find<QLabel>(trainer, "Prompt");
-        auto* verdict = Find<QLabel>(trainer, "Verdict");
+        auto* prompt = Find<QLineEdit>(trainer, "Prompt");
+        auto* verdict = Find<QLineEdit>(trainer, "Verdict");
         QCOMPARE(prompt->text(), QStringLiteral("a: A; keys F"));
         QCOMPARE(QApplication::focusWidget(), Find(trainer, "ChordArea"));
 
@@ -68,8 +68,8 @@ private slots:
         LearnWindow* trainer = OpenLearnWindow(world.windows);
         Find<QCheckBox>(trainer, "Explain")->setChecked(true);
         trainer->TakeChord(1 | 8 | 16);
-        QCOMPARE(Find<QLabel>(trainer, "Verdict")->text(), QStringLiteral("A+D+E: h"));
-        QCOMPARE(Find<QLabel>(trainer, "Prompt")->text(), QStringLiteral("a: A; keys F"));
+        QCOMPARE(Find<QLineEdit>(trainer, "Verdict")->text(), QStringLiteral("A+D+E: h"));
+        QCOMPARE(Find<QLineEdit>(trainer, "Prompt")->text(), QStringLiteral("a: A; keys F"));
     }
 
     void progressIsKeptBetweenSessionsAndPlotted() {
