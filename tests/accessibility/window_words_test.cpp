@@ -194,6 +194,41 @@ private slots:
         QCOMPARE(LastAnnouncement(), QStringLiteral("378h: DFh"));
     }
 
+    void typingTestFocusWarningAndResultForScreenReaders()
+    {
+        TestWorld world;
+        auto* main = static_cast<Form1*>(world.Start());
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        Find(main, "Command6")->setFocus();
+        main->ArmTypingTest();
+        QCOMPARE(QApplication::focusWidget(), Find(main, "Text1"));
+        main->StartTypingTest();
+        auto* warning = main->findChild<QTimer*>(QStringLiteral("TenSecondsLeft"));
+        QVERIFY(warning && warning->isActive());
+        QCOMPARE(warning->interval(), 50000);
+
+        // Chords through the poll timer, as the user types them: a letter, then Backspace.
+        const auto chordOnWiring = [&](std::initializer_list<int> keys) {
+            for (int key : keys) world.keyboard.SetSwitch(key, true);
+            QTRY_VERIFY(world.engine.HeldChord != 0);
+            world.keyboard.OpenAllSwitches();
+            QTRY_VERIFY(world.engine.HeldChord == 0);
+        };
+        chordOnWiring({1});
+        chordOnWiring({1, 2, 3});
+        warning->start(0);
+        QTRY_COMPARE(LastAnnouncement(), QStringLiteral("Ten seconds left"));
+        main->EndTypingTest();
+        QVERIFY(!warning->isActive());
+        auto* picture = Find<PictureArea>(main, "Picture1");
+        QCOMPARE(picture->PrintedLines(), QStringList({"**** Time is up ****  1 char/min"}));
+        QCOMPARE(Accessible(picture)->text(QAccessible::Name), QStringLiteral("Device picture"));
+        QAccessibleTextInterface* text = Accessible(picture)->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->text(0, text->characterCount()),
+                 QStringLiteral("Typing test result: 1 char/min, 1 corrected with Backspace"));
+    }
+
     void chartTextShowsOnlyWhenTabBringsTheFocusToIt()
     {
         TestWorld world;
