@@ -81,6 +81,12 @@ bool ApplyKeys(std::string_view value, ProgramOptions& options, std::string& pro
     return options.keys.has_value();
 }
 
+bool ApplySayTyped(std::string_view value, ProgramOptions& options, std::string&) {
+    if (value != "on" && value != "off") return false;
+    options.sayTyped = value == "on";
+    return true;
+}
+
 constexpr std::string_view KeysValues = "six key names K1,K2,K3,K4,K5,K6 such as KEY_F13 or BTN_0";
 
 bool ApplyToggleKey(std::string_view value, ProgramOptions& options, std::string&) {
@@ -106,6 +112,7 @@ constexpr std::array ValueOptions{
     ValueOption{"--typer", "typer", TyperValues, ApplyTyper},
     ValueOption{"--toggle-key", "toggle key", ToggleKeyValues, ApplyToggleKey},
     ValueOption{"--settle-us", "settling time", SettleValues, ApplySettle, "invalid"},
+    ValueOption{"--say-typed", "setting", "on, off", ApplySayTyped, "invalid"},
 };
 
 }  // namespace
@@ -164,7 +171,7 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv) {
 std::string UsageText() {
     std::string text =
         "Usage: drev-keyboard [--port PORT] [--keys KEYS] [--typer TYPER] [--toggle-key KEY]\n"
-        "                     [--settle-us N] [--learn]\n"
+        "                     [--settle-us N] [--learn] [--say-typed on|off]\n"
         "Makes a six-key chord keyboard on the parallel port the keyboard of this PC:\n"
         "every 30 ms it scans the keys and types each chord into the focused window.\n"
         "Without one, six keys of the PC keyboard can be the chord keys.\n"
@@ -213,6 +220,8 @@ std::string UsageText() {
         "                 after a held key's line for the return line to rise\n"
         "  --learn        open the chord trainer too: lessons that say each chord's\n"
         "                 keys and whether it was right, with the progress kept\n"
+        "  --say-typed on|off  say what each chord typed through the screen reader (on,\n"
+        "                 the default); off where the screen reader echoes characters\n"
         "  --help         show this help and exit\n"
         "  --version      show the version and exit\n"
         "\n"

@@ -14,6 +14,7 @@
 #include "key_release_guard.h"
 #include "termination_watcher.h"
 #include "toolkit_start_guard.h"
+#include "typed_speech.h"
 #include "typing_failure_guard.h"
 #include "window_status_strips.h"
 
@@ -164,8 +165,12 @@ int main(int argc, char* argv[])
     drev::KeyStringTyper typer(lentKeys);
     drev::WindowStatusStrips strips;
     drev::QtBeeper beeper;
-    drev::ChordEngine engine({port, typer, strips, beeper});
+    drev::SpokenTyper spokenTyper(typer, command.options.sayTyped);
+    drev::ChordEngine engine({port, spokenTyper, strips, beeper});
     drev::ProgramWindows windows(engine, port, strips);
+    spokenTyper.quiet = [&windows] {  // the trainer says its own verdicts
+        return windows.learnWindow != nullptr && windows.learnWindow->isActiveWindow();
+    };
     windows.typingElsewhere = !choice.practice;
 
     // A chord-key source tells every switch change, so the poll timer may

@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QShortcut>
 
 #include <array>
 
@@ -36,7 +37,7 @@ constexpr std::array<PortMonitorButton, 3> PortMonitorButtons{{
 constexpr ControlWords MainWindowWords[] = {
     {"Text1", "Typing area",
      "Type here with the chord keys; without a chord keyboard, F D S and J K L of the PC keyboard are the chord "
-     "keys. Ctrl+Tab leaves the typing area"},
+     "keys. Ctrl+Tab leaves the typing area; Ctrl+Shift+M says the mode"},
     {"Command4", "Help", "Opens the help window with the chart of the main characters"},
     {"Command5", "Wiring schematic", "Opens the wiring schematic of the keyboard"},
     {"Command1", "Data lines", "Reads the data register of the parallel port and prints its value"},
@@ -153,6 +154,10 @@ Form1::Form1(ProgramWindows& windows)
     connect(Timer2, &QTimer::timeout, this, &Form1::EndTypingTest);
     connect(tenSecondsLeft_, &QTimer::timeout, this, [] { Announce(QStringLiteral("Ten seconds left")); });
     connect(Command6, &QPushButton::clicked, this, &Form1::ArmTypingTest);
+    // In every window of the program: the mode said again.
+    auto* sayMode = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M), this);
+    sayMode->setContext(Qt::ApplicationShortcut);
+    connect(sayMode, &QShortcut::activated, this, [this] { windows_.strips.SayMode(); });
     connect(Command4, &QPushButton::clicked, this, [this] { windows_.Open(FormId::Form2); });
     connect(Command5, &QPushButton::clicked, this, [this] { windows_.Open(FormId::Form3); });
 }

@@ -136,14 +136,17 @@ private slots:
         QCOMPARE(Accessible(Find(main, "Picture2"))->role(), QAccessible::StatusBar);
         QCOMPARE(SpokenName(Find(indicator, "Picture1")), QStringLiteral("Letters"));
         QCOMPARE(StripText(indicator, "Picture1"), QStringLiteral("Letters"));
-        // The main window's strip is empty while the indicator is open.
-        QCOMPARE(SpokenName(Find(main, "Picture2")), QStringLiteral("Status line"));
+        // The main window's strip is empty while the indicator is open, and tells the mode all the same.
+        QCOMPARE(SpokenName(Find(main, "Picture2")), QStringLiteral("Letters"));
+        QVERIFY(Find<PictureArea>(main, "Picture2")->PrintedLines().isEmpty());
 
+        QVERIFY(QTest::qWaitForWindowActive(main));  // the focus it has, before the events are let through
         QWidget* focus = QApplication::focusWidget();
         world.PressChord(ShiftChord);
         QCOMPARE(SpokenName(Find(indicator, "Picture1")), QStringLiteral("Letters, Shift"));
         QCOMPARE(LastAnnouncement(), QStringLiteral("Letters, Shift"));
-        // Said through a shown notification, in a visible window.
+        // Said through a shown notification, in a visible window, once the turn of the event loop ends.
+        QTRY_VERIFY(ShownAnnouncement() != nullptr);
         QWidget* node = ShownAnnouncement();
         QVERIFY(node != nullptr);
         QCOMPARE(Accessible(node)->role(), QAccessible::Notification);
@@ -159,7 +162,8 @@ private slots:
         // With the indicator gone, the main window speaks.
         world.PressChord(ShiftChord);
         QCOMPARE(LastAnnouncement(), QStringLiteral("Capitals, Caps lock"));
-        QCOMPARE(SpokenName(ShownAnnouncement()), QStringLiteral("Capitals, Caps lock"));
+        // Said in one with what was announced earlier in the same turn of the event loop.
+        QTRY_COMPARE(SpokenName(ShownAnnouncement()), QStringLiteral("nothing since, Capitals, Caps lock"));
     }
 
     void suspendedChordKeysAreAnnouncedAndDescribed()

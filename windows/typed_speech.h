@@ -1,0 +1,27 @@
+// Says what each chord typed, in words ("h", "Space", "Backspace"), through
+// the screen reader: a learner on the practice keys otherwise hears only
+// the PC keys of the chord. Off (--say-typed off) where the screen reader
+// already echoes each character typed, so nothing is said twice.
+#pragma once
+
+#include "interfaces.h"
+
+#include <functional>
+
+namespace drev {
+
+class SpokenTyper : public KeyTyper {
+public:
+    SpokenTyper(KeyTyper& typer, bool speak) : typer_(typer), speak_(speak) {}
+
+    void TypeKeyString(const Cp1252String& keyString) override;
+
+    // While this holds nothing is said (the trainer speaks for itself).
+    std::function<bool()> quiet;
+
+private:
+    KeyTyper& typer_;
+    bool speak_;
+};
+
+}  // namespace drev
