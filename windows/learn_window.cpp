@@ -114,7 +114,7 @@ LearnWindow::LearnWindow(ProgramWindows& windows)
     big.setPointSizeF(big.pointSizeF() * 1.6);
     prompt_->setFont(big);
 
-    area_ = new ChordArea(this);
+    auto* area = new ChordArea(this);
     verdict_ = ReadOnlyLine(this, "Verdict", QStringLiteral("Verdict"),
                             QStringLiteral("What the trainer said about the last chord"));
 
@@ -140,7 +140,7 @@ LearnWindow::LearnWindow(ProgramWindows& windows)
     layout->addWidget(lessonLabel);
     layout->addWidget(lessons_);
     layout->addWidget(prompt_);
-    layout->addWidget(area_);
+    layout->addWidget(area);
     layout->addWidget(verdict_);
     layout->addWidget(explain_);
     layout->addWidget(plot_);
@@ -160,7 +160,7 @@ LearnWindow::LearnWindow(ProgramWindows& windows)
 
     ShowLesson(0);
     ShowProgress();
-    area_->setFocus();
+    area->setFocus();
     for (const auto& problem : progress_.problems) verdict_->setText(verdict_->text() + Text(problem) + " ");
 }
 
@@ -173,16 +173,9 @@ void LearnWindow::ShowLesson(int lesson) {
     ShowProgress();
 }
 
-// Said as the chord area's new description while it has the focus: a
-// screen reader speaks that as it is (Orca 43 speaks the description
-// changes of the focused object); elsewhere announced, which Orca prefixes
-// with "notification".
 void LearnWindow::Say(const QString& text) {
     verdict_->setText(text);
-    if (area_->hasFocus())
-        area_->setAccessibleDescription(text);
-    else
-        Announce(text);
+    Announce(text);
 }
 
 void LearnWindow::TakeChord(int code) {

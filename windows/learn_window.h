@@ -44,7 +44,6 @@ private:
     QLineEdit* prompt_;
     QLineEdit* verdict_;
     QCheckBox* explain_;
-    QWidget* area_;  // where the chords are pressed, with the focus
     QPlainTextEdit* progressText_;
     QChartView* plot_;
     bool kept_ = false;

@@ -1,7 +1,6 @@
 """The chord trainer as a screen reader meets it: opened by --learn with the
 focus in its chord area, every control named and described, the next chord
-in a named text, and each chord's verdict said as the chord area's new
-description."""
+in a named text, and each chord's verdict announced."""
 import os
 import tempfile
 
@@ -25,15 +24,7 @@ def test(program_path):
     failures = []
     with tempfile.TemporaryDirectory() as data_home:
         os.environ["XDG_DATA_HOME"] = data_home  # the trainer's progress file goes here
-        descriptions = []  # the chord area's descriptions, as the events bring them
-
-        def heard(event):
-            try:
-                if event.source.name == "Chord area":
-                    descriptions.append(event.source.description)
-            except Exception:
-                pass
-        pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible-description")
+        log = rig.EventLog("object:state-changed:showing")
         program = rig.Program(program_path, "--learn", focus_in_typing_area=False)
         try:
             trainer = rig.window(program.app, TRAINER)
@@ -52,16 +43,13 @@ def test(program_path):
             if "h = A+D+E" not in rig.text_of(reference).splitlines():
                 failures.append("the reference lacks the line 'h = A+D+E'")
 
-            # With the focus in the chord area each verdict is its new description, which a screen
-            # reader speaks as it is, without the "notification" of an announcement.
-            for keys, words in (("B", "Wrong: B gave b. a: A; keys F"), ("B", "Wrong: B gave b. a: A; keys F"),
-                                ("A", "Right: a. Next: b: B; keys D")):
-                heard = len(descriptions)
+            for keys, words in (("B", "Wrong: B gave b. a: A; keys F"), ("A", "Right: a. Next: b: B; keys D")):
+                heard = len(log.announcements())
                 rig.chord(keys)
                 try:
-                    rig.wait_for(lambda: words in descriptions[heard:], "the verdict %r" % words)
+                    rig.wait_for(lambda: words in log.announcements()[heard:], "the verdict %r" % words)
                 except rig.Failure as failure:
-                    failures.append("%s; heard %r" % (failure, descriptions[heard:]))
+                    failures.append("%s; heard %r" % (failure, log.announcements()[heard:]))
             if rig.text_of(prompt) != "b: B; keys D":
                 failures.append("after a right chord the next chord reads %r" % rig.text_of(prompt))
             return failures
