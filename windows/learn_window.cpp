@@ -28,12 +28,11 @@ QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 // Where the chords are pressed: it holds the focus and lets what the chords
 // type go nowhere, so that a practised Tab or arrow moves nothing.
 // Ctrl+Tab and Ctrl+Shift+Tab move on, as in the typing area.
-class ChordArea : public QLabel {
+class ChordArea : public QLineEdit {
 public:
-    explicit ChordArea(QWidget* parent) : QLabel(parent) {
+    explicit ChordArea(QWidget* parent) : QLineEdit(parent) {
         setObjectName(QStringLiteral("ChordArea"));
-        setFocusPolicy(Qt::StrongFocus);
-        setFrameShape(QFrame::Box);
+        setReadOnly(true);
         setText(QStringLiteral("Press the chords here"));
         setAccessibleName(QStringLiteral("Chord area"));
         setAccessibleDescription(QStringLiteral(
@@ -45,6 +44,10 @@ protected:
     bool event(QEvent* event) override {
         if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
             const auto* key = static_cast<QKeyEvent*>(event);
+            // The program's shortcuts (Ctrl+Shift+M, the mode) still work here.
+            if (event->type() == QEvent::ShortcutOverride && (key->modifiers() & Qt::ControlModifier) &&
+                key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+                return QLineEdit::event(event);
             const bool moveOn = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
                                 (key->modifiers() & Qt::ControlModifier);
             if (!moveOn) {
@@ -54,7 +57,7 @@ protected:
             focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
             return true;
         }
-        return QLabel::event(event);
+        return QLineEdit::event(event);
     }
 };
 
