@@ -49,7 +49,7 @@ constexpr ControlWords MainWindowWords[] = {
      "result in characters per minute stays in the device picture's text"},
     {"Picture1", "Device picture",
      "The handheld device with the typing area over its screen; the port monitor's readings and the typing "
-     "test's messages and result are its text"},
+     "test's messages and result are its text, which Space reads"},
 };
 
 // A chord that typed Backspace outside Braille mode: a correction in the
@@ -154,6 +154,13 @@ Form1::Form1(ProgramWindows& windows)
     connect(Timer2, &QTimer::timeout, this, &Form1::EndTypingTest);
     connect(tenSecondsLeft_, &QTimer::timeout, this, [] { Announce(QStringLiteral("Ten seconds left")); });
     connect(Command6, &QPushButton::clicked, this, &Form1::ArmTypingTest);
+    // Space on the device picture, a Tab stop, says its text.
+    auto* readPicture = new QShortcut(QKeySequence(Qt::Key_Space), Picture1);
+    readPicture->setContext(Qt::WidgetShortcut);
+    connect(readPicture, &QShortcut::activated, this, [this] {
+        const QString text = Picture1->SpokenText();
+        Announce(text.isEmpty() ? QStringLiteral("No message") : SpokenLine(text));
+    });
     // In every window of the program: the mode said again.
     auto* sayMode = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M), this);
     sayMode->setContext(Qt::ApplicationShortcut);

@@ -231,6 +231,10 @@ private slots:
         QVERIFY(text);
         QCOMPARE(text->text(0, text->characterCount()),
                  QStringLiteral("Typing test result: 1 char/min, 1 corrected with Backspace"));
+        // The picture is a Tab stop with an action: Space says its text.
+        picture->setFocus();
+        QTest::keyClick(picture, Qt::Key_Space);
+        QCOMPARE(LastAnnouncement(), QStringLiteral("Typing test result: 1 char/min, 1 corrected with Backspace"));
     }
 
     void chartTextShowsOnlyWhenTabBringsTheFocusToIt()
