@@ -49,12 +49,15 @@ std::vector<Target> TypingAll(const std::vector<int>& start, std::initializer_li
 std::vector<Lesson> MakeLessons() {
     using namespace charts;
     const std::vector<int> abc{}, numbers{AllSixChord}, braille{CtrlChord, AllSixChord};
-    std::vector<Lesson> lessons{
+    std::vector<Target> capitalsAndModes = TypingAll(abc, {"H", "E", "T", "A"});
+    for (const char* mode : {"caps lock", "123 mode", "Symbols once", "Symbols for good"})
+        capitalsAndModes.push_back(Mode(mode));
+    return {
         {"The six single keys", abc, false, TypingAll(abc, {"a", "b", "c", "d", "e", "f"})},
         {"The most frequent letters", abc, false, TypingAll(abc, {"e", "t", "a", "o", "i", "n", "s", "h", "r"})},
         {"The rest of the alphabet", abc, false,
          TypingAll(abc, {"g", "j", "k", "l", "m", "p", "q", "u", "v", "w", "x", "y", "z"})},
-        {"Capitals and the mode chords", abc, false, TypingAll(abc, {"H", "E", "T", "A"})},
+        {"Capitals and the mode chords", abc, false, capitalsAndModes},
         {"Digits, in 123 mode", numbers, false,
          TypingAll(numbers, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"})},
         {"Punctuation", abc, false, TypingAll(abc, {".", ",", "!", "?", "-", "'", "/"})},
@@ -65,9 +68,6 @@ std::vector<Lesson> MakeLessons() {
          TypingAll(braille, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q",
                              "r", "s", "t", "u", "v", "w", "x", "y", "z"})},
     };
-    for (const char* mode : {"caps lock", "123 mode", "Symbols once", "Symbols for good"})
-        lessons[3].targets.push_back(Mode(mode));
-    return lessons;
 }
 
 }  // namespace
