@@ -189,6 +189,7 @@ void LearnWindow::TakeChord(int code) {
     const learn::Verdict verdict = trainer_.Chord(code);
     prompt_->setText(Text(trainer_.Prompt()));
     Say(Text(verdict.message));
+    if (verdict.kind != learn::Verdict::Kind::Step) ShowProgress();  // this session's figures so far
 }
 
 void LearnWindow::ShowProgress() {
@@ -197,6 +198,7 @@ void LearnWindow::ShowProgress() {
     const int session = progress_.LastSession() + 1;
     const learn::Score& now = trainer_.LessonScores()[trainer_.LessonIndex()];
     if (now.chords > 0) shown.sessions.push_back({session, lesson, now});
+    for (const learn::TargetScore& target : trainer_.TargetScores()) shown.targets.push_back(target);
 
     QStringList lines;
     for (const std::string& line : learn::ProgressLines(shown)) lines << Text(line);
@@ -225,6 +227,7 @@ void LearnWindow::ShowProgress() {
     sessions->setTitleText(QStringLiteral("Session"));
     sessions->setLabelFormat(QStringLiteral("%d"));
     sessions->setRange(0, last + 1);
+    sessions->setTickCount(last + 2);  // a tick at each session
     auto* values = new QValueAxis;
     values->setRange(0, top);
     values->setLabelFormat(QStringLiteral("%d"));
