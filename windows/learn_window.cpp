@@ -67,6 +67,7 @@ QPlainTextEdit* ReadOnlyText(QWidget* parent, const char* name, const QString& s
     text->setReadOnly(true);
     text->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     text->setTabChangesFocus(true);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);  // each line read whole
     text->setAccessibleName(spokenName);
     return text;
 }
