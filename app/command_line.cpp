@@ -81,6 +81,12 @@ bool ApplyKeys(std::string_view value, ProgramOptions& options, std::string& pro
     return options.keys.has_value();
 }
 
+bool ApplySayTyped(std::string_view value, ProgramOptions& options, std::string&) {
+    if (value != "on" && value != "off") return false;
+    options.sayTyped = value == "on";
+    return true;
+}
+
 constexpr std::string_view KeysValues = "six key names K1,K2,K3,K4,K5,K6 such as KEY_F13 or BTN_0";
 
 bool ApplyToggleKey(std::string_view value, ProgramOptions& options, std::string&) {
@@ -115,6 +121,7 @@ constexpr std::array ValueOptions{
     ValueOption{"--toggle-key", "toggle key", ToggleKeyValues, ApplyToggleKey},
     ValueOption{"--settle-us", "settling time", SettleValues, ApplySettle, "invalid"},
     ValueOption{"--braille-table", "Braille table", BrailleTableValues, ApplyBrailleTable, "empty"},
+    ValueOption{"--say-typed", "setting", "on, off", ApplySayTyped, "invalid"},
 };
 
 }  // namespace
@@ -125,6 +132,10 @@ CommandLineOutcome ParseCommandLine(const std::vector<std::string_view>& argumen
         const std::string_view argument = arguments[i];
         if (argument == "--help") return Exit(0, UsageText(), {});
         if (argument == "--version") return Exit(0, VersionText(), {});
+        if (argument == "--learn") {
+            outcome.options.learn = true;
+            continue;
+        }
 
         const ValueOption* option = nullptr;
         std::optional<std::string_view> value;
@@ -169,7 +180,8 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv) {
 std::string UsageText() {
     std::string text =
         "Usage: drev-keyboard [--port PORT] [--keys KEYS] [--typer TYPER] [--toggle-key KEY]\n"
-        "                     [--settle-us N] [--braille-table TABLE]\n"
+        "                     [--settle-us N] [--braille-table TABLE] [--learn]\n"
+        "                     [--say-typed on|off]\n"
         "Makes a six-key chord keyboard on the parallel port the keyboard of this PC:\n"
         "every 30 ms it scans the keys and types each chord into the focused window.\n"
         "Without one, six keys of the PC keyboard can be the chord keys.\n"
@@ -219,6 +231,10 @@ std::string UsageText() {
         "  --braille-table TABLE  the Braille mode reads the cells with this liblouis\n"
         "                 table, such as de-g2.ctb or en-ueb-g2.ctb; a contracted table's\n"
         "                 word is typed when a space or Enter ends it; list: list them\n"
+        "  --learn        open the chord trainer too: lessons that say each chord's\n"
+        "                 keys and whether it was right, with the progress kept\n"
+        "  --say-typed on|off  say what each chord typed through the screen reader (on,\n"
+        "                 the default); off where the screen reader echoes characters\n"
         "  --help         show this help and exit\n"
         "  --version      show the version and exit\n"
         "\n"

@@ -1,7 +1,8 @@
 // The command line of drev-keyboard:
 //   drev-keyboard [--port auto|simulated|ppdev[:DEVICE]|direct[:0xADDR]|keyboard[:x11|:evdev]|evdev:DEVICE]
 //                 [--keys K1,K2,K3,K4,K5,K6] [--typer auto|xtest|uinput|wayland|qt] [--toggle-key KEY]
-//                 [--settle-us N] [--braille-table TABLE|list] [--help] [--version]
+//                 [--settle-us N] [--braille-table TABLE|list] [--learn] [--say-typed on|off]
+//                 [--help] [--version]
 // Read before any window opens, so that --help, --version and mistakes need
 // no display.
 #pragma once
@@ -27,6 +28,8 @@ struct ProgramOptions {
     std::optional<ChordKeyCodes> keys;  // --keys: an input device's chord keys A to F
     ToggleKey toggleKey = DefaultToggleKey;  // suspends and resumes the PC keys' chord mode
     std::optional<std::string> brailleTable;  // a liblouis table's file name, or "list"
+    bool learn = false;  // --learn: the chord trainer opens with the main window
+    bool sayTyped = true;  // --say-typed: each chord's output said through the screen reader
 };
 
 struct CommandLineOutcome {

@@ -3,6 +3,7 @@
 #include "KEYS.h"
 #include "backend_choice.h"
 #include "command_line.h"
+#include "learn_window.h"
 #include "desktop_probes.h"
 #include "desktop_session.h"
 #include "lent_keys_timer.h"
@@ -14,6 +15,7 @@
 #include "key_release_guard.h"
 #include "termination_watcher.h"
 #include "toolkit_start_guard.h"
+#include "typed_speech.h"
 #include "typing_failure_guard.h"
 #include "window_status_strips.h"
 
@@ -179,9 +181,13 @@ int main(int argc, char* argv[])
     drev::KeyStringTyper typer(lentKeys);
     drev::WindowStatusStrips strips;
     drev::QtBeeper beeper;
-    drev::ChordEngine engine({port, typer, strips, beeper});
+    drev::SpokenTyper spokenTyper(typer, command.options.sayTyped);
+    drev::ChordEngine engine({port, spokenTyper, strips, beeper});
     engine.UseBrailleTable(brailleTable.table.get());
     drev::ProgramWindows windows(engine, port, strips);
+    spokenTyper.quiet = [&windows] {  // the trainer says its own verdicts
+        return windows.learnWindow != nullptr && windows.learnWindow->isActiveWindow();
+    };
     windows.typingElsewhere = !choice.practice;
 
     // A chord-key source tells every switch change, so the poll timer may
@@ -206,6 +212,8 @@ int main(int argc, char* argv[])
     }
 
     QWidget* main = windows.Open(drev::FormId::Form1);
+    if (command.options.learn)
+        drev::OpenLearnWindow(windows);
     toolkitStarting.reset();  // the first window is up: Qt's messages go out as they come
     ReportTicks(main->findChild<QTimer*>(QStringLiteral("Timer1")));
     const int status = app.exec();

@@ -55,7 +55,11 @@ std::string Text(std::string_view keyString, Form form) {
         throw std::runtime_error("the layout holds a key-string the reader refuses: \"" +
                                  std::string(keyString) + "\"");
     std::string text;
+    bool keyBefore = false;  // in words, keys pressed one after another read "Down arrow, Right arrow"
     for (const KeyAction& action : read.actions) {
+        const bool key = action.kind == KeyAction::Kind::PressKey;
+        if (key && keyBefore && form == Form::Words) text += ", ";
+        if (action.kind != KeyAction::Kind::ModifierUp) keyBefore = key;
         switch (action.kind) {
             case KeyAction::Kind::ModifierDown: text += std::string(ModifierName(action.modifier)) + "+"; break;
             case KeyAction::Kind::ModifierUp: break;

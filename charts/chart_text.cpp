@@ -8,9 +8,11 @@
 namespace drev::charts {
 namespace {
 
+// Short lines, each read whole by a screen reader and a Braille display.
 const char* const ChordIntro =
-    "Each line names what a chord types, then the chord's keys: "
-    "A, B and C are the left hand's keys from top to bottom, D, E and F the right hand's.";
+    "Each line: what a chord types = its keys.\n"
+    "A, B, C: the left hand's keys, top to bottom.\n"
+    "D, E, F: the right hand's keys.";
 
 std::vector<std::string> GroupLines(const std::vector<ChordGroup>& groups) {
     std::vector<std::string> lines;

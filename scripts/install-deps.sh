@@ -8,6 +8,8 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config make
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # the chord trainer's progress plot (Qt Charts' CMake files need Qt's OpenGL ones)
+  qt6-charts-dev libqt6opengl6-dev
   libx11-dev libxtst-dev libxi-dev libx11-xcb-dev libxcb1-dev libxkbcommon-dev libxkbcommon-x11-dev libevdev-dev
   # the uinput typer reads GNOME's layout settings (GIO) and localed (D-Bus)
   libglib2.0-dev

@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QShortcut>
 
 #include <array>
 
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int TestWaitMs = 5000;
 constexpr int TestMinuteMs = 60000;
+constexpr int TestWarningMs = TestMinuteMs - 10000;
 
 // The three port-monitor buttons: each reads one register of the port.
 struct PortMonitorButton {
@@ -35,18 +37,27 @@ constexpr std::array<PortMonitorButton, 3> PortMonitorButtons{{
 constexpr ControlWords MainWindowWords[] = {
     {"Text1", "Typing area",
      "Type here with the chord keys; without a chord keyboard, F D S and J K L of the PC keyboard are the chord "
-     "keys. Ctrl+Tab leaves the typing area"},
+     "keys. Ctrl+Tab leaves the typing area; Ctrl+Shift+M says the mode"},
     {"Command4", "Help", "Opens the help window with the chart of the main characters"},
     {"Command5", "Wiring schematic", "Opens the wiring schematic of the keyboard"},
     {"Command1", "Data lines", "Reads the data register of the parallel port and prints its value"},
     {"Command2", "Control lines", "Reads the control register of the parallel port and prints its value"},
     {"Command3", "Status lines", "Reads the status register of the parallel port and prints its value"},
     {"Command6", "One-minute typing test",
-     "Starts the typing test: click the typing area and wait; five seconds later, type for one minute"},
+     "Press Space to start the typing test: the focus goes to the typing area; five seconds later you hear "
+     "Timer on, then type with the chord keys for one minute. Ten seconds before the end you hear it; the "
+     "result in characters per minute stays in the device picture's text"},
     {"Picture1", "Device picture",
-     "The handheld device with the typing area over its screen; the port monitor and the typing test print "
-     "their lines here"},
+     "The handheld device with the typing area over its screen; the port monitor's readings and the typing "
+     "test's messages and result are its text, which Space reads"},
 };
+
+// A chord that typed Backspace outside Braille mode: a correction in the
+// typing test.
+bool TypesBackspace(const ChordEngine& engine, int chord)
+{
+    return engine.BrailleMode == 0 && engine.Tables().LayoutText[engine.Tables().ChordRow[chord]][LettersColumn] == "{BS}";
+}
 
 // A printed line as it is said: the typing test's stars are not read out.
 QString SpokenLine(const QString& line) { return QString(line).remove(QLatin1Char('*')).simplified(); }
@@ -77,6 +88,12 @@ Form1::Form1(ProgramWindows& windows)
                [this] {
                    if (windows_.source != nullptr)
                        windows_.source->AfterTick();
+                   if (const auto chord = chordWatch_.AfterTick(engine_)) {
+                       if (engine_.TypingTestOn == 1 && TypesBackspace(engine_, *chord))
+                           ++testCorrections_;
+                       if (windows_.chordActedOn)
+                           windows_.chordActedOn(*chord);
+                   }
                })
 {
     SetUpWindow(this,
@@ -96,6 +113,8 @@ Form1::Form1(ProgramWindows& windows)
     Timer2->setSingleShot(true);
     Timer3 = PreciseTimer(this, "Timer3");
     Timer3->setSingleShot(true);
+    tenSecondsLeft_ = PreciseTimer(this, "TenSecondsLeft");
+    tenSecondsLeft_->setSingleShot(true);
 
     auto* Command6 = PlaceButton(this, "Command6", "Timer: 1 min", {10440, 2880, 1215, 855});
 
@@ -133,7 +152,19 @@ Form1::Form1(ProgramWindows& windows)
     connect(Timer1, &QTimer::timeout, this, [this] { polling_.TimerFired(); });
     connect(Timer3, &QTimer::timeout, this, &Form1::StartTypingTest);
     connect(Timer2, &QTimer::timeout, this, &Form1::EndTypingTest);
+    connect(tenSecondsLeft_, &QTimer::timeout, this, [] { Announce(QStringLiteral("Ten seconds left")); });
     connect(Command6, &QPushButton::clicked, this, &Form1::ArmTypingTest);
+    // Space on the device picture, a Tab stop, says its text.
+    auto* readPicture = new QShortcut(QKeySequence(Qt::Key_Space), Picture1);
+    readPicture->setContext(Qt::WidgetShortcut);
+    connect(readPicture, &QShortcut::activated, this, [this] {
+        const QString text = Picture1->SpokenText();
+        Announce(text.isEmpty() ? QStringLiteral("No message") : SpokenLine(text));
+    });
+    // In every window of the program: the mode said again.
+    auto* sayMode = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M), this);
+    sayMode->setContext(Qt::ApplicationShortcut);
+    connect(sayMode, &QShortcut::activated, this, [this] { windows_.strips.SayMode(); });
     connect(Command4, &QPushButton::clicked, this, [this] { windows_.Open(FormId::Form2); });
     connect(Command5, &QPushButton::clicked, this, [this] { windows_.Open(FormId::Form3); });
 }
@@ -160,6 +191,7 @@ void Form1::closeEvent(QCloseEvent* event)
         windows_.source->Stop();
     Timer2->stop();
     Timer3->stop();
+    tenSecondsLeft_->stop();
     event->accept();
 }
 
@@ -167,6 +199,7 @@ void Form1::ShowPortRegister(Int16 address, const QString& label)
 {
     const Int16 value = windows_.port.vbInp(address);
     const QString line = label + QString::number(value & 0xFF, 16).toUpper() + QLatin1Char('h');
+    Picture1->SetSpokenText({});
     Picture1->PrintLine(line);
     Announce(line);
 }
@@ -174,6 +207,7 @@ void Form1::ShowPortRegister(Int16 address, const QString& label)
 void Form1::PrintMessage(const QString& message)
 {
     Picture1->Clear();
+    Picture1->SetSpokenText({});
     Picture1->PrintLine(message);
     Announce(SpokenLine(message));
 }
@@ -182,15 +216,20 @@ void Form1::ArmTypingTest()
 {
     Timer3->start(TestWaitMs);
     PrintMessage(QStringLiteral(" Click screen and then wait...."));
+    Text1->setFocus();  // where the test is typed, also for who cannot click it
 }
 
 void Form1::StartTypingTest()
 {
     engine_.TypingTestOn = 1;
     engine_.TypedCount = 0;
+    testCorrections_ = 0;
     Timer2->start(TestMinuteMs);
+    tenSecondsLeft_->start(TestWarningMs);
     PrintMessage(QStringLiteral(" Timer on. Start typing!"));
     Timer3->stop();
+    if (isActiveWindow())  // another application keeps its focus
+        Text1->setFocus();
 }
 
 void Form1::EndTypingTest()
@@ -198,7 +237,13 @@ void Form1::EndTypingTest()
     // The count in a sign place: one blank before the digits, one after.
     PrintMessage(QStringLiteral("**** Time is up **** ") + QLatin1Char(' ') + QString::number(engine_.TypedCount) +
                  QLatin1Char(' ') + QStringLiteral("char/min"));
+    // Read after the end as the result, with the corrections beside it.
+    const QString result = QStringLiteral("Typing test result: %1 char/min, %2 corrected with Backspace")
+                               .arg(engine_.TypedCount)
+                               .arg(testCorrections_);
+    Picture1->SetSpokenText(result);
     Timer2->stop();
+    tenSecondsLeft_->stop();
     engine_.TypingTestOn = 0;
 }
 

@@ -3,6 +3,7 @@
 // one-minute typing-speed test.
 #pragma once
 
+#include "chord_watch.h"
 #include "keyboard_use.h"
 #include "picture_area.h"
 #include "poll_scheduler.h"
@@ -48,7 +49,10 @@ private:
     QTimer* Timer1;  // the poll tick
     QTimer* Timer2;  // the test minute
     QTimer* Timer3;  // the wait before the test minute
+    QTimer* tenSecondsLeft_;  // says so, ten seconds before the test minute ends
+    int testCorrections_ = 0;  // Backspace chords in the test minute
     QtTickTimer pollTimer_;  // Timer1, as the scheduler drives it
+    learn::ChordWatch chordWatch_;  // each chord acted on: for the trainer, and the test's corrections
     PollScheduler polling_;
     PictureArea* Picture1;
     PictureArea* Picture2;

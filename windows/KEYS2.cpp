@@ -2,9 +2,11 @@
 
 #include "chart_text_view.h"
 #include "form_layout.h"
+#include "learn_window.h"
 
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <array>
 
@@ -58,7 +60,11 @@ Form2::Form2(ProgramWindows& windows)
                 "Form2",
                 QStringLiteral("DREV Main Characters and HELP       (Click screen when cursor not visible)"),
                 {30, 315, 9120, 2805});
-    setAccessibleDescription(QStringLiteral("The chart of the main characters, and buttons that open the other charts"));
+    setAccessibleDescription(QStringLiteral("The chart of the main characters, and buttons that open the other charts. "
+                                            "Ctrl+L opens the chord trainer."));
+    // The trainer by keyboard: the window's buttons stay as they are.
+    auto* learn = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    connect(learn, &QShortcut::activated, this, [&windows] { OpenLearnWindow(windows); });
 
     auto* chartText = new ChartTextView(this, charts::Chart::MainCharacters, ChartArea.pixels());
     std::vector<QWidget*> frontToBack;

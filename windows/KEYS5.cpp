@@ -3,9 +3,11 @@
 #include "accessibility.h"
 #include "form_layout.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace drev {
 
@@ -46,6 +48,18 @@ Form5::Form5(ProgramWindows& windows) : windows_(windows)
     setAccessibleName(QString::fromLatin1(SpokenCaption));
     SetControlWords(this, IndicatorWords);
     connect(Command1, &QPushButton::clicked, this, [this] { windows_.Open(FormId::Form4); });
+
+    // Escape gives the focus back to the window it came from (the help
+    // window's Indicator button brings it here); the indicator stays open.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now != nullptr && now->window() == this && old != nullptr && old->window() != this)
+            cameFrom_ = old->window();
+    });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        QWidget* back = cameFrom_ ? cameFrom_.data() : windows_.Find(FormId::Form1);
+        if (back != nullptr) BringToFront(back);
+    });
 }
 
 void Form5::LoadSteps()

@@ -5,6 +5,8 @@
 #include "picture_area.h"
 #include "program_windows.h"
 
+#include <QPointer>
+
 #include <QWidget>
 
 namespace drev {
@@ -23,6 +25,7 @@ protected:
 
 private:
     ProgramWindows& windows_;
+    QPointer<QWidget> cameFrom_;  // the window the focus came from, for Escape
 };
 
 Form5* OpenForm5(ProgramWindows& windows);

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QStringList>
+#include <QTimer>
 
 namespace drev {
 namespace {
@@ -26,10 +28,14 @@ QWidget* HostWindow() {
     return nullptr;
 }
 
-}  // namespace
+// Texts announced in one turn of the event loop are said as one, in order
+// ("H, Letters"): the screen reader reads the node's name only after the
+// turn, so a second text would take the first one's place, and be heard twice.
+QStringList pending;
 
-void Announce(const QString& text) {
-    lastText = text;
+void ShowPending() {
+    const QString text = pending.join(QStringLiteral(", "));
+    pending.clear();
     QWidget* host = HostWindow();
     if (host == nullptr) return;  // no window left to speak from
     if (!node) node = new AnnouncementNode(host);
@@ -37,6 +43,15 @@ void Announce(const QString& text) {
     node->hide();
     node->setAccessibleName(text);
     node->show();
+}
+
+}  // namespace
+
+void Announce(const QString& text) {
+    lastText = text;
+    if (pending.contains(text)) return;
+    pending << text;
+    if (pending.size() == 1) QTimer::singleShot(0, qApp, ShowPending);
 }
 
 QString LastAnnouncement() { return lastText; }

@@ -13,7 +13,8 @@
 // with the role "notification" each time that node is shown again with a
 // new name. So the announcer keeps one invisible, unfocusable child widget
 // with that role in a visible window of the program, and for each text
-// hides it, names it with the text and shows it again.
+// hides it, names it with the text and shows it again. Texts announced in
+// one turn of the event loop are joined into one ("H, Letters").
 #pragma once
 
 #include <QString>

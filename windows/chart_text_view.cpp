@@ -18,6 +18,8 @@ ChartTextView::ChartTextView(QWidget* parent, charts::Chart chart, const QRect& 
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByKeyboard);
     setTabChangesFocus(true);
+    // A line is one line to a screen reader and a Braille display, however narrow the view.
+    setLineWrapMode(QPlainTextEdit::NoWrap);
     setFocusPolicy(Qt::TabFocus);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 namespace drev {
 
@@ -38,6 +39,10 @@ public:
     // The chord keys type into other applications: the indicator stays
     // above other windows and never takes the keyboard focus.
     bool typingElsewhere = false;
+
+    // Each chord the engine acts on, while someone listens (the trainer).
+    std::function<void(int code)> chordActedOn;
+    QPointer<QWidget> learnWindow;  // the trainer's window, while open
 
 private:
     std::array<QPointer<QWidget>, 12> open_{};  // indexed by form number

@@ -53,6 +53,12 @@ void WindowStatusStrips::ShowChordKeysState(Strip strip) const
     area->setAccessibleDescription(words_.isEmpty() ? Description(strip) : Description(strip) + QStringLiteral("; ") + words_);
 }
 
+void WindowStatusStrips::SayMode() const
+{
+    if (!spokenWords_.isEmpty())
+        Announce(spokenWords_);
+}
+
 PictureArea* WindowStatusStrips::Area(Strip strip) const
 {
     return strip == Strip::Indicator ? indicator_.data() : main_.data();
@@ -74,6 +80,10 @@ void WindowStatusStrips::PrintLine(Strip strip, const Cp1252String& line)
     area->PrintLine(QString::fromUtf8(Cp1252ToUtf8(line)));
     const QString words = QString::fromStdString(StatusLineInWords(line));
     SetWords(area, words);
+    // The main window's strip stays empty while the indicator shows the
+    // line; to a screen reader it still tells the mode.
+    if (strip == Strip::Indicator && main_ != nullptr && main_->PrintedLines().isEmpty())
+        SetWords(main_, words);
     // The first line is the start-up status; after it, every change is said.
     if (words != spokenWords_ && !spokenWords_.isEmpty())
         Announce(words);

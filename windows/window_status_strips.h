@@ -30,6 +30,9 @@ public:
     // announced in those words.
     void SetChordKeysSuspended(bool suspended, const QString& words);
 
+    // Says the current mode again, in the words of the last status line.
+    void SayMode() const;
+
 private:
     void ShowChordKeysState(Strip strip) const;
 

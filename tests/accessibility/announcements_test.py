@@ -37,7 +37,7 @@ MODE_CHORDS = [
 
 def test(program_path):
     log = rig.EventLog("object:state-changed:showing")
-    program = rig.Program(program_path)
+    program = rig.Program(program_path, "--say-typed", "off")  # the modes alone; typed_speech_test.py hears the rest
     failures = []
     try:
         for keys, words in MODE_CHORDS:

@@ -146,7 +146,7 @@ class EventLog:
 class Program:
     """drev-keyboard on the practice keyboard, with its AT-SPI application."""
 
-    def __init__(self, path, *arguments):
+    def __init__(self, path, *arguments, focus_in_typing_area=True):
         self.stderr = tempfile.TemporaryFile(mode="w+")
         # Qt reads once, at start-up, whether a screen reader runs; on a
         # launcher just started it now and then read "no" and never spoke.
@@ -160,8 +160,9 @@ class Program:
             apps = [app.name for app in pyatspi.Registry.getDesktop(0) if app is not None]
             raise Failure("%s (applications there: %r; the program said: %r)" % (failure, apps, self.said()))
         self.main = window(self.app, MAIN_CAPTION)
-        # Start-up leaves the focus in the typing area.
-        self.typing_area = wait_for(lambda: self._focused_typing_area(), "the focus in the typing area")
+        # Start-up leaves the focus in the typing area (unless another window opens with it).
+        if focus_in_typing_area:
+            self.typing_area = wait_for(lambda: self._focused_typing_area(), "the focus in the typing area")
 
     def _find_app(self):
         if self.process.poll() is not None:

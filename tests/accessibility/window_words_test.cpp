@@ -136,14 +136,17 @@ private slots:
         QCOMPARE(Accessible(Find(main, "Picture2"))->role(), QAccessible::StatusBar);
         QCOMPARE(SpokenName(Find(indicator, "Picture1")), QStringLiteral("Letters"));
         QCOMPARE(StripText(indicator, "Picture1"), QStringLiteral("Letters"));
-        // The main window's strip is empty while the indicator is open.
-        QCOMPARE(SpokenName(Find(main, "Picture2")), QStringLiteral("Status line"));
+        // The main window's strip is empty while the indicator is open, and tells the mode all the same.
+        QCOMPARE(SpokenName(Find(main, "Picture2")), QStringLiteral("Letters"));
+        QVERIFY(Find<PictureArea>(main, "Picture2")->PrintedLines().isEmpty());
 
+        QVERIFY(QTest::qWaitForWindowActive(main));  // the focus it has, before the events are let through
         QWidget* focus = QApplication::focusWidget();
         world.PressChord(ShiftChord);
         QCOMPARE(SpokenName(Find(indicator, "Picture1")), QStringLiteral("Letters, Shift"));
         QCOMPARE(LastAnnouncement(), QStringLiteral("Letters, Shift"));
-        // Said through a shown notification, in a visible window.
+        // Said through a shown notification, in a visible window, once the turn of the event loop ends.
+        QTRY_VERIFY(ShownAnnouncement() != nullptr);
         QWidget* node = ShownAnnouncement();
         QVERIFY(node != nullptr);
         QCOMPARE(Accessible(node)->role(), QAccessible::Notification);
@@ -159,7 +162,8 @@ private slots:
         // With the indicator gone, the main window speaks.
         world.PressChord(ShiftChord);
         QCOMPARE(LastAnnouncement(), QStringLiteral("Capitals, Caps lock"));
-        QCOMPARE(SpokenName(ShownAnnouncement()), QStringLiteral("Capitals, Caps lock"));
+        // Said in one with what was announced earlier in the same turn of the event loop.
+        QTRY_COMPARE(SpokenName(ShownAnnouncement()), QStringLiteral("nothing since, Capitals, Caps lock"));
     }
 
     void suspendedChordKeysAreAnnouncedAndDescribed()
@@ -192,6 +196,45 @@ private slots:
         QCOMPARE(LastAnnouncement(), QStringLiteral("Time is up 1 char/min"));
         QTest::mouseClick(Find<QAbstractButton>(main, "Command1"), Qt::LeftButton);
         QCOMPARE(LastAnnouncement(), QStringLiteral("378h: DFh"));
+    }
+
+    void typingTestFocusWarningAndResultForScreenReaders()
+    {
+        TestWorld world;
+        auto* main = static_cast<Form1*>(world.Start());
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        Find(main, "Command6")->setFocus();
+        main->ArmTypingTest();
+        QCOMPARE(QApplication::focusWidget(), Find(main, "Text1"));
+        main->StartTypingTest();
+        auto* warning = main->findChild<QTimer*>(QStringLiteral("TenSecondsLeft"));
+        QVERIFY(warning && warning->isActive());
+        QCOMPARE(warning->interval(), 50000);
+
+        // Chords through the poll timer, as the user types them: a letter, then Backspace.
+        const auto chordOnWiring = [&](std::initializer_list<int> keys) {
+            for (int key : keys) world.keyboard.SetSwitch(key, true);
+            QTRY_VERIFY(world.engine.HeldChord != 0);
+            world.keyboard.OpenAllSwitches();
+            QTRY_VERIFY(world.engine.HeldChord == 0);
+        };
+        chordOnWiring({1});
+        chordOnWiring({1, 2, 3});
+        warning->start(0);
+        QTRY_COMPARE(LastAnnouncement(), QStringLiteral("Ten seconds left"));
+        main->EndTypingTest();
+        QVERIFY(!warning->isActive());
+        auto* picture = Find<PictureArea>(main, "Picture1");
+        QCOMPARE(picture->PrintedLines(), QStringList({"**** Time is up ****  1 char/min"}));
+        QCOMPARE(Accessible(picture)->text(QAccessible::Name), QStringLiteral("Device picture"));
+        QAccessibleTextInterface* text = Accessible(picture)->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->text(0, text->characterCount()),
+                 QStringLiteral("Typing test result: 1 char/min, 1 corrected with Backspace"));
+        // The picture is a Tab stop with an action: Space says its text.
+        picture->setFocus();
+        QTest::keyClick(picture, Qt::Key_Space);
+        QCOMPARE(LastAnnouncement(), QStringLiteral("Typing test result: 1 char/min, 1 corrected with Backspace"));
     }
 
     void chartTextShowsOnlyWhenTabBringsTheFocusToIt()

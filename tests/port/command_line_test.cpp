@@ -66,6 +66,28 @@ TEST(CommandLineTest, BrailleTableIsKeptForTheProgramToOpen) {
                            "such as en-ueb-g2.ctb, or list");
 }
 
+TEST(CommandLineTest, LearnAndSayTypedChooseTheTrainerAndTheSpeech) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        bool learn;
+        bool sayTyped;
+    };
+    const Case cases[] = {
+        {{}, false, true},
+        {{"--learn"}, true, true},
+        {{"--say-typed", "off", "--learn"}, true, false},
+        {{"--say-typed=off", "--say-typed=on"}, false, true},
+    };
+    for (const Case& c : cases) {
+        const CommandLineOutcome outcome = ParseCommandLine(c.arguments);
+        ASSERT_EQ(outcome.action, Action::Run) << outcome.error;
+        EXPECT_EQ(outcome.options.learn, c.learn);
+        EXPECT_EQ(outcome.options.sayTyped, c.sayTyped);
+    }
+    EXPECT_EQ(ParseCommandLine({"--say-typed", "yes"}).error,
+              "drev-keyboard: invalid setting 'yes'; valid values: on, off");
+}
+
 TEST(CommandLineTest, KeysNameTheInputDevicesChordKeys) {
     const CommandLineOutcome outcome = ParseCommandLine(
         {"--keys", "KEY_F13,key_f14,BTN_0,BTN_1,BTN_TRIGGER_HAPPY1,BTN_TRIGGER_HAPPY2", "--port", "evdev:/dev/input/event5"});

@@ -140,6 +140,20 @@ private slots:
         QVERIFY(Lines(main, "Picture2").isEmpty());
     }
 
+    void escapeInTheIndicatorGivesTheFocusBack()
+    {
+        TestWorld world;
+        world.Start();
+        QWidget* hub = world.windows.Open(FormId::Form2);
+        QVERIFY(QTest::qWaitForWindowActive(hub));
+        Click(hub, "Command2");  // "Indicator": the focus goes to the open indicator
+        QWidget* indicator = world.windows.Find(FormId::Form5);
+        QVERIFY(QTest::qWaitForWindowActive(indicator));
+        QTest::keyClick(indicator, Qt::Key_Escape);
+        QVERIFY(QTest::qWaitForWindowActive(hub));
+        QVERIFY(indicator->isVisible());  // it stays open
+    }
+
     void portMonitorPrintsTheRegistersLineByLine()
     {
         TestWorld world;

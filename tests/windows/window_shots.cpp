@@ -1,6 +1,7 @@
 // drev-window-shots OUT_DIR: opens every window of the program, one after the
 // other, and saves a screenshot of each (with its frame) for review. Run it
 // on a private X server with a window manager: tools/screenshots.sh does.
+#include "learn_window.h"
 #include "test_world.h"
 
 #include "KEYS.h"
@@ -78,6 +79,11 @@ int main(int argc, char* argv[])
 
     main->ArmTypingTest();
     saved &= Shoot(main, out.filePath(QStringLiteral("Form1-typing-test.png")));
+
+    qputenv("XDG_DATA_HOME", out.filePath(QStringLiteral("data")).toUtf8());  // the trainer's progress stays here
+    LearnWindow* trainer = OpenLearnWindow(world.windows);
+    trainer->TakeChord(2);  // a wrong chord, and what the trainer says
+    saved &= Shoot(trainer, out.filePath(QStringLiteral("LearnWindow.png")));
 
     const QPixmap desktop = main->screen()->grabWindow(0);
     saved &= desktop.save(out.filePath(QStringLiteral("desktop.png")));

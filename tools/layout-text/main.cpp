@@ -1,7 +1,9 @@
 // drev-layout-text: the charts of the help windows as text, from the same
 // content as the pictures. The build writes its man-page section into
-// drev-keyboard(1); --text shows one chart as the chart window offers it.
+// drev-keyboard(1); --text shows one chart as the chart window offers it,
+// --reference every chord of every mode.
 #include "chart_text.h"
+#include "chord_reference.h"
 #include "man_section.h"
 
 #include <iostream>
@@ -10,7 +12,7 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: drev-layout-text --man | --text CHART\n"
+    std::cerr << "usage: drev-layout-text --man | --reference | --text CHART\n"
                  "CHART is one of:";
     for (drev::charts::Chart chart : drev::charts::AllCharts) std::cerr << ' ' << drev::charts::ChartName(chart);
     std::cerr << '\n';
@@ -24,6 +26,10 @@ int main(int argc, char* argv[]) {
     const std::string_view option = argc > 1 ? argv[1] : "";
     if (option == "--man" && argc == 2) {
         std::cout << LayoutManSection();
+        return 0;
+    }
+    if (option == "--reference" && argc == 2) {
+        std::cout << PlainText(ReferenceText());
         return 0;
     }
     if (option == "--text" && argc == 3)

@@ -1,6 +1,7 @@
 #include "man_section.h"
 
 #include "chart_text.h"
+#include "chord_reference.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -51,17 +52,19 @@ std::string RoffText(std::string_view utf8) {
 
 std::string LayoutManSection() {
     std::string roff = ".SH LAYOUT\n";
-    roff += "The charts of the help windows, as text.\n";
+    roff += "Every chord of every mode, then the charts of the help windows, as text.\n";
     roff += Line(TextOfChart(Chart::MainCharacters).intro);
-    for (Chart chart : AllCharts) {
-        const ChartText text = TextOfChart(chart);
+    const auto subsection = [&roff](const ChartText& text) {
         roff += ".SS " + RoffText(text.title) + "\n";
         for (const ChartTextSection& section : text.sections) {
-            roff += ".PP\n" + Line(section.heading + ":") + ".RS\n.nf\n";
+            const bool colon = section.heading.ends_with(':');
+            roff += ".PP\n" + Line(section.heading + (colon ? "" : ":")) + ".RS\n.nf\n";
             for (const std::string& line : section.lines) roff += Line(line);
             roff += ".fi\n.RE\n";
         }
-    }
+    };
+    subsection(ReferenceText());
+    for (Chart chart : AllCharts) subsection(TextOfChart(chart));
     return roff;
 }
 

@@ -1,0 +1,89 @@
+#include "lessons.h"
+
+#include "chart_labels.h"
+#include "chord_reference.h"
+#include "cp1252.h"
+
+#include <stdexcept>
+
+namespace drev::learn {
+namespace {
+
+using charts::EngineProbe;
+
+std::vector<std::string> TypedAfter(const std::vector<int>& start, const std::vector<int>& chords) {
+    EngineProbe probe;
+    for (int code : start) probe.Press(code);
+    std::vector<std::string> typed;
+    for (int code : chords) typed = probe.Press(code);
+    return typed;
+}
+
+// The target typing a key-string (Windows-1252) with one chord in the
+// lesson's mode, or with Shift first when one chord cannot.
+Target Typing(const std::vector<int>& start, const std::string& keyString) {
+    for (const std::vector<int>& before : {std::vector<int>{}, std::vector<int>{charts::ShiftChord}})
+        for (int code = 1; code <= 63; ++code) {
+            std::vector<int> chords = before;
+            chords.push_back(code);
+            const std::vector<std::string> typed = TypedAfter(start, chords);
+            if (typed.size() == 1 && typed.front() == keyString)
+                return {charts::SpokenText(keyString), chords, typed};
+        }
+    throw std::logic_error("no chord types \"" + keyString + "\"");
+}
+
+// A target that is a mode of the reference: its way, typing nothing.
+Target Mode(const std::string& name) {
+    for (const charts::ReferenceMode& mode : charts::ReferenceModes())
+        if (mode.name == name) return {mode.name, mode.way, TypedAfter({}, mode.way)};
+    throw std::logic_error("no mode " + name);
+}
+
+std::vector<Target> TypingAll(const std::vector<int>& start, std::initializer_list<const char*> keyStrings) {
+    std::vector<Target> targets;
+    for (const char* keyString : keyStrings) targets.push_back(Typing(start, keyString));
+    return targets;
+}
+
+std::vector<Lesson> MakeLessons() {
+    using namespace charts;
+    const std::vector<int> abc{}, numbers{AllSixChord}, braille{CtrlChord, AllSixChord};
+    std::vector<Target> capitalsAndModes = TypingAll(abc, {"H", "E", "T", "A"});
+    for (const char* mode : {"caps lock", "123 mode", "Symbols once", "Symbols for good"})
+        capitalsAndModes.push_back(Mode(mode));
+    return {
+        {"The six single keys", abc, false, TypingAll(abc, {"a", "b", "c", "d", "e", "f"})},
+        {"The most frequent letters", abc, false, TypingAll(abc, {"e", "t", "a", "o", "i", "n", "s", "h", "r"})},
+        {"The rest of the alphabet", abc, false,
+         TypingAll(abc, {"g", "j", "k", "l", "m", "p", "q", "u", "v", "w", "x", "y", "z"})},
+        {"Capitals and the mode chords", abc, false, capitalsAndModes},
+        {"Digits, in 123 mode", numbers, false,
+         TypingAll(numbers, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"})},
+        {"Punctuation", abc, false, TypingAll(abc, {".", ",", "!", "?", "-", "'", "/"})},
+        {"Editing keys", abc, false,
+         TypingAll(abc, {" ", "{ENTER}", "{BS}", "{TAB}", "{DEL}", "{ESC}", "{UP}", "{DOWN}", "{LEFT}", "{RIGHT}",
+                         "{HOME}", "{END}"})},
+        {"Braille cells", braille, true,
+         TypingAll(braille, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q",
+                             "r", "s", "t", "u", "v", "w", "x", "y", "z"})},
+    };
+}
+
+}  // namespace
+
+const std::vector<Lesson>& Lessons() {
+    static const std::vector<Lesson> lessons = MakeLessons();
+    return lessons;
+}
+
+std::string ChordKeysText(int code) { return charts::KeyList(code) + "; keys " + charts::PcKeyList(code); }
+
+std::string TargetPrompt(const Target& target) {
+    std::string prompt = target.words + ": ";
+    for (std::size_t i = 0; i < target.chords.size(); ++i)
+        prompt += (i == 0 ? "" : "; then ") + ChordKeysText(target.chords[i]);
+    return prompt;
+}
+
+}  // namespace drev::learn

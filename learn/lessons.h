@@ -1,0 +1,34 @@
+// The trainer's lessons, in the order they are learnt: the single keys, the
+// most frequent letters, the rest of the alphabet, capitals and the mode
+// chords, digits, punctuation, the editing keys, the Braille cells. Each
+// target is found by pressing chords on an engine of its own, so a lesson
+// teaches only what the engine does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace drev::learn {
+
+struct Target {
+    std::string words;              // what it types or does: "h", "Enter", "caps lock"
+    std::vector<int> chords;        // the chords to press, in order
+    std::vector<std::string> typed; // what the engine types for the last one (Windows-1252)
+};
+
+struct Lesson {
+    std::string name;
+    std::vector<int> start;  // chords that put the engine in the lesson's mode
+    bool braille = false;
+    std::vector<Target> targets;
+};
+
+const std::vector<Lesson>& Lessons();
+
+// "h: A, D, E; keys F, J, K"; "H: B, E; keys D, K; then A, D, E; keys F, J, K".
+std::string TargetPrompt(const Target& target);
+
+// "A, D, E; keys F, J, K".
+std::string ChordKeysText(int code);
+
+}  // namespace drev::learn

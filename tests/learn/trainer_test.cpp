@@ -1,0 +1,184 @@
+// The trainer's lessons, judging, scores and progress file, with chords
+// given as codes and a clock the test moves.
+#include "chord_reference.h"
+#include "chord_watch.h"
+#include "lessons.h"
+#include "progress.h"
+#include "trainer.h"
+
+#include "engine_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace drev::learn {
+namespace {
+
+constexpr int A = 1, B = 2, C = 4, D = 8, E = 16, F = 32;
+
+class TrainerTest : public ::testing::Test {
+protected:
+    double now = 100;
+    Trainer trainer{[this] { return now; }};
+};
+
+TEST_F(TrainerTest, LessonsComeInTheOrderTheyAreLearnt) {
+    std::vector<std::string> names;
+    for (const Lesson& lesson : Lessons()) names.push_back(lesson.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"The six single keys", "The most frequent letters",
+                                               "The rest of the alphabet", "Capitals and the mode chords",
+                                               "Digits, in 123 mode", "Punctuation", "Editing keys",
+                                               "Braille cells"}));
+    for (const Lesson& lesson : Lessons()) EXPECT_FALSE(lesson.targets.empty()) << lesson.name;
+}
+
+TEST_F(TrainerTest, PromptNamesTheChordKeysAndThePcKeys) {
+    trainer.StartLesson(1);  // the most frequent letters: e, t, a, o, i, n, s, h, ...
+    while (trainer.CurrentTarget().words != "h") trainer.Chord(trainer.CurrentTarget().chords.back());
+    EXPECT_EQ(trainer.Prompt(), "h: A, D, E; keys F, J, K");
+    trainer.StartLesson(3);
+    EXPECT_EQ(trainer.Prompt(), "H: B, E; keys D, K; then A, D, E; keys F, J, K");
+}
+
+TEST_F(TrainerTest, RightWrongAndStepsAreSaid) {
+    trainer.StartLesson(3);  // H: Shift, then A+D+E
+    Verdict step = trainer.Chord(B | E);
+    EXPECT_EQ(step.kind, Verdict::Kind::Step);
+    EXPECT_EQ(step.message, "Then A, D, E; keys F, J, K");
+    Verdict wrong = trainer.Chord(D | E);  // G, not H
+    EXPECT_EQ(wrong.kind, Verdict::Kind::Wrong);
+    EXPECT_EQ(wrong.message, "Wrong: D+E gave G. H: B, E; keys D, K; then A, D, E; keys F, J, K");
+    trainer.Chord(B | E);
+    Verdict right = trainer.Chord(A | D | E);
+    EXPECT_EQ(right.kind, Verdict::Kind::Right);
+    EXPECT_TRUE(right.message.starts_with("Right: H. Next: E: ")) << right.message;
+}
+
+TEST_F(TrainerTest, ModeChordTargetsAreJudgedByTheModeTheyReach) {
+    trainer.StartLesson(3);
+    while (trainer.CurrentTarget().words != "caps lock") {
+        for (int code : trainer.CurrentTarget().chords) trainer.Chord(code);
+    }
+    EXPECT_EQ(trainer.Chord(B | E).kind, Verdict::Kind::Step);
+    EXPECT_EQ(trainer.Chord(B | E).kind, Verdict::Kind::Right);
+}
+
+TEST_F(TrainerTest, BrailleLessonTakesCellsByTheirDots) {
+    trainer.StartLesson(7);
+    EXPECT_EQ(trainer.Prompt(), "a: A; keys F");
+    EXPECT_EQ(trainer.Chord(A).kind, Verdict::Kind::Right);
+    EXPECT_EQ(trainer.Prompt(), "b: A, B; keys F, D");
+    EXPECT_EQ(trainer.Chord(A | D).message, "Wrong: A+D gave c. b: A, B; keys F, D");
+}
+
+TEST_F(TrainerTest, WhatWouldItDoSaysWithoutJudging) {
+    trainer.StartLesson(0);
+    EXPECT_EQ(trainer.WhatWouldItDo(A | D | E), "A+D+E: h");
+    EXPECT_EQ(trainer.WhatWouldItDo(B | E), "B+E: Shift chord: to Shift once");
+    EXPECT_EQ(trainer.Prompt(), "a: A; keys F");
+    EXPECT_EQ(trainer.LessonScores()[0].chords, 0);
+}
+
+TEST_F(TrainerTest, ScoresCountAccuracyAndChordsPerMinute) {
+    trainer.StartLesson(0);  // a, b, c, ...
+    now += 2;
+    trainer.Chord(B);  // wrong
+    now += 1;
+    trainer.Chord(A);  // right
+    now += 3;
+    trainer.Chord(B);  // right
+    const Score& lesson = trainer.LessonScores()[0];
+    EXPECT_EQ(lesson.chords, 3);
+    EXPECT_EQ(lesson.right, 2);
+    EXPECT_DOUBLE_EQ(lesson.seconds, 6);
+    EXPECT_DOUBLE_EQ(lesson.ChordsPerMinute(), 30);
+    ASSERT_EQ(trainer.TargetScores().size(), 2u);
+    EXPECT_EQ(trainer.TargetScores()[0].target, "a");
+    EXPECT_EQ(trainer.TargetScores()[0].score.chords, 2);
+    EXPECT_EQ(trainer.TargetScores()[0].score.right, 1);
+}
+
+TEST_F(TrainerTest, EveryTargetOfEveryLessonIsReachedByItsOwnChords) {
+    for (std::size_t lesson = 0; lesson < Lessons().size(); ++lesson) {
+        trainer.StartLesson(lesson);
+        for (std::size_t i = 0; i < Lessons()[lesson].targets.size(); ++i) {
+            const Target target = trainer.CurrentTarget();
+            Verdict verdict;
+            for (int code : target.chords) verdict = trainer.Chord(code);
+            EXPECT_EQ(verdict.kind, Verdict::Kind::Right) << Lessons()[lesson].name << ": " << target.words;
+        }
+        EXPECT_DOUBLE_EQ(trainer.LessonScores()[lesson].Accuracy(), 100);
+    }
+}
+
+class ProgressTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "drev-progress-test";
+    std::filesystem::path file = dir / "drev-keyboard" / "progress.tsv";
+    void SetUp() override { std::filesystem::remove_all(dir); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+};
+
+TEST_F(ProgressTest, SessionsAreKeptAndSummedPerTarget) {
+    const std::vector<SessionRecord> first{{1, "Punctuation", {10, 8, 30}}};
+    const std::vector<TargetScore> targets{{"Punctuation", ".", {4, 3, 10}}};
+    ASSERT_FALSE(AppendSession(file, 1, first, targets));
+    ASSERT_FALSE(AppendSession(file, 2, {{2, "Punctuation", {10, 10, 20}}}, targets));
+    const Progress progress = ReadProgress(file);
+    EXPECT_TRUE(progress.problems.empty());
+    ASSERT_EQ(progress.sessions.size(), 2u);
+    EXPECT_EQ(progress.LastSession(), 2);
+    EXPECT_DOUBLE_EQ(progress.sessions[1].score.ChordsPerMinute(), 30);
+    ASSERT_EQ(progress.targets.size(), 1u);
+    EXPECT_EQ(progress.targets[0].score.chords, 8);
+    EXPECT_EQ(ProgressLines(progress),
+              (std::vector<std::string>{"Session 1, Punctuation: 80% right, 20 chords per minute",
+                                        "Session 2, Punctuation: 100% right, 30 chords per minute",
+                                        ".: 75% right of 8, 24 chords per minute"}));
+}
+
+TEST_F(ProgressTest, LinesNotUnderstoodAreNamedAndKept) {
+    ASSERT_FALSE(AppendSession(file, 1, {{1, "Punctuation", {2, 1, 5}}}, {}));
+    { std::ofstream(file, std::ios::app) << "session\t2\tPunctuation\t3\t9\t5\nnonsense\n"; }  // 9 right of 3
+    const Progress progress = ReadProgress(file);
+    EXPECT_EQ(progress.sessions.size(), 1u);
+    ASSERT_EQ(progress.problems.size(), 2u);
+    EXPECT_NE(progress.problems[0].find("line 2 is not a progress record"), std::string::npos);
+    ASSERT_FALSE(AppendSession(file, 2, {{2, "Punctuation", {1, 1, 1}}}, {}));
+    EXPECT_EQ(ReadProgress(file).problems.size(), 2u);  // still there
+    EXPECT_TRUE(ReadProgress(dir / "none.tsv").sessions.empty());
+}
+
+TEST_F(ProgressTest, FileLiesUnderTheXdgDataDirectory) {
+    setenv("XDG_DATA_HOME", "/data/home", 1);
+    EXPECT_EQ(ProgressFile(), "/data/home/drev-keyboard/progress.tsv");
+    setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored, as the XDG rules say
+    setenv("HOME", "/home/learner", 1);
+    EXPECT_EQ(ProgressFile(), "/home/learner/.local/share/drev-keyboard/progress.tsv");
+}
+
+TEST(ChordWatchTest, EachChordTheEngineActsOnOnceAlsoWhenItRepeats) {
+    testing::EngineRig rig;
+    ChordWatch watch;
+    std::vector<int> seen;
+    const auto run = [&](std::string_view ticks) {
+        std::string all(ticks);
+        std::size_t at = 0;
+        while (at < all.size()) {
+            std::size_t end = all.find(' ', at);
+            if (end == std::string::npos) end = all.size();
+            rig.Run(all.substr(at, end - at));
+            if (auto code = watch.AfterTick(rig.engine)) seen.push_back(*code);
+            at = end + 1;
+        }
+    };
+    run("AD - BE - A");
+    for (int i = 0; i < 30; ++i) run("A");  // held on: repeats
+    run("- -");
+    EXPECT_EQ(seen, (std::vector<int>{A | D, B | E, A}));
+}
+
+}  // namespace
+}  // namespace drev::learn

@@ -1,0 +1,274 @@
+#include "learn_window.h"
+
+#include "announcer.h"
+#include "chart_text.h"
+#include "chord_reference.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace drev {
+namespace {
+
+QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// Where the chords are pressed: it holds the focus and lets what the chords
+// type go nowhere, so that a practised Tab or arrow moves nothing.
+// Ctrl+Tab and Ctrl+Shift+Tab move on, as in the typing area.
+class ChordArea : public QLineEdit {
+public:
+    explicit ChordArea(QWidget* parent) : QLineEdit(parent) {
+        setObjectName(QStringLiteral("ChordArea"));
+        setReadOnly(true);
+        setText(QStringLiteral("Press the chords here"));
+        setAccessibleName(QStringLiteral("Chord area"));
+        setAccessibleDescription(QStringLiteral(
+            "Press each chord here with the chord keys; the trainer says whether it was right. "
+            "Ctrl+Tab moves on."));
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            // The program's shortcuts (Ctrl+Shift+M, the mode) still work here.
+            if (event->type() == QEvent::ShortcutOverride && (key->modifiers() & Qt::ControlModifier) &&
+                key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+                return QLineEdit::event(event);
+            const bool moveOn = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                                (key->modifiers() & Qt::ControlModifier);
+            if (!moveOn) {
+                event->accept();
+                return true;
+            }
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+        return QLineEdit::event(event);
+    }
+};
+
+QPlainTextEdit* ReadOnlyText(QWidget* parent, const char* name, const QString& spokenName) {
+    auto* text = new QPlainTextEdit(parent);
+    text->setObjectName(QString::fromLatin1(name));
+    text->setReadOnly(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    text->setTabChangesFocus(true);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);  // each line read whole
+    text->setAccessibleName(spokenName);
+    return text;
+}
+
+// A line of text a screen reader reads by its name, and the Tab key reaches.
+QLineEdit* ReadOnlyLine(QWidget* parent, const char* name, const QString& spokenName, const QString& description) {
+    auto* line = new QLineEdit(parent);
+    line->setObjectName(QString::fromLatin1(name));
+    line->setReadOnly(true);
+    line->setAccessibleName(spokenName);
+    line->setAccessibleDescription(description);
+    return line;
+}
+
+double Seconds() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed() / 1000.0;
+}
+
+}  // namespace
+
+LearnWindow::LearnWindow(ProgramWindows& windows)
+    : trainer_(Seconds), progress_(learn::ReadProgress(learn::ProgressFile())) {
+    setObjectName(QStringLiteral("LearnWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("DREV Learn the chords"));
+    setAccessibleDescription(QStringLiteral(
+        "Choose a lesson, then press the chord it names in the chord area. "
+        "The trainer says each next chord and whether it was right."));
+    resize(720, 760);
+
+    auto* layout = new QVBoxLayout(this);
+    lessons_ = new QComboBox(this);
+    lessons_->setObjectName(QStringLiteral("Lessons"));
+    lessons_->setAccessibleName(QStringLiteral("Lesson"));
+    lessons_->setAccessibleDescription(QStringLiteral("The lessons, from the single keys to the Braille cells"));
+    for (const learn::Lesson& lesson : learn::Lessons()) lessons_->addItem(Text(lesson.name));
+    auto* lessonLabel = new QLabel(QStringLiteral("&Lesson:"), this);
+    lessonLabel->setBuddy(lessons_);
+
+    prompt_ = ReadOnlyLine(this, "Prompt", QStringLiteral("Next chord"),
+                           QStringLiteral("What to press next: the chord keys, then the PC keys"));
+    QFont big = prompt_->font();
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    prompt_->setFont(big);
+
+    auto* area = new ChordArea(this);
+    verdict_ = ReadOnlyLine(this, "Verdict", QStringLiteral("Verdict"),
+                            QStringLiteral("What the trainer said about the last chord"));
+
+    explain_ = new QCheckBox(QStringLiteral("&What does this chord do (types nothing, judges nothing)"), this);
+    explain_->setObjectName(QStringLiteral("Explain"));
+    explain_->setAccessibleName(QStringLiteral("What does this chord do"));
+    explain_->setAccessibleDescription(QStringLiteral("While on, the trainer says what each chord would do"));
+
+    plot_ = new QChartView(this);
+    plot_->setObjectName(QStringLiteral("ProgressPlot"));
+    plot_->setAccessibleName(QStringLiteral("Progress plot"));
+    plot_->setAccessibleDescription(QStringLiteral("The same figures are in the progress text"));
+    plot_->setFocusPolicy(Qt::NoFocus);  // a picture: its figures are read in the progress text
+    plot_->viewport()->setFocusPolicy(Qt::NoFocus);
+    plot_->setMinimumHeight(220);
+    progressText_ = ReadOnlyText(this, "ProgressText", QStringLiteral("Progress"));
+    progressText_->setAccessibleDescription(QStringLiteral("Right and chords per minute, by session and by character"));
+    progressText_->setMaximumHeight(110);
+    auto* reference = ReadOnlyText(this, "Reference", QStringLiteral("All the chords"));
+    reference->setAccessibleDescription(QStringLiteral("Every chord of every mode, one a line"));
+    reference->setPlainText(Text(charts::PlainText(charts::ReferenceText())));
+
+    layout->addWidget(lessonLabel);
+    layout->addWidget(lessons_);
+    layout->addWidget(prompt_);
+    layout->addWidget(area);
+    layout->addWidget(verdict_);
+    layout->addWidget(explain_);
+    layout->addWidget(plot_);
+    layout->addWidget(progressText_);
+    layout->addWidget(reference, 1);
+
+    connect(lessons_, &QComboBox::currentIndexChanged, this, &LearnWindow::ShowLesson);
+    connect(explain_, &QCheckBox::toggled, this, [this](bool on) {
+        Say(on ? QStringLiteral("What does this chord do: on. Chords are explained, not judged")
+               : QStringLiteral("Practice: ") + Text(trainer_.Prompt()));
+    });
+    // The hook outlives neither the window nor the program's windows: it
+    // asks the window whether it is still there.
+    windows.chordActedOn = [self = QPointer<LearnWindow>(this)](int code) {
+        if (self && self->isActiveWindow()) self->TakeChord(code);
+    };
+
+    ShowLesson(0);
+    ShowProgress();
+    area->setFocus();
+    for (const auto& problem : progress_.problems) verdict_->setText(verdict_->text() + Text(problem) + " ");
+}
+
+LearnWindow::~LearnWindow() { KeepSession(); }
+
+void LearnWindow::ShowLesson(int lesson) {
+    trainer_.StartLesson(std::size_t(lesson));
+    prompt_->setText(Text(trainer_.Prompt()));
+    Say(Text(trainer_.CurrentLesson().name + ". " + trainer_.Prompt()));
+    ShowProgress();
+}
+
+void LearnWindow::Say(const QString& text) {
+    verdict_->setText(text);
+    Announce(text);
+}
+
+void LearnWindow::TakeChord(int code) {
+    if (explain_->isChecked()) {
+        Say(Text(trainer_.WhatWouldItDo(code)));
+        return;
+    }
+    const learn::Verdict verdict = trainer_.Chord(code);
+    prompt_->setText(Text(trainer_.Prompt()));
+    Say(Text(verdict.message));
+    if (verdict.kind != learn::Verdict::Kind::Step) ShowProgress();  // this session's figures so far
+}
+
+void LearnWindow::ShowProgress() {
+    const std::string lesson = trainer_.CurrentLesson().name;
+    learn::Progress shown = progress_;
+    const int session = progress_.LastSession() + 1;
+    const learn::Score& now = trainer_.LessonScores()[trainer_.LessonIndex()];
+    if (now.chords > 0) shown.sessions.push_back({session, lesson, now});
+    for (const learn::TargetScore& target : trainer_.TargetScores()) shown.targets.push_back(target);
+
+    QStringList lines;
+    for (const std::string& line : learn::ProgressLines(shown)) lines << Text(line);
+    progressText_->setPlainText(lines.isEmpty() ? QStringLiteral("No progress kept yet") : lines.join('\n'));
+
+    auto* chart = new QChart;
+    chart->setTitle(Text(lesson + ": progress over the sessions"));
+    auto* accuracy = new QLineSeries;
+    accuracy->setName(QStringLiteral("Right, per cent"));
+    auto* speed = new QLineSeries;
+    speed->setName(QStringLiteral("Chords per minute"));
+    int last = 1;
+    double top = 100;  // per cent, or the fastest chords per minute
+    for (const learn::SessionRecord& record : shown.sessions)
+        if (record.lesson == lesson) {
+            accuracy->append(record.session, record.score.Accuracy());
+            speed->append(record.session, record.score.ChordsPerMinute());
+            last = std::max(last, record.session);
+            top = std::max(top, record.score.ChordsPerMinute());
+        }
+    for (QLineSeries* series : {accuracy, speed}) {
+        series->setPointsVisible(true);
+        chart->addSeries(series);
+    }
+    auto* sessions = new QValueAxis;
+    sessions->setTitleText(QStringLiteral("Session"));
+    sessions->setLabelFormat(QStringLiteral("%d"));
+    sessions->setRange(0, last + 1);
+    sessions->setTickCount(last + 2);  // a tick at each session
+    auto* values = new QValueAxis;
+    values->setRange(0, top);
+    values->setLabelFormat(QStringLiteral("%d"));
+    chart->addAxis(sessions, Qt::AlignBottom);
+    chart->addAxis(values, Qt::AlignLeft);
+    for (QLineSeries* series : {accuracy, speed}) {
+        series->attachAxis(sessions);
+        series->attachAxis(values);
+    }
+    QChart* old = plot_->chart();
+    plot_->setChart(chart);
+    delete old;
+}
+
+QImage LearnWindow::PlotImage(QSize size) {
+    ShowProgress();
+    plot_->resize(size);
+    return plot_->grab().toImage();
+}
+
+void LearnWindow::KeepSession() {
+    if (kept_) return;
+    kept_ = true;
+    const int session = progress_.LastSession() + 1;
+    std::vector<learn::SessionRecord> lessons;
+    for (std::size_t i = 0; i < learn::Lessons().size(); ++i)
+        lessons.push_back({session, learn::Lessons()[i].name, trainer_.LessonScores()[i]});
+    if (const auto problem = learn::AppendSession(learn::ProgressFile(), session, lessons, trainer_.TargetScores()))
+        qWarning("drev-keyboard: %s", problem->c_str());
+}
+
+LearnWindow* OpenLearnWindow(ProgramWindows& windows) {
+    auto* open = qobject_cast<LearnWindow*>(windows.learnWindow.data());
+    if (open == nullptr) {
+        open = new LearnWindow(windows);
+        windows.learnWindow = open;
+        open->show();
+    }
+    BringToFront(open);
+    return open;
+}
+
+}  // namespace drev

@@ -1,0 +1,55 @@
+// The chord trainer's window: the lessons, the next target and what the
+// trainer says about each chord, a "what does this chord do" switch, the
+// progress over the sessions as a plot and as text, and every chord of every
+// mode as text. It takes the chords the program's engine acts on while it
+// is the active window; the chords' own output goes nowhere.
+#pragma once
+
+#include "program_windows.h"
+#include "trainer.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+
+class QChartView;
+
+namespace drev {
+
+class LearnWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit LearnWindow(ProgramWindows& windows);
+    ~LearnWindow() override;
+
+    // A chord the engine acted on (code 1..63): judged, or explained while
+    // "What does this chord do" is on.
+    void TakeChord(int code);
+
+    // The plot of the progress, for a look at it.
+    QImage PlotImage(QSize size);
+
+private:
+    void ShowLesson(int lesson);
+    void Say(const QString& text);
+    void ShowProgress();
+    void KeepSession();
+
+    learn::Trainer trainer_;
+    learn::Progress progress_;
+    QComboBox* lessons_;
+    QLineEdit* prompt_;
+    QLineEdit* verdict_;
+    QCheckBox* explain_;
+    QPlainTextEdit* progressText_;
+    QChartView* plot_;
+    bool kept_ = false;
+};
+
+// Opens the trainer, or brings it to the front if it is open.
+LearnWindow* OpenLearnWindow(ProgramWindows& windows);
+
+}  // namespace drev
