@@ -168,10 +168,12 @@ int main(int argc, char* argv[])
     windows.typingElsewhere = !choice.practice;
 
     // A chord-key source tells every switch change, so the poll timer may
-    // sleep while the engine is at rest.
+    // sleep while the engine is at rest, and a chord is typed the moment
+    // its last key goes up.
     std::optional<drev::QtSourceEvents> sourceEvents;
     if (drev::ChordKeySource* source = choice.backends.source.get()) {
         windows.source = source;
+        windows.wiring = choice.backends.simulated;
         choice.backends.simulated->SetChangeListener([&windows] { windows.SwitchesChanged(); });
         sourceEvents.emplace(*source, drev::QtSourceEvents::Handlers{
             [&strips](bool on) { ShowChordMode(strips, on); },

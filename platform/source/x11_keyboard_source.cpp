@@ -364,13 +364,15 @@ void X11KeyboardSource::OnKey(const XIDeviceEvent& event) {
 }
 
 void X11KeyboardSource::OnRelease(int device, unsigned code) {
-    const auto route = router_.Release(device, code);
+    const unsigned ticksBefore = ticksSeen_;
+    const auto route = router_.Release(device, code);  // the last chord key's release may tick at once
     if (route == ChordKeyRouter::Route::Pass) TypeOn(device, KeycodeOf(code), false);
     const bool chordComplete = ChordKeyAt(code) != 0 && route == ChordKeyRouter::Route::Drop &&
                                std::none_of(PcChordKeys.begin(), PcChordKeys.end(), [this](const PcChordKey& key) {
                                    return wiring_.SwitchClosed(key.chordKey);
                                });
-    if (chordComplete) chordAwaitingTick_ = true;  // what follows waits for the tick that types it
+    // What follows waits for the tick that types the chord, unless it ran already.
+    if (chordComplete && ticksSeen_ == ticksBefore) chordAwaitingTick_ = true;
 }
 
 // A key that is not the source's goes on to the focused window, at once,
@@ -396,6 +398,7 @@ void X11KeyboardSource::SendKey(KeyCode keycode, bool press) {
 }
 
 void X11KeyboardSource::AfterTick() {
+    ++ticksSeen_;
     if (!chordAwaitingTick_) return;
     chordAwaitingTick_ = false;
     const std::vector<WaitingKey> waiting = std::move(waiting_);

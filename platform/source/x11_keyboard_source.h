@@ -13,10 +13,10 @@
 //    key pressed on it is up again, so no key slips past and no release
 //    escapes. Meanwhile the keyboard's other keys come here and are typed
 //    on at once, in order, through XTest; those pressed after a chord's
-//    last release wait for the next poll tick, which types the chord, so
-//    they follow it. A key whose release went by all the same (pressed in
-//    the moment the keyboard was let go) is let go when the keyboard says
-//    it is up.
+//    last release wait for the poll tick that types the chord (as a rule
+//    run at the release itself), so they follow it. A key whose release
+//    went by all the same (pressed in the moment the keyboard was let go)
+//    is let go when the keyboard says it is up.
 //  - The keyboard's auto-repeat of a chord key is ignored; keys typed on
 //    through XTest repeat by themselves.
 //  - Keyboards plugged in later (or enabled, or attached to a master) are
@@ -123,6 +123,7 @@ private:
     std::map<KeyCode, int> typedOnDown_;  // keys this source holds down through XTest
     std::vector<WaitingKey> waiting_;
     bool chordAwaitingTick_ = false;
+    unsigned ticksSeen_ = 0;  // AfterTick calls, to tell whether a release ticked at once
     bool keyEventQueued_ = false;
     bool reading_ = false;
     bool stopped_ = false;
