@@ -27,29 +27,30 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace {
 
 // DREV_REPORT_TICKS=N prints the wall-clock time of the first N poll ticks
-// on stderr, for the start-up and timing benchmark.
-void ReportTicks(QTimer* pollTimer)
+// on stderr, for the start-up and timing benchmark and the tests that wait
+// for the program to have read the keys: what runs after every tick, or
+// nothing.
+std::function<void()> TickReporter()
 {
     const char* setting = std::getenv("DREV_REPORT_TICKS");
     const long wanted = setting != nullptr ? std::strtol(setting, nullptr, 10) : 0;
-    if (wanted <= 0 || pollTimer == nullptr)
-        return;
-    auto reported = std::make_shared<long>(0);
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(pollTimer, &QTimer::timeout, pollTimer, [reported, wanted, connection] {
+    if (wanted <= 0)
+        return {};
+    return [wanted, reported = 0L]() mutable {
+        if (reported == wanted)
+            return;
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
-        std::fprintf(stderr, "drev-keyboard: tick %ld at %lld.%06ld\n", ++*reported,
+        std::fprintf(stderr, "drev-keyboard: tick %ld at %lld.%06ld\n", ++reported,
                      static_cast<long long>(now.tv_sec), now.tv_nsec / 1000);
-        if (*reported == wanted)
-            QObject::disconnect(*connection);  // from now on the ticks cost nothing extra
-    });
+    };
 }
 
 // Chord mode suspended or resumed by the toggle key: the status strips are
@@ -181,9 +182,9 @@ int main(int argc, char* argv[])
         source->Start(*sourceEvents);
     }
 
-    QWidget* main = windows.Open(drev::FormId::Form1);
+    windows.afterTick = TickReporter();
+    windows.Open(drev::FormId::Form1);
     toolkitStarting.reset();  // the first window is up: Qt's messages go out as they come
-    ReportTicks(main->findChild<QTimer*>(QStringLiteral("Timer1")));
     const int status = app.exec();
     lentKeysTimer.stop();
     choice.backends.source.reset();  // the PC keys given back, none left down

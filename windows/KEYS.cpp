@@ -77,6 +77,8 @@ Form1::Form1(ProgramWindows& windows)
                [this] {
                    if (windows_.source != nullptr)
                        windows_.source->AfterTick();
+                   if (windows_.afterTick)
+                       windows_.afterTick();
                })
 {
     SetUpWindow(this,

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 namespace drev {
 
@@ -37,6 +38,8 @@ public:
     // source hears of every tick, and closing the main window stops it.
     ChordKeySource* source = nullptr;
     const SimulatedKeyboardPort* wiring = nullptr;  // the switches that source closes
+    // Runs after every poll tick, if set (the tick reports of DREV_REPORT_TICKS).
+    std::function<void()> afterTick;
     // The chord keys type into other applications: the indicator stays
     // above other windows and never takes the keyboard focus.
     bool typingElsewhere = false;
