@@ -11,6 +11,7 @@
 #include "qt_source_events.h"
 #include "qt_tick_timer.h"
 #include "key_release_guard.h"
+#include "stop_watcher.h"
 #include "termination_watcher.h"
 #include "toolkit_start_guard.h"
 #include "typing_failure_guard.h"
@@ -142,6 +143,18 @@ int main(int argc, char* argv[])
     }
     if (windowsUnseen)
         Say(*windowsUnseen);
+    // Ctrl+Z and the other stop signals: every key and keyboard given back
+    // before the program stops, taken again when it is continued.
+    drev::StopWatcher stopWatcher(
+        [&choice] {
+            if (drev::ChordKeySource* source = choice.backends.source.get())
+                source->Pause();
+            drev::ReleaseAllHeldKeys();
+        },
+        [&choice] {
+            if (drev::ChordKeySource* source = choice.backends.source.get())
+                source->Resume();
+        });
     drev::Port& port = *choice.backends.port;
     std::unique_ptr<drev::KeyActionSink> sink = std::move(choice.backends.typer);
 

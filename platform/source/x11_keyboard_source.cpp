@@ -95,25 +95,30 @@ bool X11KeyboardSource::Init(std::string& error) {
     XIEventMask hierarchy{XIAllDevices, static_cast<int>(sizeof bits), bits};
     XISelectEvents(display_, root_, &hierarchy, 1);
 
+    if (!TakeEveryKeyboard()) {
+        std::string letters;
+        for (const PcChordKey& key : PcChordKeys) letters += std::string(1, key.letter) + " ";
+        error = "the keys " + letters + "or " + std::string(toggle_.shown) +
+                " are taken by another program already (is drev-keyboard running?); close it, or "
+                "choose another toggle key with --toggle-key";
+        return false;
+    }
+    return true;
+}
+
+// False if another program holds a grab of one of the keys.
+bool X11KeyboardSource::TakeEveryKeyboard() {
     int count = 0;
     XIDeviceInfo* devices = XIQueryDevice(display_, XIAllDevices, &count);
     std::vector<int> keyboards;
     for (int i = 0; i < count; ++i)
         if (devices[i].use == XISlaveKeyboard && devices[i].enabled) keyboards.push_back(devices[i].deviceid);
     XIFreeDeviceInfo(devices);
-    for (int device : keyboards) {
-        if (!IsPhysicalKeyboard(device)) continue;
-        if (!Take(device)) {
-            std::string letters;
-            for (const PcChordKey& key : PcChordKeys) letters += std::string(1, key.letter) + " ";
-            error = "the keys " + letters + "or " + std::string(toggle_.shown) +
-                    " are taken by another program already (is drev-keyboard running?); close it, or "
-                    "choose another toggle key with --toggle-key";
-            return false;
-        }
-    }
+    bool taken = true;
+    for (int device : keyboards)
+        if (IsPhysicalKeyboard(device) && !Take(device)) taken = false;
     XSync(display_, False);
-    return true;
+    return taken;
 }
 
 X11KeyboardSource::~X11KeyboardSource() {
@@ -409,6 +414,7 @@ void X11KeyboardSource::AfterTick() {
 }
 
 void X11KeyboardSource::OnHierarchy(const XIHierarchyEvent& event) {
+    if (paused_) return;  // Resume finds every keyboard there is then
     for (int i = 0; i < event.num_info; ++i) {
         const XIHierarchyInfo& info = event.info[i];
         const bool taken = keyboards_.contains(info.deviceid);
@@ -437,6 +443,23 @@ void X11KeyboardSource::Stop() {
     stopped_ = true;
     if (events_ != nullptr) events_->UnwatchFd(ConnectionNumber(display_));
     events_ = nullptr;
+}
+
+void X11KeyboardSource::Pause() {
+    if (stopped_ || paused_) return;
+    GiveEverythingBack();
+    paused_ = true;
+}
+
+// A key down now goes on to its application: its keyboard's grabs start
+// only with a press.
+void X11KeyboardSource::Resume() {
+    if (stopped_ || !paused_) return;
+    paused_ = false;
+    if (!TakeEveryKeyboard() && events_ != nullptr)
+        events_->Notice("another program took some of the chord keys while this one was stopped; "
+                        "those keys may not work");
+    ReadEvents();
 }
 
 void X11KeyboardSource::ReleaseHeldKeys() noexcept { GiveEverythingBack(); }

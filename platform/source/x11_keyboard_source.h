@@ -26,8 +26,9 @@
 //    of its press, so suspending, resuming and giving back the keys never
 //    leave a press without its release in any application.
 //
-// Everything is given back by Stop, the destructor and ReleaseHeldKeys (a
-// signal or an error): keys typed on and still held go up, every grab ends.
+// Everything is given back by Stop, Pause, the destructor and
+// ReleaseHeldKeys (a signal or an error): keys typed on and still held go
+// up, every grab ends. Resume takes every keyboard again as Open did.
 #pragma once
 
 #include "chord_key_router.h"
@@ -62,6 +63,8 @@ public:
     void Service(int fd) override;
     void AfterTick() override;
     void Stop() override;
+    void Pause() override;
+    void Resume() override;
     std::string Where() const override { return "every keyboard of the X11 session"; }
     bool ChordModeOn() const override { return router_.ChordModeOn(); }
 
@@ -86,6 +89,7 @@ private:
 
     X11KeyboardSource(Display* display, int xiOpcode, SimulatedKeyboardPort& wiring, ToggleKey toggle);
     bool Init(std::string& error);
+    bool TakeEveryKeyboard();
 
     bool IsPhysicalKeyboard(int device);
     bool Take(int device);
@@ -127,6 +131,7 @@ private:
     bool keyEventQueued_ = false;
     bool reading_ = false;
     bool stopped_ = false;
+    bool paused_ = false;  // everything given back until Resume
     SourceEvents* events_ = nullptr;
     HeldKeysRegistration registration_{*this};
 };

@@ -7,8 +7,10 @@
 #include "desktop_rig.h"
 
 #include <X11/extensions/XInput.h>
+#include <X11/extensions/XInput2.h>
 
 #include <csignal>
+#include <cstring>
 #include <regex>
 #include <sys/wait.h>
 #include <thread>
@@ -159,6 +161,53 @@ TEST(X11KeyboardExitTest, GivesEveryKeyBackAndLeavesNoKeyDown) {
     // application's again.
     rig->Play("F J enter");
     EXPECT_EQ(rig->Receiver().NextLine(), "gfj");
+}
+
+// Whether another client holds a passive grab of the key (F: X keycode 41)
+// on the server's own keyboard: a grab of it, tried here, is refused.
+bool KeyTakenElsewhere(Display* display, int keycode = 41) {
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
+    int keyboard = -1;
+    for (int i = 0; i < count; ++i)
+        if (devices[i].use == XISlaveKeyboard && std::string(devices[i].name).find("XTEST") == std::string::npos)
+            keyboard = devices[i].deviceid;
+    XIFreeDeviceInfo(devices);
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_KeyPress);
+    XIEventMask mask{keyboard, static_cast<int>(sizeof bits), bits};
+    XIGrabModifiers none{0, 0};
+    const int refused = XIGrabKeycode(display, keyboard, keycode, DefaultRootWindow(display), XIGrabModeAsync,
+                                      XIGrabModeAsync, False, &mask, 1, &none);
+    if (refused == 0) XIUngrabKeycode(display, keyboard, keycode, DefaultRootWindow(display), 1, &none);
+    XSync(display, False);
+    return refused != 0;
+}
+
+// Stopped by Ctrl+Z (or SIGTTIN, SIGTTOU), the program first gives the
+// keys back, so the keyboard types as if it were not running; continued,
+// it takes them again and chords work as before.
+TEST(X11KeyboardStopTest, GivesTheKeysBackWhileStoppedAndTakesThemAgain) {
+    auto rig = StartRig(Receiver::Xterm);
+    ASSERT_TRUE(rig);
+    const pid_t program = rig->ProgramPid();
+    ASSERT_TRUE(KeyTakenElsewhere(rig->display()));
+    for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        SCOPED_TRACE(strsignal(signal));
+        ASSERT_EQ(kill(program, signal), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(program, &status, WUNTRACED), program);
+        ASSERT_TRUE(WIFSTOPPED(status) && WSTOPSIG(status) == signal) << status;
+        EXPECT_FALSE(KeyTakenElsewhere(rig->display()));
+        rig->Play("F J enter");
+        EXPECT_EQ(rig->Receiver().NextLine(), "fj");
+
+        ASSERT_EQ(kill(program, SIGCONT), 0);
+        ASSERT_EQ(waitpid(program, &status, WCONTINUED), program);
+        EXPECT_TRUE(WaitFor([&] { return KeyTakenElsewhere(rig->display()); }));
+        rig->Play("[F] enter");
+        EXPECT_EQ(rig->Receiver().NextLine(), "a");
+    }
 }
 
 // The indicator stays above the application typed into and never takes

@@ -42,6 +42,7 @@ public:
     std::vector<std::string> Messages() const;
     // Ends the program with SIGTERM; its wait status.
     int EndProgram(int signal);
+    pid_t ProgramPid() const { return program_->Pid(); }
 
     // Windows of the private desktop by the start of their title, 0 if
     // there is none.
