@@ -16,6 +16,7 @@
 #include "toolkit_start_guard.h"
 #include "typing_failure_guard.h"
 #include "window_status_strips.h"
+#include "x_display.h"
 
 #include "keystring.h"
 #include "shown_text.h"
@@ -52,6 +53,19 @@ std::function<void()> TickReporter()
         std::fprintf(stderr, "drev-keyboard: tick %ld at %lld.%06ld\n", ++reported,
                      static_cast<long long>(now.tv_sec), now.tv_nsec / 1000);
     };
+}
+
+// Qt finding the X server gone says so in its own words, then ends the
+// program: the program's one line says it instead, once.
+QtMessageHandler qtMessages = nullptr;
+void OwnLineForLostX(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QStringLiteral("The X11 connection broke"))) {
+        drev::SayLostXDisplay(qEnvironmentVariable("DISPLAY").toStdString());
+        return;
+    }
+    if (qtMessages != nullptr)
+        qtMessages(type, context, message);
 }
 
 // Chord mode suspended or resumed by the toggle key: the status strips are
@@ -198,6 +212,7 @@ int main(int argc, char* argv[])
     windows.afterTick = TickReporter();
     windows.Open(drev::FormId::Form1);
     toolkitStarting.reset();  // the first window is up: Qt's messages go out as they come
+    qtMessages = qInstallMessageHandler(OwnLineForLostX);
     const int status = app.exec();
     lentKeysTimer.stop();
     choice.backends.source.reset();  // the PC keys given back, none left down

@@ -1,5 +1,7 @@
 #include "x11_keyboard_source.h"
 
+#include "x_display.h"
+
 #include <X11/XKBlib.h>
 #include <X11/extensions/XInput.h>
 #include <X11/extensions/XTest.h>
@@ -45,7 +47,8 @@ struct KeyEventMask {
 
 std::unique_ptr<X11KeyboardSource> X11KeyboardSource::Open(SimulatedKeyboardPort& wiring, ToggleKey toggle,
                                                            const char* displayName, std::string& error) {
-    Display* display = XOpenDisplay(displayName);
+    Display* display = OpenXDisplay(displayName, error);
+    if (display == nullptr && !error.empty()) return nullptr;  // a server that does not answer
     if (display == nullptr) {
         const char* name = displayName != nullptr ? displayName : std::getenv("DISPLAY");
         error = name == nullptr || *name == '\0'
