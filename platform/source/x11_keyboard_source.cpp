@@ -43,6 +43,39 @@ struct KeyEventMask {
     }
 };
 
+// The modifiers that the keymap's lock keys lock: Caps Lock's, Num Lock's,
+// and a Level 3 or Level 5 lock's, which locks the modifier that level's
+// shift key sets (an XKB level lock key has no modifier of its own).
+unsigned LockModifiers(Display* display) {
+    struct Lock {
+        KeySym lock;
+        KeySym setsAsTheShift;  // NoSymbol: the lock key's own modifier
+    };
+    constexpr Lock Locks[] = {
+        {XK_Caps_Lock, NoSymbol},           {XK_Shift_Lock, NoSymbol},          {XK_Num_Lock, NoSymbol},
+        {XK_Scroll_Lock, NoSymbol},         {XK_Kana_Lock, NoSymbol},
+        {XK_ISO_Level3_Lock, XK_ISO_Level3_Shift}, {XK_ISO_Level5_Lock, XK_ISO_Level5_Shift},
+    };
+    unsigned locks = LockMask;
+    for (const Lock& lock : Locks) {
+        if (XKeysymToKeycode(display, lock.lock) == 0) continue;
+        locks |= XkbKeysymToModifiers(display, lock.lock);
+        if (lock.setsAsTheShift != NoSymbol) locks |= XkbKeysymToModifiers(display, lock.setsAsTheShift);
+    }
+    return locks & 0xFF;
+}
+
+// Every combination of those modifiers, none included: a grab for each, so
+// that a chord key is taken whichever locks are on.
+std::vector<XIGrabModifiers> EveryCombinationOf(unsigned locks) {
+    std::vector<XIGrabModifiers> sets;
+    for (unsigned subset = locks;; subset = (subset - 1) & locks) {
+        sets.push_back({static_cast<int>(subset), 0});
+        if (subset == 0) break;
+    }
+    return sets;
+}
+
 }  // namespace
 
 std::unique_ptr<X11KeyboardSource> X11KeyboardSource::Open(SimulatedKeyboardPort& wiring, ToggleKey toggle,
@@ -84,13 +117,15 @@ X11KeyboardSource::X11KeyboardSource(Display* display, int xiOpcode, SimulatedKe
 }
 
 bool X11KeyboardSource::Init(std::string& error) {
-    // Num Lock is whichever modifier the keymap binds it to (usually Mod2).
-    const unsigned numLock = XkbKeysymToModifiers(display_, XK_Num_Lock);
-    lockMasks_ = LockMask | numLock;
-    for (unsigned set : {0u, static_cast<unsigned>(LockMask), numLock, LockMask | numLock})
-        if (std::none_of(modifierSets_.begin(), modifierSets_.end(),
-                         [set](const XIGrabModifiers& m) { return m.modifiers == static_cast<int>(set); }))
-            modifierSets_.push_back({static_cast<int>(set), 0});
+    // A new keymap (setxkbmap, another layout) may move the locks.
+    int opcode = 0, errorBase = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (XkbQueryExtension(display_, &opcode, &xkbEventBase_, &errorBase, &major, &minor)) {
+        const unsigned changes = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+        XkbSelectEvents(display_, XkbUseCoreKbd, changes, changes);
+    } else {
+        xkbEventBase_ = -1;
+    }
+    ReadLockModifiers();
 
     // Keyboards that come later are heard of.
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
@@ -107,6 +142,33 @@ bool X11KeyboardSource::Init(std::string& error) {
         return false;
     }
     return true;
+}
+
+void X11KeyboardSource::ReadLockModifiers() {
+    lockMasks_ = LockModifiers(display_);
+    numLockMask_ = XkbKeysymToModifiers(display_, XK_Num_Lock) & 0xFF;
+    modifierSets_ = EveryCombinationOf(lockMasks_);
+}
+
+// The keymap changed (setxkbmap, xmodmap, another layout): the locks may
+// sit on other modifiers now, so every passive grab is made again for them.
+void X11KeyboardSource::OnKeymapChanged() {
+    const unsigned before = lockMasks_;
+    std::vector<XIGrabModifiers> oldSets = modifierSets_;
+    ReadLockModifiers();
+    if (lockMasks_ == before || paused_) return;
+    std::vector<XIGrabModifiers> newSets = std::exchange(modifierSets_, oldSets);
+    for (auto& [device, keyboard] : keyboards_) {
+        if (keyboard.chordKeysTaken)
+            for (const PcChordKey& key : PcChordKeys) UngrabKey(device, key.evdevCode);
+        UngrabKey(device, toggle_.evdevCode);
+    }
+    modifierSets_ = std::move(newSets);
+    for (auto& [device, keyboard] : keyboards_) {
+        if (keyboard.chordKeysTaken)
+            for (const PcChordKey& key : PcChordKeys) GrabKey(device, key.evdevCode);
+        GrabKey(device, toggle_.evdevCode);
+    }
 }
 
 // False if another program holds a grab of one of the keys.
@@ -326,6 +388,13 @@ void X11KeyboardSource::ReadQueuedEvents() {
     while (!stopped_ && XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
+        if ((event.type == MappingNotify && event.xmapping.request != MappingPointer) ||
+            (event.type == xkbEventBase_ && (reinterpret_cast<XkbAnyEvent&>(event).xkb_type == XkbNewKeyboardNotify ||
+                                             reinterpret_cast<XkbAnyEvent&>(event).xkb_type == XkbMapNotify))) {
+            if (event.type == MappingNotify) XRefreshKeyboardMapping(&event.xmapping);
+            OnKeymapChanged();
+            continue;
+        }
         XGenericEventCookie& cookie = event.xcookie;
         if (cookie.type != GenericEvent || cookie.extension != xiOpcode_ || !XGetEventData(display_, &cookie))
             continue;
@@ -357,7 +426,11 @@ void X11KeyboardSource::OnKey(const XIDeviceEvent& event) {
         LetGoOfIdleKeyboards();
         return;
     }
-    const bool modifierHeld = (static_cast<unsigned>(event.mods.effective) & 0xFF & ~lockMasks_) != 0;
+    // A modifier held or latched counts, never one a lock has locked (even
+    // where a lock shares its modifier with a shift key, as a Level 5 lock
+    // does); nor do Caps Lock and Num Lock held down themselves.
+    const unsigned held = static_cast<unsigned>(event.mods.base | event.mods.latched) & 0xFF;
+    const bool modifierHeld = (held & ~(LockMask | numLockMask_)) != 0;
     const bool repeat = (event.flags & XIKeyRepeat) != 0;
     const bool wasOn = router_.ChordModeOn();
     const auto route = repeat ? router_.Repeat(device, code, modifierHeld) : router_.Press(device, code, modifierHeld);

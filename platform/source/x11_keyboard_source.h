@@ -3,9 +3,10 @@
 //
 // How the keys are taken:
 //  - A passive grab of each of the seven keys on each physical keyboard
-//    (the slave device, not the master keyboard), for the modifier sets
-//    none, Caps Lock, Num Lock and both: with Shift, Ctrl, Alt or Super
-//    held the keys reach the application as usual. The XTEST devices
+//    (the slave device, not the master keyboard), for every combination
+//    of the modifiers the keymap's locks lock (Caps Lock, Num Lock, a
+//    Level 5 lock...), found again whenever the keymap changes: with
+//    Shift, Ctrl, Alt or Super held the keys reach the application as usual. The XTEST devices
 //    (told by their device property "XTEST Device", never by name) are
 //    never taken, so what this program types can never come back.
 //  - A grabbed key's press takes the whole keyboard and stops it (a sync
@@ -90,6 +91,8 @@ private:
     X11KeyboardSource(Display* display, int xiOpcode, SimulatedKeyboardPort& wiring, ToggleKey toggle);
     bool Init(std::string& error);
     bool TakeEveryKeyboard();
+    void ReadLockModifiers();
+    void OnKeymapChanged();
 
     bool IsPhysicalKeyboard(int device);
     bool Take(int device);
@@ -117,7 +120,9 @@ private:
     int xiOpcode_;
     Window root_;
     Atom xtestProperty_;
-    unsigned lockMasks_ = LockMask;      // Caps Lock and Num Lock
+    unsigned lockMasks_ = LockMask;      // the modifiers the keymap's locks lock
+    unsigned numLockMask_ = 0;
+    int xkbEventBase_ = -1;
     std::vector<XIGrabModifiers> modifierSets_;
     SimulatedKeyboardPort& wiring_;
     ToggleKey toggle_;

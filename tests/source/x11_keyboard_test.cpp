@@ -6,6 +6,7 @@
 #include "chord_tables.h"
 #include "desktop_rig.h"
 
+#include <X11/XKBlib.h>
 #include <X11/extensions/XInput.h>
 #include <X11/extensions/XInput2.h>
 
@@ -165,7 +166,7 @@ TEST(X11KeyboardExitTest, GivesEveryKeyBackAndLeavesNoKeyDown) {
 
 // Whether another client holds a passive grab of the key (F: X keycode 41)
 // on the server's own keyboard: a grab of it, tried here, is refused.
-bool KeyTakenElsewhere(Display* display, int keycode = 41) {
+bool KeyTakenElsewhere(Display* display, int keycode = 41, int modifiers = 0) {
     int count = 0;
     XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
     int keyboard = -1;
@@ -176,7 +177,7 @@ bool KeyTakenElsewhere(Display* display, int keycode = 41) {
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(bits, XI_KeyPress);
     XIEventMask mask{keyboard, static_cast<int>(sizeof bits), bits};
-    XIGrabModifiers none{0, 0};
+    XIGrabModifiers none{modifiers, 0};
     const int refused = XIGrabKeycode(display, keyboard, keycode, DefaultRootWindow(display), XIGrabModeAsync,
                                       XIGrabModeAsync, False, &mask, 1, &none);
     if (refused == 0) XIUngrabKeycode(display, keyboard, keycode, DefaultRootWindow(display), 1, &none);
@@ -208,6 +209,28 @@ TEST(X11KeyboardStopTest, GivesTheKeysBackWhileStoppedAndTakesThemAgain) {
         rig->Play("[F] enter");
         EXPECT_EQ(rig->Receiver().NextLine(), "a");
     }
+}
+
+// The keymap changes under the running program and brings a Level 5 lock
+// (Mod3): the chord keys are taken with it locked too, and with Num Lock
+// on besides.
+TEST(X11KeyboardLocksTest, ChordKeysWorkWithEveryLockAfterAKeymapChange) {
+    auto rig = StartRig(Receiver::Xterm);
+    ASSERT_TRUE(rig);
+    ASSERT_EQ(drev::test::Run({"setxkbmap", "-display", DisplayString(rig->display()), "-layout", "us", "-option",
+                   "lv5:lsgt_switch_lock,lv5:ralt_switch_lock"},
+                              {}, false),
+              0);
+    EXPECT_TRUE(WaitFor([&] { return KeyTakenElsewhere(rig->display(), 41, Mod3Mask); }))
+        << "the grabs made again for the new lock";
+    rig->Play("+lsgt +ralt -ralt -lsgt");  // both Level 5 choosers together: locked
+    XkbStateRec state{};
+    XkbGetState(rig->display(), XkbUseCoreKbd, &state);
+    ASSERT_TRUE(state.locked_mods & Mod3Mask) << "Level 5 locked";
+    rig->Play("[F] enter");
+    EXPECT_EQ(rig->Receiver().NextLine(), "a");
+    rig->Play("numlock [F] enter");
+    EXPECT_EQ(rig->Receiver().NextLine(), "a");
 }
 
 // The indicator stays above the application typed into and never takes

@@ -22,7 +22,7 @@ constexpr std::array NamedKeys{
     NamedKey{"F", 41},     NamedKey{"D", 40},     NamedKey{"S", 39},    NamedKey{"J", 44},
     NamedKey{"K", 45},     NamedKey{"L", 46},     NamedKey{"a", 38},    NamedKey{"g", 42},
     NamedKey{"space", 65}, NamedKey{"enter", 36}, NamedKey{"ctrl", 37}, NamedKey{"caps", 66},
-    NamedKey{"scroll", 78},
+    NamedKey{"scroll", 78}, NamedKey{"numlock", 77}, NamedKey{"lsgt", 94}, NamedKey{"ralt", 108},
 };
 
 KeyCode KeycodeOf(std::string_view name) {

@@ -32,7 +32,7 @@ public:
     // chord: J and K pressed, held for two poll ticks, let go, and typed
     // (the program ticks no more); "~" waits for two poll ticks; "w500"
     // waits 500 ms. Names: the chord keys F D S J K L, the letters a and g,
-    // space, enter, ctrl, caps, scroll.
+    // space, enter, ctrl, caps, scroll, numlock, lsgt (the < > key), ralt.
     void Play(std::string_view script);
 
     LineReceiver& Receiver() { return *receiver_; }
