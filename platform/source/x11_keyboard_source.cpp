@@ -548,7 +548,9 @@ void X11KeyboardSource::GiveEverythingBack() noexcept {
     for (const auto& [keycode, count] : std::map<KeyCode, int>(typedOnDown_))
         for (int i = 0; i < count; ++i) SendKey(keycode, false);
     for (auto& [device, keyboard] : keyboards_) {
-        if (keyboard.held) XIUngrabDevice(display_, device, CurrentTime);
+        // Held, or stopped by a passive grab whose press is still unread:
+        // either grab ends, and the keyboard moves again.
+        XIUngrabDevice(display_, device, CurrentTime);
         if (keyboard.chordKeysTaken)
             for (const PcChordKey& key : PcChordKeys) UngrabKey(device, key.evdevCode);
         UngrabKey(device, toggle_.evdevCode);

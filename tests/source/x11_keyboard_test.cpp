@@ -197,14 +197,14 @@ TEST(X11KeyboardStopTest, GivesTheKeysBackWhileStoppedAndTakesThemAgain) {
         SCOPED_TRACE(strsignal(signal));
         ASSERT_EQ(kill(program, signal), 0);
         int status = 0;
-        ASSERT_EQ(waitpid(program, &status, WUNTRACED), program);
+        ASSERT_TRUE(WaitFor([&] { return waitpid(program, &status, WUNTRACED | WNOHANG) == program; }));
         ASSERT_TRUE(WIFSTOPPED(status) && WSTOPSIG(status) == signal) << status;
         EXPECT_FALSE(KeyTakenElsewhere(rig->display()));
         rig->Play("F J enter");
         EXPECT_EQ(rig->Receiver().NextLine(), "fj");
 
         ASSERT_EQ(kill(program, SIGCONT), 0);
-        ASSERT_EQ(waitpid(program, &status, WCONTINUED), program);
+        ASSERT_TRUE(WaitFor([&] { return waitpid(program, &status, WCONTINUED | WNOHANG) == program; }));
         EXPECT_TRUE(WaitFor([&] { return KeyTakenElsewhere(rig->display()); }));
         rig->Play("[F] enter");
         EXPECT_EQ(rig->Receiver().NextLine(), "a");

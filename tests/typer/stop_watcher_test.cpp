@@ -78,6 +78,7 @@ public:
         EXPECT_EQ(pipe(fds), 0);
         pid_ = fork();
         if (pid_ == 0) {
+            setpgid(0, 0);  // a job of its own, as a shell starts one: never an orphaned group
             close(fds[0]);
             RunProgram(fds[1], ignoreTstp);
         }

@@ -94,7 +94,7 @@ std::unique_ptr<DesktopRig> DesktopRig::Start(LineReceiver::Kind receiver, const
     argv.insert(argv.end(), options.begin(), options.end());
     std::vector<std::string> env = rig->Environment();
     env.push_back("DREV_LOG=" + (rig->folder_.Path() / "program.log").string());
-    rig->program_ = std::make_unique<ChildProcess>(Spawn(argv, env));
+    rig->program_ = std::make_unique<ChildProcess>(SpawnAsJob(argv, env));
     if (!WaitFor([&] { return rig->Ticks() >= 1; })) {
         error = "drev-keyboard did not start: " + ReadFile(rig->folder_.Path() / "program.log");
         return nullptr;
