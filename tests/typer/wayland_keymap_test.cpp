@@ -33,6 +33,9 @@ struct Compiled {
     xkb_keysym_t KeysymAt(const WaylandKeymap::Place& place) const {
         std::unique_ptr<xkb_state, decltype(&xkb_state_unref)> state(xkb_state_new(keymap.get()), xkb_state_unref);
         if (place.shift) xkb_state_update_key(state.get(), KEY_LEFTSHIFT + XkbOffset, XKB_KEY_DOWN);
+        // The group goes with the modifier state, as the typer sends it.
+        xkb_state_update_mask(state.get(), xkb_state_serialize_mods(state.get(), XKB_STATE_MODS_DEPRESSED), 0, 0, 0,
+                              0, place.group);
         return xkb_state_key_get_one_sym(state.get(), place.key + XkbOffset);
     }
 };

@@ -3,6 +3,7 @@
 // the Wayland platform, which records the keys and modifiers it gets.
 // Every case is typed by a fresh drev-type, so every case is the first
 // key-string of a new virtual keyboard.
+#include "cp1252.h"
 #include "wayland_typer.h"
 #include "wlsupport/sway_server.h"
 
@@ -12,6 +13,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -94,6 +96,29 @@ bool AllReleased(const Tokens& keys) {
     std::size_t presses = 0;
     for (const std::string& key : keys) presses += key[0] != '~';
     return keys.size() == 2 * presses;
+}
+
+// A random text of `count` printable Windows-1252 characters, as UTF-8,
+// and the key-string that types it (the notation's own characters braced).
+struct LongText {
+    std::string utf8, keyString;
+};
+LongText RandomCp1252Text(std::size_t count, unsigned seed) {
+    std::string characters;
+    for (int byte = 0x20; byte <= 0xFF; ++byte)
+        if (byte != 0x7F && Cp1252ToUnicode(static_cast<unsigned char>(byte)) &&
+            (byte >= 0xA0 || byte < 0x80 || *Cp1252ToUnicode(static_cast<unsigned char>(byte)) > 0xFF))
+            characters += static_cast<char>(byte);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::size_t> pick(0, characters.size() - 1);
+    std::string text, keyString;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char c = characters[pick(random)];
+        text += c;
+        const bool special = std::string_view("{}~^%+()[]").find(c) != std::string_view::npos;
+        keyString += special ? std::string{'{', c, '}'} : std::string(1, c);
+    }
+    return {Cp1252ToUtf8(text), Cp1252ToUtf8(keyString)};
 }
 
 class WaylandTypingTest : public testing::Test {
@@ -219,6 +244,37 @@ TEST_F(WaylandTypingTest, TheQtWidgetGetsTheKeysModifiersAndTextAsGiven) {
         if (userKeyboard) StopProcess(userKeyboard);
     }
     StopProcess(widget.pid);
+}
+
+// A long text with many characters outside the starting keymap: every
+// character arrives, in order, and the receiver keeps its connection (one
+// that reads more slowly than the keys come must not be disconnected by
+// the compositor). Each receiver has a test of its own: each takes a
+// minute.
+TEST_F(WaylandTypingTest, TenThousandCharactersReachFootWhole) {
+    const LongText text = RandomCp1252Text(10000, 21);
+    const std::string out = File("long-terminal.out");
+    const pid_t terminal = test::StartRawTerminal(*server_, out);
+    ASSERT_GT(terminal, 0) << "foot did not start";
+    EXPECT_EQ(DrevType({text.keyString}), 0);
+    WaitFor([&] { return ReadFile(out).size() >= text.utf8.size(); }, std::chrono::seconds(30));
+    const std::string typed = ReadFile(out);
+    EXPECT_TRUE(typed == text.utf8) << typed.size() << " of " << text.utf8.size() << " bytes";
+    EXPECT_EQ(waitpid(terminal, nullptr, WNOHANG), 0) << "foot ended";
+    StopProcess(terminal);
+}
+
+TEST_F(WaylandTypingTest, TenThousandCharactersReachAGtk4EntryWhole) {
+    const LongText text = RandomCp1252Text(10000, 22);
+    const std::string log = File("gtk4-entry.log"), typedFile = File("gtk4-entry.text");
+    const pid_t entry =
+        StartAndWait({"/usr/bin/python3", GTK4_ENTRY, typedFile, log}, log, "focus", File("gtk4-entry.out"));
+    EXPECT_EQ(DrevType({text.keyString}), 0);
+    WaitFor([&] { return ReadFile(typedFile).size() >= text.utf8.size(); }, std::chrono::seconds(30));
+    const std::string typed = ReadFile(typedFile);
+    EXPECT_TRUE(typed == text.utf8) << typed.size() << " of " << text.utf8.size() << " bytes";
+    EXPECT_EQ(waitpid(entry, nullptr, WNOHANG), 0) << "the GTK 4 entry ended";
+    StopProcess(entry);
 }
 
 // Stopped in the middle of "+(ab)" with Shift and A down, while the user's
@@ -347,6 +403,30 @@ TEST_F(WaylandTypingTest, NoWaylandSessionOrNoProtocolGetsOneLineAndStatusOne) {
         EXPECT_NE(errors.find("xtest"), std::string::npos) << errors;
         EXPECT_NE(errors.find("uinput"), std::string::npos) << errors;
     }
+}
+
+// X clients under XWayland read the keys with XWayland's copy of the
+// typer's keymap: it must accept that keymap, or the spare keys arrive as
+// the keypad and function keys of its default one.
+TEST(WaylandTypingUnderXwayland, AnXtermGetsEveryCharacterAndModifier) {
+    std::string error;
+    auto server = SwayServer::Start(error, true);
+    ASSERT_NE(server, nullptr) << error;
+    const std::string out = server->Folder() + "/xterm.out";
+    ASSERT_TRUE(test::StartRawXterm(*server, out)) << "xterm did not start under XWayland";
+    // Every Latin-1 letter and sign: more than the first group holds.
+    std::string latin1;
+    for (int byte = 0xA1; byte <= 0xFF; ++byte) latin1 += static_cast<char>(byte);
+    latin1 = Cp1252ToUtf8(latin1);
+    const std::string log = server->Folder() + "/drev-type.log";
+    const pid_t pid = server->Spawn(
+        {DREV_TYPE, "--backend", "wayland", "--", "aQ \u20AC" + latin1 + " ^(c)+(z){ENTER}"}, {}, log);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(log);
+    const std::string expected = "aQ \u20AC" + latin1 + " \x03Z\r";
+    WaitFor([&] { return ReadFile(out).size() >= expected.size(); });
+    EXPECT_EQ(ReadFile(out), expected);
 }
 
 }  // namespace
