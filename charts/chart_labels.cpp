@@ -60,7 +60,7 @@ std::string Text(std::string_view keyString, Form form) {
             case KeyAction::Kind::ModifierDown: text += std::string(ModifierName(action.modifier)) + "+"; break;
             case KeyAction::Kind::ModifierUp: break;
             case KeyAction::Kind::PressKey: text += LabelOfNamedKey(action.key, form); break;
-            case KeyAction::Kind::TypeChar: text += Cp1252ToUtf8(std::string(1, char(action.character))); break;
+            case KeyAction::Kind::TypeChar: AppendUtf8(text, action.character); break;
         }
     }
     return text;

@@ -1,6 +1,7 @@
 #include "cp1252.h"
 
 #include <array>
+#include <cstdio>
 
 namespace drev {
 namespace {
@@ -13,22 +14,9 @@ constexpr std::array<char32_t, 32> HighControlRange = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+std::string HexByte(unsigned char byte) {
+    constexpr char Digits[] = "0123456789ABCDEF";
+    return {'0', 'x', Digits[byte >> 4], Digits[byte & 0xF]};
 }
 
 }  // namespace
@@ -54,6 +42,49 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& at) {
         return std::nullopt;  // overlong, out of range or a surrogate
     at += length;
     return cp;
+}
+
+std::string Utf8Fault(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if ((lead & 0xC0) == 0x80) return "byte " + HexByte(lead) + " continues a UTF-8 character that never began";
+    int length = 0;
+    if ((lead & 0xE0) == 0xC0) length = 2;
+    else if ((lead & 0xF0) == 0xE0) length = 3;
+    else if ((lead & 0xF8) == 0xF0) length = 4;
+    else return "byte " + HexByte(lead) + " is never part of UTF-8";
+    char32_t cp = lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+        if (at + k >= text.size() || (static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80)
+            return "the UTF-8 character that byte " + HexByte(lead) + " begins is cut short";
+        cp = (cp << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
+    }
+    if (cp >= 0xD800 && cp <= 0xDFFF) return CodePointName(cp) + " is a surrogate, not a character";
+    if (cp > 0x10FFFF) return "the UTF-8 bytes stand for a number past U+10FFFF, which is no character";
+    return "the UTF-8 bytes write " + CodePointName(cp) + " in more bytes than it takes (an overlong form)";
+}
+
+std::string CodePointName(char32_t cp) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(cp));
+    return text;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
 }
 
 std::optional<char32_t> Cp1252ToUnicode(unsigned char byte) {

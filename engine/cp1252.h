@@ -20,6 +20,16 @@ std::optional<unsigned char> UnicodeToCp1252(char32_t codePoint);
 // short, an overlong form, a surrogate or a code point past U+10FFFF.
 std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& at);
 
+// Why no well-formed character starts at text[at], in plain words (for a
+// message), where DecodeUtf8 gives nullopt before the end of the text.
+std::string Utf8Fault(std::string_view text, std::size_t at);
+
+// Appends a code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
+// "U+00E9", "U+1F600": a code point as messages name it.
+std::string CodePointName(char32_t codePoint);
+
 // Whole strings. Utf8ToCp1252 fails (nullopt) on invalid UTF-8 or on a
 // character Windows-1252 lacks; errorOffset then gets the character index.
 std::string Cp1252ToUtf8(std::string_view text);

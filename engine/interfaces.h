@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace drev {
 
@@ -27,11 +28,16 @@ public:
 };
 
 // Types one key-string into the window that has the keyboard focus.
-// Queues the keys and returns; never waits for the target.
+// Queues the keys and returns; never waits for the target. The engine
+// hands over Windows-1252 key-strings; tools and layouts of one's own hand
+// over UTF-8 ones, of any Unicode character. A key-string with a character
+// the typer cannot type is refused whole. By default a UTF-8 key-string
+// goes on as Windows-1252 when every character has a byte there.
 class KeyTyper {
 public:
     virtual ~KeyTyper() = default;
     virtual void TypeKeyString(const Cp1252String& keyString) = 0;
+    virtual void TypeUnicodeKeyString(std::string_view utf8);
 };
 
 // The two one-line status strips: the indicator window's Picture1 and the

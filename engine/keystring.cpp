@@ -5,6 +5,7 @@
 #include "cp1252.h"
 
 #include <array>
+#include <map>
 #include <utility>
 
 namespace drev {
@@ -31,44 +32,87 @@ constexpr std::array<std::pair<char, Modifier>, 3> ModifierPrefixes = {{
 }};
 
 // Key names are matched without regard to case: "{enter}" is "{ENTER}".
-std::optional<NamedKey> FindNamedKey(std::string_view name) {
+std::optional<NamedKey> FindNamedKey(std::u32string_view name) {
     for (const auto& [key, canonical] : NamedKeyNames) {
         if (canonical.size() != name.size()) continue;
         bool same = true;
         for (std::size_t i = 0; i < name.size() && same; ++i) {
-            char c = name[i];
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            same = c == canonical[i];
+            char32_t c = name[i];
+            if (c >= U'a' && c <= U'z') c = c - U'a' + U'A';
+            same = c == static_cast<char32_t>(canonical[i]);
         }
         if (same) return key;
     }
     return std::nullopt;
 }
 
-std::optional<Modifier> PrefixModifier(char c) {
+std::optional<Modifier> PrefixModifier(char32_t c) {
     for (const auto& [prefix, modifier] : ModifierPrefixes)
-        if (c == prefix) return modifier;
+        if (c == static_cast<char32_t>(prefix)) return modifier;
     return std::nullopt;
 }
 
-bool IsUndefinedByte(char c) {
-    return !Cp1252ToUnicode(static_cast<unsigned char>(c)).has_value();
-}
-
-std::string HexByte(char c) {
-    constexpr char Digits[] = "0123456789ABCDEF";
-    const auto byte = static_cast<unsigned char>(c);
-    return {'0', 'x', Digits[byte >> 4], Digits[byte & 0xF]};
-}
-
 struct Refusal {
-    std::size_t index;  // 0-based
+    std::size_t index;  // 0-based, in characters
     std::string reason;
 };
 
+// A key-string as characters. Where the bytes hold no character, the text
+// holds NoCharacter and `faults` says why: the reader refuses there unless
+// it finds a fault further left. Bytes that are not UTF-8 stand for one
+// character each.
+constexpr char32_t NoCharacter = 0xFFFFFFFF;
+
+struct DecodedText {
+    std::u32string characters;
+    std::map<std::size_t, std::string> faults;  // by character index
+
+    void AddFault(std::string reason) {
+        faults.emplace(characters.size(), std::move(reason));
+        characters += NoCharacter;
+    }
+};
+
+DecodedText FromCp1252(std::string_view bytes) {
+    DecodedText decoded;
+    decoded.characters.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto character = Cp1252ToUnicode(static_cast<unsigned char>(byte));
+        if (character) {
+            decoded.characters += *character;
+            continue;
+        }
+        constexpr char Digits[] = "0123456789ABCDEF";
+        const auto b = static_cast<unsigned char>(byte);
+        decoded.AddFault(std::string("byte 0x") + Digits[b >> 4] + Digits[b & 0xF] +
+                         " is not a Windows-1252 character");
+    }
+    return decoded;
+}
+
+DecodedText FromUtf8(std::string_view bytes) {
+    DecodedText decoded;
+    decoded.characters.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (const auto character = DecodeUtf8(bytes, at)) {
+            decoded.characters += *character;
+            continue;
+        }
+        decoded.AddFault("the text is not valid UTF-8: " + Utf8Fault(bytes, at));
+        ++at;
+    }
+    return decoded;
+}
+
+std::string Utf8Text(std::u32string_view characters) {
+    std::string text;
+    for (const char32_t c : characters) AppendUtf8(text, c);
+    return text;
+}
+
 class Reader {
 public:
-    explicit Reader(std::string_view text) : text_(text) {}
+    explicit Reader(const DecodedText& decoded) : text_(decoded.characters), faults_(decoded.faults) {}
 
     // Reads the whole key-string; a refusal stops at the first fault.
     std::optional<Refusal> Read() {
@@ -92,9 +136,8 @@ private:
     };
 
     std::optional<Refusal> ReadNext() {
-        const char c = text_[pos_];
-        if (IsUndefinedByte(c))
-            return Refusal{pos_, "byte " + HexByte(c) + " is not a Windows-1252 character"};
+        const char32_t c = text_[pos_];
+        if (c == NoCharacter) return Fault(pos_);
         if (auto modifier = PrefixModifier(c)) {
             pending_.push_back(*modifier);
             ++pos_;
@@ -110,15 +153,15 @@ private:
         case '~': return Bare(c, "{~}");
         default:
             ++pos_;
-            ApplyPending(KeyAction{.kind = KeyAction::Kind::TypeChar,
-                                   .character = static_cast<unsigned char>(c)});
+            ApplyPending(KeyAction{.kind = KeyAction::Kind::TypeChar, .character = c});
             return std::nullopt;
         }
     }
 
-    std::optional<Refusal> Bare(char c, std::string_view braced) {
-        return Refusal{pos_, "a bare \"" + std::string(1, c) + "\" must be written " +
-                                 std::string(braced)};
+    Refusal Fault(std::size_t index) const { return Refusal{index, faults_.at(index)}; }
+
+    std::optional<Refusal> Bare(char32_t c, std::string_view braced) {
+        return Refusal{pos_, "a bare \"" + Utf8Text({&c, 1}) + "\" must be written " + std::string(braced)};
     }
 
     std::optional<Refusal> OpenGroup() {
@@ -141,25 +184,21 @@ private:
 
     // "{c}" is the character c (so "{}}" is "}"); otherwise "{NAME}".
     std::optional<Refusal> ReadBraced() {
-        if (pos_ + 2 < text_.size() && text_[pos_ + 2] == '}') {
-            const char c = text_[pos_ + 1];
-            if (IsUndefinedByte(c))
-                return Refusal{pos_ + 1, "byte " + HexByte(c) + " is not a Windows-1252 character"};
+        if (pos_ + 2 < text_.size() && text_[pos_ + 2] == U'}') {
+            const char32_t c = text_[pos_ + 1];
+            if (c == NoCharacter) return Fault(pos_ + 1);
             pos_ += 3;
-            ApplyPending(KeyAction{.kind = KeyAction::Kind::TypeChar,
-                                   .character = static_cast<unsigned char>(c)});
+            ApplyPending(KeyAction{.kind = KeyAction::Kind::TypeChar, .character = c});
             return std::nullopt;
         }
-        const std::size_t close = text_.find('}', pos_ + 1);
-        if (close == std::string_view::npos)
+        const std::size_t close = text_.find(U'}', pos_ + 1);
+        if (close == std::u32string_view::npos)
             return Refusal{pos_, "\"{\" has no \"}\" after it; write {{} for the character"};
-        const std::string_view name = text_.substr(pos_ + 1, close - pos_ - 1);
-        for (std::size_t i = 0; i < name.size(); ++i)
-            if (IsUndefinedByte(name[i]))
-                return Refusal{pos_ + 1 + i,
-                               "byte " + HexByte(name[i]) + " is not a Windows-1252 character"};
+        const std::u32string_view name = text_.substr(pos_ + 1, close - pos_ - 1);
+        if (const std::size_t bad = name.find(NoCharacter); bad != std::u32string_view::npos)
+            return Fault(pos_ + 1 + bad);
         const auto key = FindNamedKey(name);
-        if (!key) return Refusal{pos_, "unknown key name \"{" + std::string(name) + "}\""};
+        if (!key) return Refusal{pos_, "unknown key name \"{" + Utf8Text(name) + "}\""};
         pos_ = close + 1;
         ApplyPending(KeyAction{.kind = KeyAction::Kind::PressKey, .key = *key});
         return std::nullopt;
@@ -198,7 +237,8 @@ private:
         }
     }
 
-    std::string_view text_;
+    std::u32string_view text_;
+    const std::map<std::size_t, std::string>& faults_;
     std::size_t pos_ = 0;
     KeyActions actions_;
     std::vector<Modifier> pending_;  // prefixes waiting for their item
@@ -206,14 +246,18 @@ private:
     std::array<bool, 3> down_{};     // Shift, Ctrl, Alt
 };
 
-}  // namespace
-
-ReadResult ReadKeyString(std::string_view keyString) {
-    Reader reader(keyString);
+ReadResult Read(const DecodedText& decoded) {
+    Reader reader(decoded);
     if (auto refusal = reader.Read())
         return {{}, KeyStringError{refusal->index + 1, std::move(refusal->reason)}};
     return {reader.TakeActions(), std::nullopt};
 }
+
+}  // namespace
+
+ReadResult ReadKeyString(std::string_view cp1252) { return Read(FromCp1252(cp1252)); }
+
+ReadResult ReadUnicodeKeyString(std::string_view utf8) { return Read(FromUtf8(utf8)); }
 
 std::string_view NamedKeyName(NamedKey key) {
     for (const auto& [named, name] : NamedKeyNames)
@@ -230,10 +274,19 @@ std::string_view ModifierName(Modifier modifier) {
     return {};
 }
 
-void KeyStringTyper::TypeKeyString(const Cp1252String& keyString) {
-    ReadResult read = ReadKeyString(keyString);
+void KeyStringTyper::TypeKeyString(const Cp1252String& keyString) { Perform(ReadKeyString(keyString)); }
+
+void KeyStringTyper::TypeUnicodeKeyString(std::string_view utf8) { Perform(ReadUnicodeKeyString(utf8)); }
+
+void KeyStringTyper::Perform(const ReadResult& read) {
     if (!read.ok() || read.actions.empty()) return;
     sink_.Perform(read.actions);
+}
+
+// A typer of the engine's key-strings only (a recorder): what Windows-1252
+// can hold goes the engine's way; anything else is refused whole.
+void KeyTyper::TypeUnicodeKeyString(std::string_view utf8) {
+    if (std::optional<std::string> cp1252 = Utf8ToCp1252(utf8)) TypeKeyString(*cp1252);
 }
 
 }  // namespace drev

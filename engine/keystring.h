@@ -16,8 +16,13 @@
 //    "+a", and the inner prefix does not release it early.
 //  - Modifiers go down in the order written and come up in reverse; after
 //    every key-string no modifier is down.
+//  - A key-string comes as Windows-1252 bytes (the engine's tables) or as
+//    UTF-8 (the command line, layouts of one's own), which carries any
+//    Unicode scalar value, beyond the Basic Multilingual Plane included.
+//    Either way a character is its Unicode code point.
 //  - Refused, with the 1-based character position and a reason: a byte that
-//    Windows-1252 leaves undefined (0x81 0x8D 0x8F 0x90 0x9D), "{" with no
+//    Windows-1252 leaves undefined (0x81 0x8D 0x8F 0x90 0x9D), bytes that
+//    are not UTF-8 or encode a surrogate (in UTF-8), "{" with no
 //    "}" after it, an unknown key name, "(" not after a prefix, ")" that
 //    closes no group, a bare "}" "[" "]" or "~", and a group never closed
 //    (at its "("). A refused key-string yields no actions at all.
@@ -52,7 +57,7 @@ struct KeyAction {
     Kind kind;
     Modifier modifier = Modifier::Shift;  // ModifierDown, ModifierUp
     NamedKey key = NamedKey::BS;          // PressKey
-    unsigned char character = 0;          // TypeChar: a Windows-1252 byte
+    char32_t character = 0;               // TypeChar: a Unicode scalar value
 
     friend bool operator==(const KeyAction&, const KeyAction&) = default;
 };
@@ -60,7 +65,7 @@ struct KeyAction {
 using KeyActions = std::vector<KeyAction>;
 
 // Why a key-string was refused: the 1-based character position and a reason
-// in plain words.
+// in plain words (UTF-8 text; it quotes only the faulty part).
 struct KeyStringError {
     std::size_t position;
     std::string reason;
@@ -72,7 +77,10 @@ struct ReadResult {
     bool ok() const { return !error.has_value(); }
 };
 
-ReadResult ReadKeyString(std::string_view keyString);
+// A key-string of Windows-1252 bytes.
+ReadResult ReadKeyString(std::string_view cp1252);
+// A key-string in UTF-8.
+ReadResult ReadUnicodeKeyString(std::string_view utf8);
 
 // "BS", "F10", "SCROLLLOCK"...: the name as written between the braces.
 std::string_view NamedKeyName(NamedKey key);
@@ -97,8 +105,10 @@ class KeyStringTyper : public KeyTyper {
 public:
     explicit KeyStringTyper(KeyActionSink& sink) : sink_(sink) {}
     void TypeKeyString(const Cp1252String& keyString) override;
+    void TypeUnicodeKeyString(std::string_view utf8) override;
 
 private:
+    void Perform(const ReadResult& read);
     KeyActionSink& sink_;
 };
 

@@ -1,7 +1,6 @@
 // The key-string reader, and drev-type's check of an argument, over any
-// bytes: a refused key-string performs nothing; an accepted one balances its
-// modifiers; what the check accepts the reader reads, and its message, as
-// shown, is one line of plain text.
+// bytes, as Windows-1252 and as UTF-8: a refused key-string performs
+// nothing; an accepted one balances its modifiers.
 #include "fuzz_check.h"
 
 #include "key_string_check.h"
@@ -43,15 +42,22 @@ void ReadAsKeyString(std::string_view bytes) {
     else Check(sink.performed == read.actions, "the typer performs other actions than the reader read");
 }
 
-// The bytes as a command-line argument of drev-type: UTF-8.
+// The bytes as a UTF-8 key-string, as drev-type's arguments: every
+// character read is a Unicode scalar value, the typer performs what the
+// reader read, and the check's message, as shown, is one line of plain text.
 void CheckAsArgument(std::string_view bytes) {
-    const drev::type::CheckedKeyString checked = drev::type::CheckKeyString(bytes);
-    Check(checked.keyString.has_value() == checked.problem.empty(), "a check gives both or neither");
-    if (checked.keyString) {
-        Check(drev::ReadKeyString(*checked.keyString).ok(), "the check accepts what the reader refuses");
-        Check(drev::Cp1252ToUtf8(*checked.keyString) == bytes, "the checked key-string is not the argument");
-    }
-    drev::fuzz::CheckPlainLine(drev::ShownText(std::string(bytes) + ": " + checked.problem));
+    const drev::ReadResult read = drev::ReadUnicodeKeyString(bytes);
+    const std::string problem = drev::type::KeyStringProblem(bytes);
+    Check(read.ok() == problem.empty(), "the check and the reader disagree");
+    if (read.ok()) drev::fuzz::CheckModifiersBalance(read.actions);
+    for (const drev::KeyAction& action : read.actions)
+        if (action.kind == drev::KeyAction::Kind::TypeChar)
+            Check(action.character <= 0x10FFFF && (action.character < 0xD800 || action.character > 0xDFFF),
+                  "the reader reads a character that is no Unicode scalar value");
+    RecordingSink sink;
+    drev::KeyStringTyper(sink).TypeUnicodeKeyString(bytes);
+    Check(sink.performed == read.actions, "the typer performs other actions than the reader read");
+    drev::fuzz::CheckPlainLine(drev::ShownText(problem));
 }
 
 }  // namespace

@@ -17,11 +17,7 @@ std::string ActionLine(const KeyAction& action) {
     case KeyAction::Kind::ModifierUp: return "up " + std::string(ModifierName(action.modifier));
     case KeyAction::Kind::PressKey: return "key " + std::string(NamedKeyName(action.key));
     case KeyAction::Kind::TypeChar: {
-        // The reader refuses the undefined bytes, so every byte has a code point.
-        const char32_t codePoint = Cp1252ToUnicode(action.character).value_or(0xFFFD);
-        char text[16];
-        std::snprintf(text, sizeof text, "char U+%04X", static_cast<unsigned>(codePoint));
-        return text;
+        return "char " + CodePointName(action.character);
     }
     }
     return {};

@@ -115,7 +115,7 @@ void QtTyper::Perform(const KeyActions& actions) {
         }
         case KeyAction::Kind::TypeChar: {
             const QtKey qtKey =
-                CharacterQtKey(Cp1252ToUnicode(action.character).value_or(0xFFFD), held_);
+                CharacterQtKey(action.character, held_);
             Post(QEvent::KeyPress, qtKey.key, held_ | qtKey.extra, qtKey.text);
             Post(QEvent::KeyRelease, qtKey.key, held_ | qtKey.extra, qtKey.text);
             break;

@@ -25,9 +25,9 @@ std::string FirstSet(std::initializer_list<const char*> names, const char* fallb
 // "é" (U+00E9) or {F13}, for a message.
 std::string ItemText(const KeyAction& action) {
     if (action.kind == KeyAction::Kind::PressKey) return "{" + std::string(NamedKeyName(action.key)) + "}";
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(Cp1252ToUnicode(action.character).value_or(0)));
-    return "\"" + Cp1252ToUtf8(std::string(1, static_cast<char>(action.character))) + "\" (" + code + ")";
+    std::string text = "\"";
+    AppendUtf8(text, action.character);
+    return text + "\" (" + CodePointName(action.character) + ")";
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ std::vector<std::optional<KeySequence>> UinputTyper::Plan(const KeyActions& acti
         std::optional<KeySequence> keys;
         if (action.kind == KeyAction::Kind::PressKey) keys = layout_.Named(action.key, why);
         else if (action.kind == KeyAction::Kind::TypeChar)
-            keys = layout_.Character(Cp1252ToUnicode(action.character).value_or(0xFFFD), why);
+            keys = layout_.Character(action.character, why);
         else {
             plan.emplace_back();
             continue;

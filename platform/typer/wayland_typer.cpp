@@ -65,8 +65,7 @@ void WaylandTyper::WhileIdle() {
 xkb_keysym_t WaylandTyper::KeysymOf(const KeyAction& action) {
     if (action.kind == KeyAction::Kind::PressKey) return NamedKeysym(action.key);
     if (action.kind != KeyAction::Kind::TypeChar) return XKB_KEY_NoSymbol;
-    const auto character = Cp1252ToUnicode(action.character);
-    return character ? WaylandKeymap::CharacterKeysym(*character) : XKB_KEY_NoSymbol;
+    return WaylandKeymap::CharacterKeysym(action.character);
 }
 
 // Every character the key-string needs gets its key before the first key

@@ -178,10 +178,10 @@ void XTestTyper::PerformOne(const KeyAction& action) {
             break;
         }
         case KeyAction::Kind::TypeChar: {
-            const std::optional<char32_t> c = Cp1252ToUnicode(action.character);
-            if (!c || (*c < 0x20 && !IsTypedControl(*c))) break;
-            const std::vector<std::uint32_t> keysyms = LayoutCharacterMap::CharacterKeysyms(*c);
-            TypeKeysym(keysyms, IsTypedControl(*c) ? keysyms.front() : BindingKeysym(*c));
+            const char32_t c = action.character;
+            if (c < 0x20 && !IsTypedControl(c)) break;
+            const std::vector<std::uint32_t> keysyms = LayoutCharacterMap::CharacterKeysyms(c);
+            TypeKeysym(keysyms, IsTypedControl(c) ? keysyms.front() : BindingKeysym(c));
             break;
         }
     }

@@ -1,4 +1,5 @@
 #include "chord_tables.h"
+#include "cp1252.h"
 #include "keystring.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@ namespace drev {
 namespace {
 
 // Actions in a short form: +S / -S Shift down / up (C Ctrl, A Alt),
-// [NAME] a named key, 'c' a character (its Windows-1252 byte).
+// [NAME] a named key, 'c' a character (in UTF-8).
 std::string Brief(const KeyActions& actions) {
     std::string text;
     for (const KeyAction& action : actions) {
@@ -19,7 +20,11 @@ std::string Brief(const KeyActions& actions) {
         case KeyAction::Kind::ModifierDown: text += '+'; text += ModifierName(action.modifier)[0]; break;
         case KeyAction::Kind::ModifierUp: text += '-'; text += ModifierName(action.modifier)[0]; break;
         case KeyAction::Kind::PressKey: text += "[" + std::string(NamedKeyName(action.key)) + "]"; break;
-        case KeyAction::Kind::TypeChar: text += "'" + std::string(1, static_cast<char>(action.character)) + "'"; break;
+        case KeyAction::Kind::TypeChar:
+            text += '\'';
+            AppendUtf8(text, action.character);
+            text += '\'';
+            break;
         }
     }
     return text;
@@ -39,12 +44,21 @@ TEST_P(ReadsKeyString, IntoTheseActions) {
     EXPECT_EQ(Brief(read.actions), GetParam().actions);
 }
 
+class ReadsUnicodeKeyString : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadsUnicodeKeyString, IntoTheseActions) {
+    SCOPED_TRACE(GetParam().keyString);
+    const ReadResult read = ReadUnicodeKeyString(GetParam().keyString);
+    ASSERT_TRUE(read.ok()) << read.error->reason << " at " << read.error->position;
+    EXPECT_EQ(Brief(read.actions), GetParam().actions);
+}
+
 INSTANTIATE_TEST_SUITE_P(Notation, ReadsKeyString, testing::Values(
     ReadCase{"", ""},
     ReadCase{" the ", "' ' 't' 'h' 'e' ' '"},
     ReadCase{" THE ", "' ' 'T' 'H' 'E' ' '"},
     ReadCase{"#", "'#'"},
-    ReadCase{"\xFC\xBD\xA4\x80", "'\xFC' '\xBD' '\xA4' '\x80'"},
+    ReadCase{"\xFC\xBD\xA4\x80\x9F", "'ü' '½' '¤' '€' 'Ÿ'"},
     // Braced characters, the reserved ones included.
     ReadCase{"{}}", "'}'"}, ReadCase{"{{}", "'{'"}, ReadCase{"{~}", "'~'"},
     ReadCase{"{^}", "'^'"}, ReadCase{"{%}", "'%'"}, ReadCase{"{+}", "'+'"},
@@ -164,6 +178,46 @@ TEST(KeyNames, RoundTripThroughTheReader) {
     }
 }
 
+// The same notation in UTF-8, for any Unicode scalar value.
+INSTANTIATE_TEST_SUITE_P(Unicode, ReadsUnicodeKeyString, testing::Values(
+    ReadCase{"Жщ", "'Ж' 'щ'"},
+    ReadCase{"ü€", "'ü' '€'"},
+    ReadCase{"+(αβ)→∑", "+S 'α' 'β' -S '→' '∑'"},
+    ReadCase{"{Ж}^{😀}", "'Ж' +C '😀' -C"},
+    ReadCase{"中文𝄞\xF4\x8F\xBF\xBF", "'中' '文' '𝄞' '\xF4\x8F\xBF\xBF'"},
+    ReadCase{"{enter}\u00A0", "[ENTER] '\u00A0'"}));
+
+struct UnicodeRefusal {
+    std::string keyString;
+    std::size_t position;
+    const char* reasonMentions;
+};
+
+class RefusesUnicodeKeyString : public testing::TestWithParam<UnicodeRefusal> {};
+
+// Positions count characters, not bytes; the first fault from the left wins.
+TEST_P(RefusesUnicodeKeyString, AtThisCharacter) {
+    const ReadResult read = ReadUnicodeKeyString(GetParam().keyString);
+    ASSERT_FALSE(read.ok());
+    EXPECT_TRUE(read.actions.empty());
+    EXPECT_EQ(read.error->position, GetParam().position);
+    EXPECT_NE(read.error->reason.find(GetParam().reasonMentions), std::string::npos) << read.error->reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RefusesUnicodeKeyString, testing::Values(
+    UnicodeRefusal{"жж\x80", 3, "0x80 continues"},
+    UnicodeRefusal{"a\xFF", 2, "0xFF is never part of UTF-8"},
+    UnicodeRefusal{"a\xE2\x82", 2, "cut short"},
+    UnicodeRefusal{"\xE2\x82z", 1, "cut short"},
+    UnicodeRefusal{"\xED\xA0\x80", 1, "U+D800 is a surrogate"},
+    UnicodeRefusal{"x\xED\xBF\xBF", 2, "U+DFFF is a surrogate"},
+    UnicodeRefusal{"\xC0\xAF", 1, "overlong"},
+    UnicodeRefusal{"\xF4\x90\x80\x80", 1, "past U+10FFFF"},
+    UnicodeRefusal{"{Ж\xFF}", 3, "not valid UTF-8"},
+    UnicodeRefusal{"日本{ЖЖ}", 3, "unknown key name \"{ЖЖ}\""},
+    UnicodeRefusal{"→~\xFF", 2, "{~}"},
+    UnicodeRefusal{"^(α", 2, "never closed"}));
+
 class RecordingSink : public KeyActionSink {
 public:
     void Perform(const KeyActions& actions) override { calls.push_back(actions); }
@@ -177,9 +231,26 @@ TEST(KeyStringTyper, HandsOverTheActionsOfEachKeyStringAndNothingWhenRefused) {
     typer.TypeKeyString("");          // types nothing
     typer.TypeKeyString("%(^(a))");
     typer.TypeKeyString("{}}");
-    ASSERT_EQ(sink.calls.size(), 2u);
+    typer.TypeUnicodeKeyString("Ж\xFF");  // refused
+    typer.TypeUnicodeKeyString("+Ж");
+    ASSERT_EQ(sink.calls.size(), 3u);
     EXPECT_EQ(Brief(sink.calls[0]), "+A +C 'a' -C -A");
     EXPECT_EQ(Brief(sink.calls[1]), "'}'");
+    EXPECT_EQ(Brief(sink.calls[2]), "+S 'Ж' -S");
+}
+
+struct EngineOnlyTyper : KeyTyper {
+    void TypeKeyString(const Cp1252String& keyString) override { typed.push_back(keyString); }
+    std::vector<Cp1252String> typed;
+};
+
+// A typer that knows only the engine's key-strings takes what
+// Windows-1252 holds and refuses the rest whole.
+TEST(KeyTyper, PassesUnicodeKeyStringsOnAsWindows1252WhereTheyFit) {
+    EngineOnlyTyper typer;
+    typer.TypeUnicodeKeyString("ü€");
+    typer.TypeUnicodeKeyString("aЖ");
+    EXPECT_EQ(typer.typed, std::vector<Cp1252String>{"\xFC\x80"});
 }
 
 }  // namespace

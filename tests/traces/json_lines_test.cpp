@@ -30,6 +30,8 @@ TEST(JsonLinesRecorder, WritesEachEffectWithItsTickAndConvertsToUtf8) {
     recorder.SetTick(3);
     recorder.TypeKeyString("\xFC");  // Windows-1252 u with diaeresis
     recorder.TypeKeyString("");
+    recorder.TypeUnicodeKeyString("Ж😀");   // as given
+    recorder.TypeUnicodeKeyString("Ж\xFF");  // refused by the reader: nothing
     recorder.Clear(Strip::Main);
     recorder.PrintLine(Strip::Main, "\x80 \"x\"");
     recorder.Beep();
@@ -41,6 +43,7 @@ TEST(JsonLinesRecorder, WritesEachEffectWithItsTickAndConvertsToUtf8) {
               "{\"tick\":0,\"status\":\" abc  \",\"strip\":\"indicator\"}\n"
               "{\"tick\":3,\"type\":\"\xC3\xBC\"}\n"
               "{\"tick\":3,\"type\":\"\"}\n"
+              "{\"tick\":3,\"type\":\"Ж😀\"}\n"
               "{\"tick\":3,\"status\":\"\xE2\x82\xAC \\\"x\\\"\",\"strip\":\"main\"}\n"
               "{\"tick\":3,\"beep\":true}\n");
 }

@@ -99,8 +99,9 @@ INSTANTIATE_TEST_SUITE_P(Contract, PrintBackend, testing::Values(
     PrintCase{{"", "A", ""}, "char U+0041\n"},
     PrintCase{{"+(^({LEFT}))"}, "down Shift\ndown Ctrl\nkey LEFT\nup Ctrl\nup Shift\n"},
     PrintCase{{"%(^())", "^"}, "down Alt\ndown Ctrl\nup Ctrl\nup Alt\ndown Ctrl\nup Ctrl\n"},
-    // UTF-8 on the command line, Windows-1252 inside.
+    // UTF-8 on the command line: any Unicode character, beyond the BMP too.
     PrintCase{{"ü½€"}, "char U+00FC\nchar U+00BD\nchar U+20AC\n"},
+    PrintCase{{"Жщ", "+(→)😀"}, "char U+0416\nchar U+0449\ndown Shift\nchar U+2192\nup Shift\nchar U+1F600\n"},
     // "-" alone is a hyphen; after "--" even "-x" and "--help" are key-strings.
     PrintCase{{"-"}, "char U+002D\n"},
     PrintCase{{"--", "-x", "--help"},
@@ -130,27 +131,26 @@ TEST_P(RefusedKeyString, TypesNothingAndSaysWhereOnOneLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Contract, RefusedKeyString, testing::Values(
-    RefusedCase{{"a", "ab{FOO}", "c"},
-                "drev-type: ab{FOO}: unknown key name \"{FOO}\" (at character 3)\n"},
-    RefusedCase{{"^(a"},
-                "drev-type: ^(a: the group opened by \"(\" is never closed by \")\" (at character 2)\n"},
-    RefusedCase{{"x~"}, "drev-type: x~: a bare \"~\" must be written {~} (at character 2)\n"},
+    // With several key-strings the refused one is named by its number; its
+    // text is not repeated, however long it is.
+    RefusedCase{{"a", "ab{FOO}", "c"}, "drev-type: key-string 2: unknown key name \"{FOO}\" (at character 3)\n"},
+    RefusedCase{{"^(a"}, "drev-type: the group opened by \"(\" is never closed by \")\" (at character 2)\n"},
+    RefusedCase{{"x~"}, "drev-type: a bare \"~\" must be written {~} (at character 2)\n"},
     // Positions count characters, not bytes.
-    RefusedCase{{"üü{"},
-                "drev-type: üü{: \"{\" has no \"}\" after it; write {{} for the character (at character 3)\n"},
-    RefusedCase{{"{ÜBER}"}, "drev-type: {ÜBER}: unknown key name \"{ÜBER}\" (at character 1)\n"},
-    RefusedCase{{"aŝ"},
-                "drev-type: aŝ: \"ŝ\" (U+015D) is not a Windows-1252 character (at character 2)\n"},
+    RefusedCase{{"üü{"}, "drev-type: \"{\" has no \"}\" after it; write {{} for the character (at character 3)\n"},
+    RefusedCase{{"{ÜBER}"}, "drev-type: unknown key name \"{ÜBER}\" (at character 1)\n"},
+    RefusedCase{{"жж~"}, "drev-type: a bare \"~\" must be written {~} (at character 3)\n"},
     // What the argument holds is shown escaped, so the message stays one
     // line of plain text: newline, ESC, C1 controls, bytes that are not UTF-8.
-    RefusedCase{{"a\xFF"}, "drev-type: a\\xFF: the text is not valid UTF-8 (at character 2)\n"},
-    RefusedCase{{"a\x80"}, "drev-type: a\\x80: the text is not valid UTF-8 (at character 2)\n"},
-    RefusedCase{{"a\n{"},
-                "drev-type: a\\n{: \"{\" has no \"}\" after it; write {{} for the character (at character 3)\n"},
-    RefusedCase{{"\x1B[2J"}, "drev-type: \\x1B[2J: a bare \"[\" must be written {[} (at character 2)\n"},
-    RefusedCase{{"{F1\x1B}"}, "drev-type: {F1\\x1B}: unknown key name \"{F1\\x1B}\" (at character 1)\n"},
-    RefusedCase{{"a\xC2\x85"},
-                "drev-type: a\\u0085: \"\\u0085\" (U+0085) is not a Windows-1252 character (at character 2)\n"}));
+    RefusedCase{{"a\xFF"}, "drev-type: the text is not valid UTF-8: byte 0xFF is never part of UTF-8 (at character 2)\n"},
+    RefusedCase{{"a\x80"},
+                "drev-type: the text is not valid UTF-8: byte 0x80 continues a UTF-8 character that never began "
+                "(at character 2)\n"},
+    RefusedCase{{"ж\xED\xA0\x80"},
+                "drev-type: the text is not valid UTF-8: U+D800 is a surrogate, not a character (at character 2)\n"},
+    RefusedCase{{"\x1B[2J"}, "drev-type: a bare \"[\" must be written {[} (at character 2)\n"},
+    RefusedCase{{"{F1\x1B}"}, "drev-type: unknown key name \"{F1\\x1B}\" (at character 1)\n"},
+    RefusedCase{{"{\xC2\x85\xC2\x85}"}, "drev-type: unknown key name \"{\\u0085\\u0085}\" (at character 1)\n"}));
 
 // Only the first line of stderr matters here; its form is checked per case.
 struct MistakeCase {

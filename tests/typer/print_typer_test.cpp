@@ -19,7 +19,7 @@ TEST_P(ActionLines, AreWrittenAsInTheContract) {
     EXPECT_EQ(ActionLine(GetParam().action), GetParam().line);
 }
 
-KeyAction Char(unsigned char byte) { return {.kind = KeyAction::Kind::TypeChar, .character = byte}; }
+KeyAction Char(char32_t c) { return {.kind = KeyAction::Kind::TypeChar, .character = c}; }
 
 INSTANTIATE_TEST_SUITE_P(Print, ActionLines, testing::Values(
     LineCase{{.kind = KeyAction::Kind::ModifierDown, .modifier = Modifier::Shift}, "down Shift"},
@@ -31,9 +31,8 @@ INSTANTIATE_TEST_SUITE_P(Print, ActionLines, testing::Values(
     LineCase{Char('a'), "char U+0061"}, LineCase{Char('A'), "char U+0041"},
     LineCase{Char('\t'), "char U+0009"}, LineCase{Char(0xFC), "char U+00FC"},
     LineCase{Char(0xBD), "char U+00BD"},
-    // Windows-1252's own characters in 0x80..0x9F.
-    LineCase{Char(0x80), "char U+20AC"}, LineCase{Char(0x9F), "char U+0178"},
-    LineCase{Char(0x8A), "char U+0160"}));
+    LineCase{Char(0x20AC), "char U+20AC"}, LineCase{Char(0x0416), "char U+0416"},
+    LineCase{Char(0x1F600), "char U+1F600"}, LineCase{Char(0x10FFFF), "char U+10FFFF"}));
 
 TEST(PrintTyper, WritesEachKeyStringsActionsInOrder) {
     std::ostringstream out;

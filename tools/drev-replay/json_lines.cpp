@@ -1,6 +1,7 @@
 #include "json_lines.h"
 
 #include "cp1252.h"
+#include "keystring.h"
 
 #include <utility>
 
@@ -41,6 +42,13 @@ void JsonLinesRecorder::TypeKeyString(const Cp1252String& keyString) {
     if (muted_) return;
     BeginLine();
     out_ << "\"type\":" << JsonString(Cp1252ToUtf8(keyString)) << "}\n";
+}
+
+// Written as given, once the reader takes it: a refused one types nothing.
+void JsonLinesRecorder::TypeUnicodeKeyString(std::string_view utf8) {
+    if (muted_ || !ReadUnicodeKeyString(utf8).ok()) return;
+    BeginLine();
+    out_ << "\"type\":" << JsonString(utf8) << "}\n";
 }
 
 void JsonLinesRecorder::PrintLine(Strip strip, const Cp1252String& line) {

@@ -25,6 +25,7 @@ public:
     void SetMuted(bool muted) { muted_ = muted; }
 
     void TypeKeyString(const Cp1252String& keyString) override;
+    void TypeUnicodeKeyString(std::string_view utf8) override;
     void Clear(Strip) override {}
     void PrintLine(Strip strip, const Cp1252String& line) override;
     void Beep() override;

@@ -1,22 +1,15 @@
-// Turns one command-line argument into a key-string the typers accept, or
-// says what is wrong with it.
+// Checks one command-line argument as a key-string, before anything is
+// typed, and says what is wrong with it.
 #pragma once
 
-#include "interfaces.h"
-
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace drev::type {
 
-struct CheckedKeyString {
-    std::optional<Cp1252String> keyString;  // set when the argument is fine
-    std::string problem;                    // "what is wrong (at character N)"
-};
-
-// The argument is UTF-8; every character must exist in Windows-1252 and the
-// whole must read as a key-string.
-CheckedKeyString CheckKeyString(std::string_view utf8);
+// Empty when the argument (UTF-8, any Unicode characters) reads as a
+// key-string; else "what is wrong (at character N)", naming the faulty
+// character or part but never repeating the whole argument.
+std::string KeyStringProblem(std::string_view utf8);
 
 }  // namespace drev::type

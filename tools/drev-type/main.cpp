@@ -33,15 +33,14 @@ int main(int argc, char** argv) {
     case Arguments::Action::Type: break;
     }
 
-    // Every argument is checked before the first key goes out.
-    std::vector<drev::Cp1252String> keyStrings;
-    for (const std::string& argument : arguments.keyStrings) {
-        CheckedKeyString checked = CheckKeyString(argument);
-        if (!checked.keyString) {
-            Say(argument + ": " + checked.problem);
-            return UsageError;
-        }
-        keyStrings.push_back(std::move(*checked.keyString));
+    // Every argument is checked before the first key goes out. A refusal
+    // names the argument by its number only when there are several.
+    const std::vector<std::string>& keyStrings = arguments.keyStrings;
+    for (std::size_t k = 0; k < keyStrings.size(); ++k) {
+        const std::string problem = KeyStringProblem(keyStrings[k]);
+        if (problem.empty()) continue;
+        Say((keyStrings.size() > 1 ? "key-string " + std::to_string(k + 1) + ": " : std::string()) + problem);
+        return UsageError;
     }
 
     // A signal while typing or while the backend gives back what it borrowed
@@ -56,7 +55,7 @@ int main(int argc, char** argv) {
     }
     try {
         drev::KeyStringTyper typer(*sink);
-        for (const drev::Cp1252String& keyString : keyStrings) typer.TypeKeyString(keyString);
+        for (const std::string& keyString : keyStrings) typer.TypeUnicodeKeyString(keyString);
         sink.reset();
     } catch (const std::exception& failure) {
         Say(std::string(BackendName(backend)) + " backend: " + failure.what());
