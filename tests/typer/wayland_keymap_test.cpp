@@ -138,6 +138,24 @@ TEST(WaylandKeymapTest, CharactersOutsideAsciiGetKeysOfTheirOwn) {
     EXPECT_FALSE(fresh.TakeChanged());
 }
 
+// Any Unicode scalar value: a Unicode keysym (0x1000000 and the code
+// point) on a place of its own, beyond the Basic Multilingual Plane too.
+TEST(WaylandKeymapTest, AnyUnicodeCharacterGetsAPlace) {
+    WaylandKeymap keymap;
+    std::string wrong;
+    for (const char32_t c : {U'Ж', U'ω', U'→', U'中', U'\U0001F600', U'\U0001D11E', U'\U0010FFFD'}) {
+        const xkb_keysym_t keysym = WaylandKeymap::CharacterKeysym(c);
+        ASSERT_NE(keysym, static_cast<xkb_keysym_t>(XKB_KEY_NoSymbol));
+        EXPECT_EQ(xkb_keysym_to_utf32(keysym), static_cast<std::uint32_t>(c));
+        const WaylandKeymap::Place place = keymap.Provide(keysym);
+        const Compiled compiled(keymap.Text());
+        ASSERT_NE(compiled.keymap, nullptr) << keymap.Text();
+        if (compiled.KeysymAt(place) != keysym) wrong += Name(keysym) + " ";
+    }
+    EXPECT_EQ(wrong, "");
+    EXPECT_EQ(WaylandKeymap::CharacterKeysym(0x1F600), 0x101F600u);
+}
+
 TEST(WaylandKeymapTest, WhenSpareKeysRunOutTheOneUsedLongestAgoIsReused) {
     WaylandKeymap keymap;
     // CJK characters: no case, so one key each.

@@ -1,6 +1,7 @@
 // The wayland backend against a stand-in for the compositor that records
 // the requests: which keys go down and up, the modifier state sent with
 // them, and when the keymap changes.
+#include "cp1252.h"
 #include "usupport/fake_clock.h"
 #include "wayland_typer.h"
 
@@ -187,6 +188,31 @@ TEST_F(WaylandTyperTest, ALongTextIsPacedAndWaitsForTheCompositorBetweenCharacte
     // 4000 events at 100 us, each one 10 ns slower than the last, less the burst.
     const auto expected = std::chrono::microseconds(4000 * 100 + 10 * 4000 * 3999 / 2 / 1000 - 64 * 100);
     EXPECT_NEAR(static_cast<double>((clock_.Elapsed() - start).count()), static_cast<double>(expected.count()), 400.0);
+}
+
+// More new characters than the keymap has places (CJK, beyond Windows-1252):
+// those given away before their turn get a place again on the way, with
+// the modifiers held said again after each new keymap, which starts with
+// none.
+TEST_F(WaylandTyperTest, MoreNewCharactersThanPlacesChangeTheKeymapOnTheWay) {
+    auto typer = Open();
+    ASSERT_NE(typer, nullptr);
+    std::string keyString = "+(";
+    for (char32_t c = 0x4E00; c < 0x4E00 + 200; ++c) AppendUtf8(keyString, c);
+    keyString += ")";
+    record_.requests.clear();
+    const ReadResult read = ReadUnicodeKeyString(keyString);
+    ASSERT_TRUE(read.ok());
+    typer->Perform(read.actions);
+    const Requests& requests = record_.requests;
+    EXPECT_GT(std::count(requests.begin(), requests.end(), "keymap"), 1);
+    const auto presses = std::count_if(requests.begin(), requests.end(), [](const std::string& r) { return r[0] == '+'; });
+    EXPECT_EQ(presses, 1 + 200);  // Shift and every character
+    const auto afterKeymap = std::adjacent_find(requests.begin() + 1, requests.end(), [](const auto& a, const auto& b) {
+        return a == "keymap" && b != "m1";
+    });
+    EXPECT_EQ(afterKeymap, requests.end()) << "a keymap in the group without Shift said again";
+    EXPECT_NE(record_.keymaps.back().find("U4EC7"), std::string::npos) << "the last character's keysym";
 }
 
 // The connection breaking in the middle of a key-string: the error goes on

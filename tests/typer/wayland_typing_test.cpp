@@ -55,6 +55,8 @@ const std::vector<TypingCase>& Cases() {
                                                 "\u00FF\u0178\u20AC\u2026\u00B5",
          "\u00BD\u00A5\u00A3\u00A4\u00A7\u00B4\u00A8\u00FC\u00E5\u00E4\u00F6\u00DC\u00C5\u00C4\u00D6\u00A1"
          "\u00BF\u00E9\u00F1\u00DF\u00FF\u0178\u20AC\u2026\u00B5", {}},
+        {"Unicode beyond Windows-1252", "\u0416\u0449 \u03B1\u03A9 \u2192\u2211 \u4E2D\u6587 \U0001F600\U0001D11E",
+         "\u0416\u0449 \u03B1\u03A9 \u2192\u2211 \u4E2D\u6587 \U0001F600\U0001D11E", {}},
         {"Caps Lock on", "Abc xyz \u00FC\u00DC", "Abc xyz \u00FC\u00DC", {}, true},
         {"Ctrl and Alt", "%(^(a))", "\x1b\x01", {"Alt_L", "A-Control_L", "C-A-a", "~a", "~Control_L", "~Alt_L"}},
         {"Ctrl group", "^(ac)", "\x01\x03", {"Control_L", "C-a", "~a", "C-c", "~c", "~Control_L"}},
