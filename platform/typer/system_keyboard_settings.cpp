@@ -1,5 +1,7 @@
 #include "system_keyboard_settings.h"
 
+#include "compositor_keyboard.h"
+
 #include <gio/gio.h>
 
 #include <cstdlib>
@@ -66,6 +68,12 @@ std::optional<GnomeInputSources> SystemKeyboardSettings::GnomeInputSettings() co
     g_object_unref(settings);
     g_settings_schema_unref(schema);
     return gnome;
+}
+
+std::optional<CompositorKeymap> SystemKeyboardSettings::Compositor() const {
+    std::shared_ptr<CompositorKeyboard> keyboard = CompositorKeyboard::Connect();
+    if (!keyboard) return std::nullopt;
+    return CompositorKeymap{keyboard->KeymapText(), keyboard->Group(), keyboard};
 }
 
 std::optional<LocaledKeyboard> SystemKeyboardSettings::Localed() const {

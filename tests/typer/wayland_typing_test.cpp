@@ -3,7 +3,10 @@
 // the Wayland platform, which records the keys and modifiers it gets.
 // Every case is typed by a fresh drev-type, so every case is the first
 // key-string of a new virtual keyboard.
+#include "compositor_keyboard.h"
 #include "cp1252.h"
+#include "session_keyboard.h"
+#include "usupport/recording_typer.h"
 #include "wayland_typer.h"
 #include "wlsupport/sway_server.h"
 
@@ -123,7 +126,7 @@ LongText RandomCp1252Text(std::size_t count, unsigned seed) {
     return {Cp1252ToUtf8(text), Cp1252ToUtf8(keyString)};
 }
 
-class WaylandTypingTest : public testing::Test {
+class WaylandTypingTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         std::string error;
@@ -293,13 +296,13 @@ TEST_F(WaylandTypingTest, ASignalInTheMiddleOfTypingLeavesNoKeyDown) {
         const std::string log = File("hold-helper.log");
         const pid_t helper = StartAndWait({WAYLAND_HOLD_HELPER, "+(ab)", "2"}, log, "holding");
         EXPECT_TRUE(WaitFor([&] { return WidgetKeys(widget, from) == Tokens{"Shift_L", "S-A"}; }))
-            << testing::PrintToString(WidgetKeys(widget, from));
+            << ::testing::PrintToString(WidgetKeys(widget, from));
         kill(helper, signal);
         int status = 0;
         waitpid(helper, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
         EXPECT_TRUE(WaitFor([&] { return AllReleased(WidgetKeys(widget, from)); }))
-            << testing::PrintToString(WidgetKeys(widget, from));
+            << ::testing::PrintToString(WidgetKeys(widget, from));
         EXPECT_EQ(WidgetKeys(widget, from), (Tokens{"Shift_L", "S-A", "~A", "~Shift_L"}));
         EXPECT_TRUE(WaitFor([&] { return WidgetModifiers(widget) == "mods none"; })) << WidgetModifiers(widget);
     }
@@ -318,7 +321,7 @@ TEST_F(WaylandTypingTest, TheCompositorReleasesTheKeysOfATyperKilledOutright) {
     kill(helper, SIGKILL);
     waitpid(helper, nullptr, 0);
     EXPECT_TRUE(WaitFor([&] { return AllReleased(WidgetKeys(widget, from)); }))
-        << testing::PrintToString(WidgetKeys(widget, from));
+        << ::testing::PrintToString(WidgetKeys(widget, from));
     StopProcess(widget.pid);
 }
 
@@ -405,6 +408,58 @@ TEST_F(WaylandTypingTest, NoWaylandSessionOrNoProtocolGetsOneLineAndStatusOne) {
         EXPECT_NE(errors.find("xtest"), std::string::npos) << errors;
         EXPECT_NE(errors.find("uinput"), std::string::npos) << errors;
     }
+}
+
+// The uinput typer's layout on a wlroots compositor: the keymap the
+// compositor sends its clients, also to one without a window, and a new
+// one when another keyboard of the seat becomes the one in use.
+TEST(CompositorKeyboardOnSway, ReadsTheSeatsKeymapAndFollowsItsChanges) {
+    std::string error;
+    auto server = SwayServer::Start(error);
+    ASSERT_NE(server, nullptr) << error;
+    const auto startKeyboard = [&](const std::string& mode, const std::string& layout) {
+        const std::string log = server->Folder() + "/user-keyboard-" + layout + ".log";
+        const pid_t pid = server->Spawn({USER_KEYBOARD, mode, layout}, {}, log);
+        EXPECT_TRUE(WaitFor([&] { return ReadFile(log).find("ready") != std::string::npos; })) << ReadFile(log);
+        return pid;
+    };
+    const auto layoutsOf = [](const CompositorKeyboard& keyboard) {
+        const auto session = KeyboardFromCompositor({keyboard.KeymapText(), keyboard.Group(), nullptr});
+        return session ? session->LayoutNames() : "(does not compile)";
+    };
+    setenv("WAYLAND_DISPLAY", server->Socket().c_str(), 1);
+    EXPECT_EQ(CompositorKeyboard::Connect(), nullptr) << "a seat without a keyboard has no keymap";
+    const pid_t german = startKeyboard("idle", "de");
+    std::shared_ptr<CompositorKeyboard> keyboard = CompositorKeyboard::Connect();
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_EQ(layoutsOf(*keyboard), "German");
+    EXPECT_FALSE(keyboard->Poll());
+
+    // The typer for it: z is where a US keyboard has y; then, with the
+    // French keymap, a is where a US keyboard has q.
+    const auto session = KeyboardFromCompositor({keyboard->KeymapText(), keyboard->Group(), keyboard});
+    ASSERT_TRUE(session);
+    drev::testing::RecordingTyper typing(*session);
+    const auto pressed = [&] {
+        std::vector<int> codes;
+        for (const input_event& e : typing.written)
+            if (e.type == EV_KEY && e.value == 1) codes.push_back(e.code);
+        typing.written.clear();
+        return codes;
+    };
+    typing.Type("z");
+    EXPECT_EQ(pressed(), std::vector<int>{KEY_Y});
+
+    const pid_t french = startKeyboard("capslock", "fr");  // its key makes it the keyboard in use
+    // Each key-string asks for news first; the keymap may be on its way.
+    EXPECT_TRUE(WaitFor([&] {
+        typing.Type("a");
+        return pressed() == std::vector<int>{KEY_Q};
+    })) << typing.Typer().Layout().Session().Describe();
+    EXPECT_EQ(layoutsOf(*keyboard), "French");
+    StopProcess(french);
+    StopProcess(german);
+    unsetenv("WAYLAND_DISPLAY");
 }
 
 // X clients under XWayland read the keys with XWayland's copy of the
