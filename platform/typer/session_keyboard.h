@@ -65,6 +65,12 @@ struct SessionKeyboard {
     std::string keymapText;
     // The compositor that sent it, to ask for changes; may be null.
     std::shared_ptr<CompositorKeyboard> compositor;
+    // An input method that reads Ctrl+Shift+U, the hexadecimal code and a
+    // space as that character is known to run: IBus (named by
+    // GTK_IM_MODULE, QT_IM_MODULE or XMODIFIERS, or on the session bus),
+    // or GTK's own when GTK_IM_MODULE chooses it. Elsewhere those keys
+    // would arrive as Ctrl+U, which erases the line in a shell.
+    bool unicodeInput = false;
 
     // The rule names for xkbcommon: "us,ru" and ",phonetic".
     std::string LayoutNames() const;
@@ -112,6 +118,8 @@ public:
     virtual std::optional<LocaledKeyboard> Localed() const = 0;
     // nullopt when there is no Wayland compositor or it sent no keymap.
     virtual std::optional<CompositorKeymap> Compositor() const { return std::nullopt; }
+    // Whether IBus owns its name on the session bus.
+    virtual bool IbusOnSessionBus() const { return false; }
 };
 
 SessionKeyboard FindSessionKeyboard(const KeyboardSettings& settings);

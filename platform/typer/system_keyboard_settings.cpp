@@ -76,6 +76,26 @@ std::optional<CompositorKeymap> SystemKeyboardSettings::Compositor() const {
     return CompositorKeymap{keyboard->KeymapText(), keyboard->Group(), keyboard};
 }
 
+bool SystemKeyboardSettings::IbusOnSessionBus() const {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (bus == nullptr) return false;
+    bool owned = false;
+    // IBus's own name, and the one it serves sandboxed applications with.
+    for (const char* name : {"org.freedesktop.IBus", "org.freedesktop.portal.IBus"}) {
+        GVariant* reply = g_dbus_connection_call_sync(
+            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+            g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, LocaledTimeoutMs, nullptr,
+            nullptr);
+        if (reply == nullptr) continue;
+        gboolean has = FALSE;
+        g_variant_get(reply, "(b)", &has);
+        g_variant_unref(reply);
+        owned = owned || has;
+    }
+    g_object_unref(bus);
+    return owned;
+}
+
 std::optional<LocaledKeyboard> SystemKeyboardSettings::Localed() const {
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
     if (bus == nullptr) return std::nullopt;

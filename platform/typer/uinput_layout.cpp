@@ -252,6 +252,10 @@ std::optional<KeySequence> UinputLayout::Character(char32_t codePoint, std::stri
 }
 
 std::string UinputLayout::UnicodeInputProblem(std::string_view hexDigits) const {
+    if (!keyboard_.unicodeInput)
+        return "the keyboard layout " + LayoutName() +
+               " has no key for it, and no input method that reads the Unicode input Ctrl+Shift+U (IBus, "
+               "GTK's own) is known to run: set GTK_IM_MODULE=ibus where IBus runs";
     const std::string needs = ", which the Unicode input Ctrl+Shift+U needs";
     if (!unicodeStart_) return "the keyboard layout " + LayoutName() + " has no key for U" + needs;
     if (spaceKey_ == 0) return "the keyboard layout " + LayoutName() + " has no space bar" + needs;

@@ -154,6 +154,30 @@ INSTANTIATE_TEST_SUITE_P(Sources, SessionKeyboardTest, ::testing::Values(
           {}},
          {"gr", "", 0, "GNOME's input sources"}}));
 
+// Ctrl+Shift+U only where an input method that reads it is known to run.
+TEST(SessionKeyboardUnicodeInput, OnlyWhereIbusOrGtksOwnInputMethodIsKnownToRun) {
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        bool ibusOnBus;
+        bool expected;
+    } cases[] = {
+        {"nothing known", SwayWayland, false, false},
+        {"GTK_IM_MODULE=ibus", With(SwayWayland, Var{"GTK_IM_MODULE", "ibus"}), false, true},
+        {"QT_IM_MODULE=ibus", With(SwayWayland, Var{"QT_IM_MODULE", "ibus"}), false, true},
+        {"XMODIFIERS names IBus", With(SwayWayland, Var{"XMODIFIERS", "@im=ibus"}), false, true},
+        {"GTK's own input method", With(SwayWayland, Var{"GTK_IM_MODULE", "gtk-im-context-simple"}), false, true},
+        {"another input method", With(SwayWayland, Var{"GTK_IM_MODULE", "fcitx"}), false, false},
+        {"IBus on the session bus (GNOME starts it)", GnomeWayland, true, true},
+        {"never on the console", {{"XDG_SESSION_TYPE", "tty"}, {"GTK_IM_MODULE", "ibus"}}, true, false},
+    };
+    for (const auto& c : cases) {
+        FakeKeyboardSettings settings(c.environment);
+        settings.ibusOnBus = c.ibusOnBus;
+        EXPECT_EQ(FindSessionKeyboard(settings).unicodeInput, c.expected) << c.name;
+    }
+}
+
 TEST(SessionKeyboardDescribe, NamesLayoutsVariantsTheOneTypedForAndTheSource) {
     SessionKeyboard keyboard;
     keyboard.layouts = {{"de", "nodeadkeys"}};

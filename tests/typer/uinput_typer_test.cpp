@@ -29,6 +29,7 @@ using testing::SessionDecoder;
 
 SessionKeyboard Keyboard(const std::string& layouts, std::size_t active = 0, bool console = false) {
     SessionKeyboard keyboard;
+    keyboard.unicodeInput = !console;  // as under IBus
     keyboard.layouts.clear();
     std::size_t start = 0;
     while (start <= layouts.size()) {

@@ -34,6 +34,8 @@ struct FakeKeyboardSettings final : KeyboardSettings {
     std::optional<GnomeInputSources> GnomeInputSettings() const override { return gnome; }
     std::optional<LocaledKeyboard> Localed() const override { return localed; }
     std::optional<CompositorKeymap> Compositor() const override { return compositor; }
+    bool IbusOnSessionBus() const override { return ibusOnBus; }
+    bool ibusOnBus = false;
 };
 
 }  // namespace drev::testing
