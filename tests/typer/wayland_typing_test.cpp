@@ -7,6 +7,7 @@
 #include "cp1252.h"
 #include "session_keyboard.h"
 #include "usupport/recording_typer.h"
+#include "wlsupport/random_text.h"
 #include "wayland_typer.h"
 #include "wlsupport/sway_server.h"
 
@@ -16,7 +17,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <random>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -101,29 +101,6 @@ bool AllReleased(const Tokens& keys) {
     std::size_t presses = 0;
     for (const std::string& key : keys) presses += key[0] != '~';
     return keys.size() == 2 * presses;
-}
-
-// A random text of `count` printable Windows-1252 characters, as UTF-8,
-// and the key-string that types it (the notation's own characters braced).
-struct LongText {
-    std::string utf8, keyString;
-};
-LongText RandomCp1252Text(std::size_t count, unsigned seed) {
-    std::string characters;
-    for (int byte = 0x20; byte <= 0xFF; ++byte)
-        if (byte != 0x7F && Cp1252ToUnicode(static_cast<unsigned char>(byte)) &&
-            (byte >= 0xA0 || byte < 0x80 || *Cp1252ToUnicode(static_cast<unsigned char>(byte)) > 0xFF))
-            characters += static_cast<char>(byte);
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<std::size_t> pick(0, characters.size() - 1);
-    std::string text, keyString;
-    for (std::size_t i = 0; i < count; ++i) {
-        const char c = characters[pick(random)];
-        text += c;
-        const bool special = std::string_view("{}~^%+()[]").find(c) != std::string_view::npos;
-        keyString += special ? std::string{'{', c, '}'} : std::string(1, c);
-    }
-    return {Cp1252ToUtf8(text), Cp1252ToUtf8(keyString)};
 }
 
 class WaylandTypingTest : public ::testing::Test {
@@ -257,7 +234,7 @@ TEST_F(WaylandTypingTest, TheQtWidgetGetsTheKeysModifiersAndTextAsGiven) {
 // the compositor). Each receiver has a test of its own: each takes a
 // minute.
 TEST_F(WaylandTypingTest, TenThousandCharactersReachFootWhole) {
-    const LongText text = RandomCp1252Text(10000, 21);
+    const test::LongText text = test::RandomCp1252Text(10000, 21);
     const std::string out = File("long-terminal.out");
     const pid_t terminal = test::StartRawTerminal(*server_, out);
     ASSERT_GT(terminal, 0) << "foot did not start";
@@ -270,7 +247,7 @@ TEST_F(WaylandTypingTest, TenThousandCharactersReachFootWhole) {
 }
 
 TEST_F(WaylandTypingTest, TenThousandCharactersReachAGtk4EntryWhole) {
-    const LongText text = RandomCp1252Text(10000, 22);
+    const test::LongText text = test::RandomCp1252Text(10000, 22);
     const std::string log = File("gtk4-entry.log"), typedFile = File("gtk4-entry.text");
     const pid_t entry =
         StartAndWait({"/usr/bin/python3", GTK4_ENTRY, typedFile, log}, log, "focus", File("gtk4-entry.out"));
