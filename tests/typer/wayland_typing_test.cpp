@@ -324,6 +324,32 @@ TEST(WaylandTyperOnItsOwnCompositor, TheCompositorGoingAwayEndsTypingWithOneLine
     typer.reset();  // nothing is left to release, and nothing hangs
 }
 
+// A compositor that stops taking keys in the middle of a long text (here
+// stopped by SIGSTOP): the typer cannot deliver, and says so with one line
+// and exit status 1 instead of ending as if all had arrived.
+TEST(WaylandTyperOnItsOwnCompositor, ACompositorThatStopsTakingKeysEndsTypingWithOneLine) {
+    std::string error;
+    auto server = SwayServer::Start(error);
+    ASSERT_NE(server, nullptr) << error;
+    const std::string out = server->Folder() + "/terminal.out";
+    const pid_t terminal = test::StartRawTerminal(*server, out);
+    ASSERT_GT(terminal, 0) << "foot did not start";
+    const std::string log = server->Folder() + "/drev-type-stalled.log";
+    const test::LongText text = test::RandomCp1252Text(20000, 23);
+    const pid_t typer = server->Spawn({DREV_TYPE, "--backend", "wayland", "--", text.keyString}, {}, log);
+    // Well inside the text, which takes minutes.
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(out).size() > 100; }));
+    kill(server->Pid(), SIGSTOP);
+    int status = 0;
+    const bool ended = WaitFor([&] { return waitpid(typer, &status, WNOHANG) == typer; }, std::chrono::seconds(30));
+    kill(server->Pid(), SIGCONT);
+    ASSERT_TRUE(ended) << "the typer went on waiting";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    const std::string errors = ReadFile(log);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("Wayland compositor has not"), std::string::npos) << errors;
+}
+
 // A Wayland compositor that offers a seat and nothing else, on a socket of
 // its own, run on a thread of the test.
 class BareCompositor {
