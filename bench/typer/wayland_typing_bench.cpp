@@ -9,11 +9,11 @@
 //     has a keyboard of the user's as a desktop has: the median time from
 //     process start to the last character in the terminal, and how many
 //     characters arrived (in order, as given) in each run.
-// (c) the same on a seat with no keyboard at all, where a typer's keyboard
-//     is the seat's first and applications must first ask for it: the
-//     example "a½ü¥b".
-// (d) 10,000 random Windows-1252 characters, as (a), at most 2 runs: the
+// (c) 10,000 random Windows-1252 characters, as (a), at most 2 runs: the
 //     typers must pace themselves so that the terminal keeps up.
+// (d) the same as (a) on a seat with no keyboard at all, where a typer's
+//     keyboard is the seat's first and applications must first ask for it:
+//     the example "a½ü¥b".
 #include "typing_bench.h"
 #include "wlsupport/random_text.h"
 #include "wlsupport/sway_server.h"
@@ -160,12 +160,12 @@ int main(int argc, char** argv) {
                 drev::bench::LatinSymbols);
     Compare(bench, drevType, drev::bench::LatinSymbols, runs);
     const drev::test::LongText longText = drev::test::RandomCp1252Text(10000, 21);
-    std::printf("(d) 10,000 random Windows-1252 characters, same seat, %d runs\n", std::min(runs, 2));
+    std::printf("(c) 10,000 random Windows-1252 characters, same seat, %d runs\n", std::min(runs, 2));
     Compare(bench, drevType, longText.utf8, std::min(runs, 2), longText.keyString);
     drev::test::StopProcess(userKeyboard);
 
     const std::string example = "a½ü¥b";
-    std::printf("(c) \"%s\" on a seat without any keyboard, %d runs\n", example.c_str(), std::min(runs, 5));
+    std::printf("(d) \"%s\" on a seat without any keyboard, %d runs\n", example.c_str(), std::min(runs, 5));
     Compare(bench, drevType, example, std::min(runs, 5));
     return 0;
 }

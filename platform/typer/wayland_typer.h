@@ -49,7 +49,7 @@ public:
         // disconnected after 1,500 at 0.4 ms). A new keymap, which every
         // application of the seat receives and compiles, counts as
         // `keymapCost` key events.
-        EventPacer::Limits pacing{64, std::chrono::microseconds(1000), std::chrono::nanoseconds(100)};
+        EventPacer::Limits pacing{128, std::chrono::microseconds(1000), std::chrono::nanoseconds(100)};
         std::size_t keymapCost = 64;
         // After this many key events the typer waits until the compositor
         // has handled them, so that no more than these are ever on their
