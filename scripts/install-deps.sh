@@ -29,6 +29,9 @@ packages=(
   # tests and benchmarks on Wayland: a headless compositor, a terminal, the
   # typing tool to compare with
   sway foot wtype
+  # the Wayland typing tests' other receivers: a GTK 4 entry (through
+  # python3-gi) and X11 clients under XWayland
+  gir1.2-gtk-4.0 xwayland
   # tests: an input event device served through FUSE (run as root)
   libfuse3-dev
   # tests of the uinput typer's settings reader: GNOME's schema, a private D-Bus, a stand-in localed

@@ -9,10 +9,13 @@
 //     has a keyboard of the user's as a desktop has: the median time from
 //     process start to the last character in the terminal, and how many
 //     characters arrived (in order, as given) in each run.
-// (c) the same on a seat with no keyboard at all, where a typer's keyboard
-//     is the seat's first and applications must first ask for it: the
-//     issue's example "a½ü¥b".
+// (c) 10,000 random Windows-1252 characters, as (a), at most 2 runs: the
+//     typers must pace themselves so that the terminal keeps up.
+// (d) the same as (a) on a seat with no keyboard at all, where a typer's
+//     keyboard is the seat's first and applications must first ask for it:
+//     the example "a½ü¥b".
 #include "typing_bench.h"
+#include "wlsupport/random_text.h"
 #include "wlsupport/sway_server.h"
 
 #include <algorithm>
@@ -106,11 +109,13 @@ std::string Counts(const std::vector<Outcome>& outcomes) {
     return counts;
 }
 
-// Both tools on one text, taking turns; prints one line each.
-void Compare(Bench& bench, const std::string& drevType, const std::string& text, int runs) {
+// Both tools on one text, taking turns; prints one line each. drev-type
+// gets `keyString` when the text holds characters of the notation.
+void Compare(Bench& bench, const std::string& drevType, const std::string& text, int runs,
+             const std::string& keyString = {}) {
     std::vector<Outcome> ours, theirs;
     for (int i = 0; i < runs; ++i) {
-        ours.push_back(bench.Type({drevType, "--backend", "wayland", "--", text}, text));
+        ours.push_back(bench.Type({drevType, "--backend", "wayland", "--", keyString.empty() ? text : keyString}, text));
         theirs.push_back(bench.Type({"wtype", "--", text}, text));
     }
     const auto times = [](const std::vector<Outcome>& outcomes) {
@@ -154,10 +159,13 @@ int main(int argc, char** argv) {
     std::printf("(b) %zu Latin-1 symbols (%s), same seat\n", Utf8Characters(drev::bench::LatinSymbols).size(),
                 drev::bench::LatinSymbols);
     Compare(bench, drevType, drev::bench::LatinSymbols, runs);
+    const drev::test::LongText longText = drev::test::RandomCp1252Text(10000, 21);
+    std::printf("(c) 10,000 random Windows-1252 characters, same seat, %d runs\n", std::min(runs, 2));
+    Compare(bench, drevType, longText.utf8, std::min(runs, 2), longText.keyString);
     drev::test::StopProcess(userKeyboard);
 
     const std::string example = "a½ü¥b";
-    std::printf("(c) \"%s\" on a seat without any keyboard, %d runs\n", example.c_str(), std::min(runs, 5));
+    std::printf("(d) \"%s\" on a seat without any keyboard, %d runs\n", example.c_str(), std::min(runs, 5));
     Compare(bench, drevType, example, std::min(runs, 5));
     return 0;
 }

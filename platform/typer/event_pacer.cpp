@@ -22,10 +22,14 @@ PacingClock& SteadyPacingClock() {
 // The events counted are ahead of the steady rate by at most a burst.
 void EventPacer::Wait(std::size_t count) {
     const PacingClock::TimePoint now = clock_.Now();
-    const PacingClock::TimePoint caughtUp = std::max(caughtUp_, now) + limits_.perEvent * count;
+    if (now >= caughtUp_) streamEvents_ = 0;
+    const auto interval = limits_.perEvent + limits_.slowdownPerEvent * streamEvents_;
+    const PacingClock::TimePoint caughtUp =
+        std::max(caughtUp_, now) + std::chrono::duration_cast<PacingClock::TimePoint::duration>(interval * count);
     const PacingClock::TimePoint allowedFrom = caughtUp - limits_.perEvent * limits_.burstEvents;
     if (allowedFrom > now) clock_.SleepUntil(allowedFrom);
     caughtUp_ = caughtUp;
+    streamEvents_ += count;
 }
 
 }  // namespace drev

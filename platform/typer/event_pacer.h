@@ -35,6 +35,11 @@ public:
     struct Limits {
         std::size_t burstEvents = 32;
         std::chrono::microseconds perEvent{500};
+        // Each event of an unbroken stream (one that never let the pacer
+        // catch up) makes the interval after it this much longer: a reader
+        // whose work for each key grows with the text it holds (a text
+        // entry laying out its whole line) keeps up with a long text too.
+        std::chrono::nanoseconds slowdownPerEvent{0};
     };
 
     EventPacer(Limits limits, PacingClock& clock) : limits_(limits), clock_(clock) {}
@@ -47,6 +52,7 @@ private:
     PacingClock& clock_;
     // When everything counted so far would have gone out at the steady rate.
     PacingClock::TimePoint caughtUp_{};
+    std::size_t streamEvents_ = 0;  // counted since the pacer last caught up
 };
 
 }  // namespace drev

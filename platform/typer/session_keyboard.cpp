@@ -1,5 +1,7 @@
 #include "session_keyboard.h"
 
+#include <xkbcommon/xkbcommon.h>
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -136,6 +138,17 @@ std::map<std::string, std::string> Assignments(const std::string& text, std::str
     return values;
 }
 
+// The input methods that read Ctrl+Shift+U, by the names the toolkits'
+// variables give them.
+bool UnicodeInputRuns(const KeyboardSettings& settings) {
+    for (const char* variable : {"GTK_IM_MODULE", "QT_IM_MODULE"})
+        if (settings.Environment(variable) == "ibus") return true;
+    const std::string gtk = settings.Environment("GTK_IM_MODULE");
+    if (gtk == "gtk-im-context-simple" || gtk == "simple") return true;
+    if (settings.Environment("XMODIFIERS").find("@im=ibus") != std::string::npos) return true;
+    return settings.IbusOnSessionBus();
+}
+
 }  // namespace
 
 std::string SessionKeyboard::LayoutNames() const {
@@ -173,6 +186,30 @@ std::optional<SessionKeyboard> KeyboardFromDefaultKeyboardFile(const std::string
                      "/etc/default/keyboard");
 }
 
+std::optional<SessionKeyboard> KeyboardFromCompositor(const CompositorKeymap& compositor) {
+    std::unique_ptr<xkb_context, decltype(&xkb_context_unref)> context(xkb_context_new(XKB_CONTEXT_NO_FLAGS),
+                                                                       xkb_context_unref);
+    if (!context) return std::nullopt;
+    xkb_context_set_log_level(context.get(), XKB_LOG_LEVEL_CRITICAL);
+    std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)> keymap(
+        xkb_keymap_new_from_string(context.get(), compositor.text.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1,
+                                   XKB_KEYMAP_COMPILE_NO_FLAGS),
+        xkb_keymap_unref);
+    if (!keymap) return std::nullopt;
+    SessionKeyboard keyboard;
+    keyboard.layouts.clear();
+    for (xkb_layout_index_t i = 0; i < xkb_keymap_num_layouts(keymap.get()); ++i) {
+        const char* name = xkb_keymap_layout_get_name(keymap.get(), i);
+        keyboard.layouts.push_back({name != nullptr && *name != '\0' ? name : "layout " + std::to_string(i + 1), ""});
+    }
+    if (keyboard.layouts.empty()) return std::nullopt;
+    keyboard.activeLayout = std::min<std::size_t>(compositor.group, keyboard.layouts.size() - 1);
+    keyboard.source = "the Wayland compositor";
+    keyboard.keymapText = compositor.text;
+    keyboard.compositor = compositor.source;
+    return keyboard;
+}
+
 SessionKeyboard FindSessionKeyboard(const KeyboardSettings& settings) {
     const std::string sessionType = settings.Environment("XDG_SESSION_TYPE");
     const bool textConsole = sessionType == "tty" ||
@@ -185,7 +222,9 @@ SessionKeyboard FindSessionKeyboard(const KeyboardSettings& settings) {
         if (const auto gnome = settings.GnomeInputSettings()) found = FromGnome(*gnome);
     if (!found && !textConsole && NamesDesktop(desktop, "KDE"))
         if (const auto text = settings.ReadFile(KdeConfigPath(settings))) found = KeyboardFromKxkbrc(*text);
-    if (!found)
+    if (!found && !textConsole && !settings.Environment("WAYLAND_DISPLAY").empty())
+        if (const auto compositor = settings.Compositor()) found = KeyboardFromCompositor(*compositor);
+    if (!found && !textConsole)
         if (const auto localed = settings.Localed()) found = FromLocaled(*localed);
     if (!found)
         if (const auto text = settings.ReadFile("/etc/default/keyboard")) found = KeyboardFromDefaultKeyboardFile(*text);
@@ -193,6 +232,7 @@ SessionKeyboard FindSessionKeyboard(const KeyboardSettings& settings) {
     SessionKeyboard keyboard = found.value_or(SessionKeyboard{});
     KeepWithinGroups(keyboard);
     keyboard.textConsole = textConsole;
+    keyboard.unicodeInput = !textConsole && UnicodeInputRuns(settings);
     return keyboard;
 }
 

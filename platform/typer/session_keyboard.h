@@ -12,18 +12,22 @@
 //     being the first of its most recently used sources.
 //  3. In a KDE Plasma session: the layouts of kxkbrc, when Plasma manages
 //     the layouts at all ("Use=true").
-//  4. systemd-localed's X11 keyboard settings.
-//  5. /etc/default/keyboard (Debian's console-setup file, also read by the
+//  4. In another Wayland session (wlroots compositors keep the layout in
+//     their own settings): the keymap the compositor sends its clients
+//     (compositor_keyboard.h), exact, with the group it last said.
+//  5. systemd-localed's X11 keyboard settings.
+//  6. /etc/default/keyboard (Debian's console-setup file, also read by the
 //     console and by localed on Debian).
-//  6. "us".
-// On the text console steps 2 and 3 are skipped: the console does not
-// follow a desktop's settings.
+//  7. "us".
+// On the text console steps 2 to 5 are skipped: the console's keymap is
+// made from /etc/default/keyboard, not from a desktop's settings or
+// localed's X11 ones.
 //
 // A session may have several layouts (groups) of which one is locked at a
 // time. A virtual keyboard cannot see which: the typer types for the one
 // the settings name as current when it starts (GNOME's current input
-// source; with every other source the first layout), and does not notice
-// a later switch.
+// source, the compositor's group; with every other source the first
+// layout). Only the compositor's keymap tells of a later change.
 //
 // Every setting is read through KeyboardSettings, so that tests can feed
 // made-up settings; SystemKeyboardSettings (system_keyboard_settings.h)
@@ -31,12 +35,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace drev {
+
+class CompositorKeyboard;
 
 // One layout as XKB names it, such as "de" with the variant "nodeadkeys".
 struct XkbLayout {
@@ -52,6 +60,17 @@ struct SessionKeyboard {
     std::string options;                         // XKB options, comma-separated
     std::string source = "the default";          // where the layout was found
     bool textConsole = false;                    // the Linux console decodes the keys
+    // The keymap itself, as the compositor sent it (layouts then holds
+    // its layouts' names); empty: compiled from the names.
+    std::string keymapText;
+    // The compositor that sent it, to ask for changes; may be null.
+    std::shared_ptr<CompositorKeyboard> compositor;
+    // An input method that reads Ctrl+Shift+U, the hexadecimal code and a
+    // space as that character is known to run: IBus (named by
+    // GTK_IM_MODULE, QT_IM_MODULE or XMODIFIERS, or on the session bus),
+    // or GTK's own when GTK_IM_MODULE chooses it. Elsewhere those keys
+    // would arrive as Ctrl+U, which erases the line in a shell.
+    bool unicodeInput = false;
 
     // The rule names for xkbcommon: "us,ru" and ",phonetic".
     std::string LayoutNames() const;
@@ -77,6 +96,14 @@ struct LocaledKeyboard {
     std::string options{};
 };
 
+// The keymap and group a Wayland compositor sent, and the connection that
+// brings their changes.
+struct CompositorKeymap {
+    std::string text;
+    std::uint32_t group = 0;
+    std::shared_ptr<CompositorKeyboard> source;
+};
+
 // The seam: every place a layout setting is read from.
 class KeyboardSettings {
 public:
@@ -89,6 +116,10 @@ public:
     virtual std::optional<GnomeInputSources> GnomeInputSettings() const = 0;
     // nullopt when localed cannot be asked (no system bus, no localed).
     virtual std::optional<LocaledKeyboard> Localed() const = 0;
+    // nullopt when there is no Wayland compositor or it sent no keymap.
+    virtual std::optional<CompositorKeymap> Compositor() const { return std::nullopt; }
+    // Whether IBus owns its name on the session bus.
+    virtual bool IbusOnSessionBus() const { return false; }
 };
 
 SessionKeyboard FindSessionKeyboard(const KeyboardSettings& settings);
@@ -97,5 +128,8 @@ SessionKeyboard FindSessionKeyboard(const KeyboardSettings& settings);
 // text. nullopt when the text names no layout.
 std::optional<SessionKeyboard> KeyboardFromKxkbrc(const std::string& text);
 std::optional<SessionKeyboard> KeyboardFromDefaultKeyboardFile(const std::string& text);
+// The keyboard of a compositor's keymap: its layouts' names, the group in
+// effect; nullopt when the keymap does not compile.
+std::optional<SessionKeyboard> KeyboardFromCompositor(const CompositorKeymap& keymap);
 
 }  // namespace drev

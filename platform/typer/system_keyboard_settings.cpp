@@ -1,5 +1,7 @@
 #include "system_keyboard_settings.h"
 
+#include "compositor_keyboard.h"
+
 #include <gio/gio.h>
 
 #include <cstdlib>
@@ -66,6 +68,32 @@ std::optional<GnomeInputSources> SystemKeyboardSettings::GnomeInputSettings() co
     g_object_unref(settings);
     g_settings_schema_unref(schema);
     return gnome;
+}
+
+std::optional<CompositorKeymap> SystemKeyboardSettings::Compositor() const {
+    std::shared_ptr<CompositorKeyboard> keyboard = CompositorKeyboard::Connect();
+    if (!keyboard) return std::nullopt;
+    return CompositorKeymap{keyboard->KeymapText(), keyboard->Group(), keyboard};
+}
+
+bool SystemKeyboardSettings::IbusOnSessionBus() const {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (bus == nullptr) return false;
+    bool owned = false;
+    // IBus's own name, and the one it serves sandboxed applications with.
+    for (const char* name : {"org.freedesktop.IBus", "org.freedesktop.portal.IBus"}) {
+        GVariant* reply = g_dbus_connection_call_sync(
+            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+            g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, LocaledTimeoutMs, nullptr,
+            nullptr);
+        if (reply == nullptr) continue;
+        gboolean has = FALSE;
+        g_variant_get(reply, "(b)", &has);
+        g_variant_unref(reply);
+        owned = owned || has;
+    }
+    g_object_unref(bus);
+    return owned;
 }
 
 std::optional<LocaledKeyboard> SystemKeyboardSettings::Localed() const {

@@ -14,6 +14,10 @@ public:
     std::optional<GnomeInputSources> GnomeInputSettings() const override;
     // Waits at most two seconds for localed to answer.
     std::optional<LocaledKeyboard> Localed() const override;
+    // Waits at most two seconds for the compositor's keymap.
+    std::optional<CompositorKeymap> Compositor() const override;
+    // Asks the session bus, waiting at most two seconds.
+    bool IbusOnSessionBus() const override;
 };
 
 }  // namespace drev

@@ -103,6 +103,12 @@ std::shared_ptr<xkb_keymap> CompileSessionKeymap(const SessionKeyboard& keyboard
     std::unique_ptr<xkb_context, ContextUnref> context(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
     if (!context) return nullptr;
     xkb_context_set_log_level(context.get(), XKB_LOG_LEVEL_CRITICAL);  // the caller says what failed
+    if (!keyboard.keymapText.empty()) {
+        xkb_keymap* keymap = xkb_keymap_new_from_string(context.get(), keyboard.keymapText.c_str(),
+                                                        XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        if (keymap == nullptr) return nullptr;
+        return std::shared_ptr<xkb_keymap>(keymap, xkb_keymap_unref);
+    }
     const std::string layouts = keyboard.LayoutNames();
     const std::string variants = keyboard.VariantNames();
     xkb_rule_names names{};
@@ -246,6 +252,10 @@ std::optional<KeySequence> UinputLayout::Character(char32_t codePoint, std::stri
 }
 
 std::string UinputLayout::UnicodeInputProblem(std::string_view hexDigits) const {
+    if (!keyboard_.unicodeInput)
+        return "the keyboard layout " + LayoutName() +
+               " has no key for it, and no input method that reads the Unicode input Ctrl+Shift+U (IBus, "
+               "GTK's own) is known to run: set GTK_IM_MODULE=ibus where IBus runs";
     const std::string needs = ", which the Unicode input Ctrl+Shift+U needs";
     if (!unicodeStart_) return "the keyboard layout " + LayoutName() + " has no key for U" + needs;
     if (spaceKey_ == 0) return "the keyboard layout " + LayoutName() + " has no space bar" + needs;

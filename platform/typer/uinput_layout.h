@@ -57,7 +57,8 @@ struct KeySequence {
 };
 
 // The session's keymap as xkbcommon compiles it from the keyboard's rule
-// names, and from nothing else (never XKB_DEFAULT_* behind their back).
+// names, and from nothing else (never XKB_DEFAULT_* behind their back), or
+// from the compositor's keymap text when the keyboard has it.
 // nullptr when the names do not compile.
 std::shared_ptr<xkb_keymap> CompileSessionKeymap(const SessionKeyboard& keyboard);
 

@@ -1,5 +1,6 @@
 #include "uinput_typer.h"
 
+#include "compositor_keyboard.h"
 #include "cp1252.h"
 #include "system_keyboard_settings.h"
 
@@ -53,7 +54,9 @@ std::unique_ptr<UinputTyper> UinputTyper::Open(std::unique_ptr<UinputDevice> dev
     setup.AddKeys(layout->Keys());
     std::shared_ptr<UinputKeyboard> keyboard = UinputKeyboard::Create(std::move(device), setup, options.device, error);
     if (!keyboard) return nullptr;
-    return OnKeyboard(std::move(keyboard), std::move(*layout), options.skipUntypable, error);
+    auto typer = OnKeyboard(std::move(keyboard), std::move(*layout), options.skipUntypable, error);
+    if (typer) typer->composeLocale_ = options.composeLocale;
+    return typer;
 }
 
 std::unique_ptr<UinputTyper> UinputTyper::OnKeyboard(std::shared_ptr<UinputKeyboard> keyboard, UinputLayout layout,
@@ -96,7 +99,23 @@ std::vector<std::optional<KeySequence>> UinputTyper::Plan(const KeyActions& acti
     return plan;
 }
 
+// A new keymap or group from the compositor: the layout typed for from now
+// on, if it compiles and the device has its keys; else the old one stays.
+void UinputTyper::FollowCompositorKeymap() {
+    const std::shared_ptr<CompositorKeyboard>& compositor = layout_.Session().compositor;
+    if (!compositor || !compositor->Poll()) return;
+    auto keyboard = KeyboardFromCompositor({compositor->KeymapText(), compositor->Group(), compositor});
+    if (!keyboard) return;
+    std::string error;
+    std::optional<UinputLayout> layout = UinputLayout::Load(*keyboard, composeLocale_, error);
+    if (!layout) return;
+    for (int key : layout->Keys())
+        if (!keyboard_->Announces(key)) return;
+    layout_ = std::move(*layout);
+}
+
 void UinputTyper::Perform(const KeyActions& actions) {
+    FollowCompositorKeymap();
     std::string problem;
     const std::vector<std::optional<KeySequence>> plan = Plan(actions, problem);
     if (!problem.empty()) {

@@ -23,7 +23,8 @@
 //
 // The device cannot tell the session's Caps Lock state; with Caps Lock on,
 // letters arrive in the other case. A layout switched while the typer runs
-// is not noticed.
+// is noticed only where the layout is the compositor's keymap: before each
+// key-string the typer asks whether a new keymap or group came.
 #pragma once
 
 #include "key_release_guard.h"
@@ -85,6 +86,7 @@ public:
 
 private:
     UinputTyper(std::shared_ptr<UinputKeyboard> keyboard, UinputLayout layout, bool skipUntypable);
+    void FollowCompositorKeymap();
 
     struct HeldModifier {
         Modifier modifier;
@@ -104,6 +106,7 @@ private:
     std::shared_ptr<UinputKeyboard> keyboard_;
     UinputLayout layout_;
     bool skipUntypable_;
+    std::string composeLocale_ = "C";
     std::vector<HeldModifier> modifiers_;  // held by the key-string, in the order written
     std::vector<int> down_;                // keys down on the device, in the order pressed
     HeldKeysRegistration registration_{*this};

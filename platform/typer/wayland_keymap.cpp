@@ -73,6 +73,9 @@ constexpr std::array<std::uint32_t, 37> SpareKeys = {
     KEY_F17, KEY_F18, KEY_F19, KEY_F20, KEY_F21, KEY_F22, KEY_F23, KEY_F24,
 };
 
+// The groups a keymap may have; each spare key has a place in every one.
+constexpr std::uint32_t Groups = 4;
+
 // Control characters that are keys; the rest type nothing.
 constexpr std::array<std::pair<char32_t, xkb_keysym_t>, 6> ControlCharacterKeys = {{
     {U'\b', XKB_KEY_BackSpace}, {U'\t', XKB_KEY_Tab}, {U'\n', XKB_KEY_Return},
@@ -101,7 +104,9 @@ WaylandKeymap::WaylandKeymap() {
         fixed_.push_back({code, xkb_utf32_to_keysym(static_cast<unsigned char>(characters[0])),
                           characters.size() > 1 ? xkb_utf32_to_keysym(static_cast<unsigned char>(characters[1]))
                                                 : XKB_KEY_NoSymbol});
-    for (std::uint32_t code : SpareKeys) spares_.push_back({code});
+    // Group by group, so that the first group fills first.
+    for (std::uint32_t group = 0; group < Groups; ++group)
+        for (std::uint32_t code : SpareKeys) spares_.push_back({code, group});
 }
 
 xkb_keysym_t WaylandKeymap::CharacterKeysym(char32_t character) {
@@ -125,7 +130,7 @@ std::optional<Modifier> WaylandKeymap::ModifierOfKey(std::uint32_t key) {
     return std::nullopt;
 }
 
-std::size_t WaylandKeymap::SpareKeyCount() { return SpareKeys.size(); }
+std::size_t WaylandKeymap::SpareKeyCount() { return SpareKeys.size() * Groups; }
 
 std::optional<WaylandKeymap::Place> WaylandKeymap::Find(xkb_keysym_t keysym) const {
     if (keysym == XKB_KEY_NoSymbol) return std::nullopt;
@@ -134,8 +139,8 @@ std::optional<WaylandKeymap::Place> WaylandKeymap::Find(xkb_keysym_t keysym) con
         if (key.shifted == keysym) return Place{key.code, true};
     }
     for (const Spare& spare : spares_) {
-        if (spare.plain == keysym) return Place{spare.code, false};
-        if (spare.shifted == keysym) return Place{spare.code, true};
+        if (spare.plain == keysym) return Place{spare.code, false, spare.group};
+        if (spare.shifted == keysym) return Place{spare.code, true, spare.group};
     }
     return std::nullopt;
 }
@@ -144,7 +149,7 @@ WaylandKeymap::Place WaylandKeymap::Provide(xkb_keysym_t keysym) {
     ++uses_;
     if (const auto found = Find(keysym)) {
         for (Spare& spare : spares_)
-            if (spare.code == found->key) spare.lastUse = uses_;
+            if (spare.code == found->key && spare.group == found->group) spare.lastUse = uses_;
         return *found;
     }
 
@@ -162,27 +167,48 @@ WaylandKeymap::Place WaylandKeymap::Provide(xkb_keysym_t keysym) {
     }
     spare.lastUse = uses_;
     changed_ = true;
-    return {spare.code, spare.shifted == keysym};
+    return {spare.code, spare.shifted == keysym, spare.group};
 }
 
 bool WaylandKeymap::TakeChanged() { return std::exchange(changed_, false); }
 
 std::string WaylandKeymap::Text() const {
-    std::vector<Key> keys = fixed_;
-    for (const Spare& spare : spares_)
-        if (spare.plain != XKB_KEY_NoSymbol) keys.push_back({spare.code, spare.plain, spare.shifted});
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.code < b.code; });
+    // Each key's groups in order; a spare key's unused groups before a
+    // used one stay empty.
+    struct Line {
+        std::uint32_t code;
+        std::vector<Key> groups;
+    };
+    std::vector<Line> lines;
+    for (const Key& key : fixed_) lines.push_back({key.code, {key}});
+    for (const Spare& spare : spares_) {
+        if (spare.plain == XKB_KEY_NoSymbol) continue;
+        auto line = std::find_if(lines.begin(), lines.end(), [&](const Line& l) { return l.code == spare.code; });
+        if (line == lines.end()) line = lines.insert(lines.end(), {spare.code, {}});
+        if (line->groups.size() <= spare.group) line->groups.resize(spare.group + 1, {spare.code, XKB_KEY_NoSymbol, XKB_KEY_NoSymbol});
+        line->groups[spare.group] = {spare.code, spare.plain, spare.shifted};
+    }
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.code < b.code; });
 
     std::string keycodes, symbols;
-    for (const Key& key : keys) {
-        const std::string name = KeyName(key.code);
-        keycodes += "    " + name + " = " + std::to_string(key.code + XkbOffset) + ";\n";
-        const char* type = key.shifted == XKB_KEY_NoSymbol   ? "ONE_LEVEL"
-                           : IsCasePair(key.plain, key.shifted) ? "ALPHABETIC"
-                                                                : "TWO_LEVEL";
-        symbols += "    key " + name + " { type = \"" + type + "\", [ " + KeysymName(key.plain);
-        if (key.shifted != XKB_KEY_NoSymbol) symbols += ", " + KeysymName(key.shifted);
-        symbols += " ] };\n";
+    for (const Line& line : lines) {
+        const std::string name = KeyName(line.code);
+        keycodes += "    " + name + " = " + std::to_string(line.code + XkbOffset) + ";\n";
+        std::string types, levels;
+        for (std::size_t g = 0; g < line.groups.size(); ++g) {
+            const Key& key = line.groups[g];
+            const char* type = key.shifted == XKB_KEY_NoSymbol     ? "ONE_LEVEL"
+                               : IsCasePair(key.plain, key.shifted) ? "ALPHABETIC"
+                                                                    : "TWO_LEVEL";
+            // One group needs no group names, which keeps the text short.
+            const std::string group = line.groups.size() == 1 ? "" : "[Group" + std::to_string(g + 1) + "]";
+            types += "type" + group + " = \"" + type + "\", ";
+            levels += (g == 0 ? "" : ", ") + (group.empty() ? std::string() : "symbols" + group + " = ") + "[ " +
+                      KeysymName(key.plain);
+            if (key.shifted != XKB_KEY_NoSymbol) levels += ", " + KeysymName(key.shifted);
+            levels += " ]";
+        }
+        symbols += "    key " + name + " { " + types + levels + " };\n";
     }
     for (const ModifierEntry& modifier : ModifierKeys)
         symbols += "    modifier_map " + std::string(modifier.xkbModifier) + " { " + KeyName(modifier.key) + " };\n";
@@ -193,18 +219,12 @@ std::string WaylandKeymap::Text() const {
            "    maximum = 255;\n" +
            keycodes +
            "  };\n"
-           "  xkb_types \"drev-keyboard\" {\n"
-           "    type \"ONE_LEVEL\" { modifiers = none; level_name[Level1] = \"Any\"; };\n"
-           "    type \"TWO_LEVEL\" { modifiers = Shift; map[Shift] = Level2;\n"
-           "      level_name[Level1] = \"Base\"; level_name[Level2] = \"Shift\"; };\n"
-           "    type \"ALPHABETIC\" { modifiers = Shift + Lock; map[Shift] = Level2; map[Lock] = Level2;\n"
-           "      level_name[Level1] = \"Base\"; level_name[Level2] = \"Caps\"; };\n"
-           "  };\n"
-           "  xkb_compat \"drev-keyboard\" {\n"
-           "    interpret Shift_L { action = SetMods(modifiers = Shift); };\n"
-           "    interpret Control_L { action = SetMods(modifiers = Control); };\n"
-           "    interpret Alt_L { action = SetMods(modifiers = Mod1); };\n"
-           "  };\n"
+           // The standard key types and modifier actions, as every
+           // layout's keymap has them: XWayland's keymap compiler refuses a
+           // keymap without virtual modifiers, and crashes on Shift with
+           // bare actions of our own.
+           "  xkb_types \"drev-keyboard\" { include \"complete\" };\n"
+           "  xkb_compat \"drev-keyboard\" { include \"complete\" };\n"
            "  xkb_symbols \"drev-keyboard\" {\n"
            "    name[Group1] = \"DREV Keyboard\";\n" +
            symbols +

@@ -6,9 +6,12 @@
 // with its Shift level ("1" and "!" share a key). That covers nearly every
 // key-string, so the keymap seldom changes: every change makes each
 // application compile it again. A character outside it (ü, ½, €) gets a
-// key of its own the first time it is typed, with its other case on the
-// Shift level; once all spare keys are taken, the one used longest ago is
-// given to the new character.
+// place of its own the first time it is typed, with its other case on the
+// Shift level: a spare key in one of four groups, which the typer selects
+// through the modifier state it sends along (the keys of the start have
+// one group, which XKB uses in every group). So one keymap holds some 150
+// such characters, all of Windows-1252 among them; once all places are
+// taken, the one used longest ago is given to the new character.
 //
 // Keys are Linux input key codes (the protocol's numbers); every one stays
 // below 248, since X clients under XWayland cannot receive larger ones.
@@ -27,10 +30,12 @@ namespace drev {
 
 class WaylandKeymap {
 public:
-    // Where a keysym is: the key, and whether it needs Shift.
+    // Where a keysym is: the key, whether it needs Shift, and the group
+    // (0 to 3) in effect while it is typed.
     struct Place {
         std::uint32_t key;
         bool shift;
+        std::uint32_t group = 0;
         friend bool operator==(const Place&, const Place&) = default;
     };
 
@@ -61,7 +66,8 @@ public:
     // The whole keymap, in the xkb_v1 text format.
     std::string Text() const;
 
-    // How many spare keys there are for characters outside the start.
+    // How many places (spare keys in each group) there are for characters
+    // outside the start.
     static std::size_t SpareKeyCount();
 
 private:
@@ -72,6 +78,7 @@ private:
     };
     struct Spare {
         std::uint32_t code;
+        std::uint32_t group;
         xkb_keysym_t plain = XKB_KEY_NoSymbol;  // NoSymbol: not bound
         xkb_keysym_t shifted = XKB_KEY_NoSymbol;
         std::uint64_t lastUse = 0;

@@ -34,7 +34,10 @@ std::unique_ptr<WaylandTyper> WaylandTyper::Open(std::unique_ptr<VirtualKeyboard
 WaylandTyper::WaylandTyper(std::unique_ptr<VirtualKeyboard> keyboard, const Options& options)
     : keyboard_(std::move(keyboard)),
       firstKeyAllowed_(keyboard_->SeatHadKeyboard() ? Clock::time_point{}
-                                                    : Clock::now() + options.firstKeyboardSettle) {}
+                                                    : Clock::now() + options.firstKeyboardSettle),
+      pacer_(options.pacing, *options.clock),
+      eventsPerRoundTrip_(options.eventsPerRoundTrip),
+      keymapCost_(options.keymapCost) {}
 
 WaylandTyper::~WaylandTyper() { ReleaseHeldKeys(); }
 
@@ -72,7 +75,7 @@ xkb_keysym_t WaylandTyper::KeysymOf(const KeyAction& action) {
 void WaylandTyper::ProvideKeys(const KeyActions& actions) {
     for (const KeyAction& action : actions)
         if (const xkb_keysym_t keysym = KeysymOf(action); keysym != XKB_KEY_NoSymbol) keymap_.Provide(keysym);
-    if (keymap_.TakeChanged()) keyboard_->SendKeymap(keymap_.Text());
+    if (keymap_.TakeChanged()) SendKeymap();
 }
 
 void WaylandTyper::Do(const KeyAction& action) {
@@ -88,27 +91,59 @@ void WaylandTyper::TypeKeysym(xkb_keysym_t keysym) {
     if (keysym == XKB_KEY_NoSymbol) return;
     const WaylandKeymap::Place place = keymap_.Provide(keysym);
     if (keymap_.TakeChanged()) {
-        keyboard_->SendKeymap(keymap_.Text());
+        SendKeymap();
         SendModifiers();  // a new keymap starts with none
     }
     // Shift held by the key-string ("+a") is the key-string's business.
     const bool addShift = place.shift && modifierDepth_[static_cast<int>(Modifier::Shift)] == 0;
     const std::uint32_t shiftKey = WaylandKeymap::ModifierKey(Modifier::Shift);
+    // The whole character goes out in one write: a process killed
+    // outright leaves Shift or a group on only if it dies in the middle of
+    // that write.
+    Pace(addShift ? 4 : 2);
+    if (place.group != 0) {
+        group_ = place.group;
+        SendModifiers();
+    }
     if (addShift) Press(shiftKey);
     Press(place.key);
     Release(place.key);
     if (addShift) Release(shiftKey);
+    if (place.group != 0) {
+        group_ = 0;
+        SendModifiers();
+    }
 }
 
 // Nested groups of one modifier ("+(+(a))") hold its key once.
 void WaylandTyper::PressModifier(Modifier modifier) {
-    if (modifierDepth_[static_cast<int>(modifier)]++ == 0) Press(WaylandKeymap::ModifierKey(modifier));
+    if (modifierDepth_[static_cast<int>(modifier)]++ != 0) return;
+    Pace(1);
+    Press(WaylandKeymap::ModifierKey(modifier));
 }
 
 void WaylandTyper::ReleaseModifier(Modifier modifier) {
     int& depth = modifierDepth_[static_cast<int>(modifier)];
     if (depth == 0) return;
-    if (--depth == 0) Release(WaylandKeymap::ModifierKey(modifier));
+    if (--depth != 0) return;
+    Pace(1);
+    Release(WaylandKeymap::ModifierKey(modifier));
+}
+
+void WaylandTyper::SendKeymap() {
+    Pace(keymapCost_);
+    keyboard_->SendKeymap(keymap_.Text());
+}
+
+// Waits until `events` more may go, first for the compositor when the
+// ones since the last round trip reach the limit.
+void WaylandTyper::Pace(std::size_t events) {
+    if (eventsSinceRoundTrip_ + events > eventsPerRoundTrip_ && eventsSinceRoundTrip_ > 0) {
+        keyboard_->Sync();
+        eventsSinceRoundTrip_ = 0;
+    }
+    eventsSinceRoundTrip_ += events;
+    pacer_.Wait(events);
 }
 
 void WaylandTyper::Press(std::uint32_t key) {
@@ -130,7 +165,7 @@ void WaylandTyper::SendModifiers() {
     std::uint32_t depressed = 0;
     for (std::uint32_t key : held_)
         if (const auto modifier = WaylandKeymap::ModifierOfKey(key)) depressed |= WaylandKeymap::ModifierMask(*modifier);
-    keyboard_->SendModifiers(depressed);
+    keyboard_->SendModifiers(depressed, group_);
 }
 
 void WaylandTyper::ReleaseHeldKeys() noexcept {
@@ -141,7 +176,8 @@ void WaylandTyper::ReleaseHeldKeys() noexcept {
             keyboard_->SendKey(held_.back(), false);
             held_.pop_back();
         }
-        keyboard_->SendModifiers(0);
+        group_ = 0;
+        keyboard_->SendModifiers(0, 0);
         // Handled before anything else happens: the process may end next,
         // and the compositor keeps no modifier state a client leaves behind.
         keyboard_->Sync();

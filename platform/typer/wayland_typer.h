@@ -10,6 +10,7 @@
 // way a keyboard's modifier keys do.
 #pragma once
 
+#include "event_pacer.h"
 #include "key_release_guard.h"
 #include "keystring.h"
 #include "wayland_keymap.h"
@@ -34,6 +35,27 @@ public:
         // keyboard was made (a program that opens its typer at start-up
         // never waits). A seat that had a keyboard needs no wait.
         std::chrono::milliseconds firstKeyboardSettle{200};
+
+        // The compositor passes every key on to the application at once,
+        // into the application's socket, which holds a few hundred
+        // kilobytes; one that reads more slowly than keys come (foot
+        // drawing, a GTK 4 entry laying out its whole line at every key) is
+        // disconnected when it is full, and crashes or loses its window.
+        // Nothing tells the typer how far an application has read, so keys
+        // go at a pace such applications keep up with: a burst, then one
+        // every `pacing.perEvent`, slowing down as a long text goes on
+        // (measured under headless sway: a GTK 4 entry takes 10,000 random
+        // Windows-1252 characters at this pace, in about 65 s, and is
+        // disconnected after 1,500 at 0.4 ms). A new keymap, which every
+        // application of the seat receives and compiles, counts as
+        // `keymapCost` key events.
+        EventPacer::Limits pacing{128, std::chrono::microseconds(1000), std::chrono::nanoseconds(100)};
+        std::size_t keymapCost = 64;
+        // After this many key events the typer waits until the compositor
+        // has handled them, so that no more than these are ever on their
+        // way to it.
+        std::size_t eventsPerRoundTrip = 128;
+        PacingClock* clock = &SteadyPacingClock();
     };
 
     // A virtual keyboard on the compositor of WAYLAND_DISPLAY. nullptr and
@@ -70,12 +92,19 @@ private:
     void Press(std::uint32_t key);
     void Release(std::uint32_t key);
     void SendModifiers();
+    void SendKeymap();
+    void Pace(std::size_t events);
 
     std::unique_ptr<VirtualKeyboard> keyboard_;
     WaylandKeymap keymap_;
     Clock::time_point firstKeyAllowed_;
+    EventPacer pacer_;
+    std::size_t eventsPerRoundTrip_;
+    std::size_t eventsSinceRoundTrip_ = 0;
+    std::size_t keymapCost_;
     std::vector<std::uint32_t> held_;   // in the order pressed
     int modifierDepth_[3] = {0, 0, 0};  // open groups per modifier: Shift, Ctrl, Alt
+    std::uint32_t group_ = 0;           // the keymap's group in effect
     HeldKeysRegistration registration_{*this};
 };
 

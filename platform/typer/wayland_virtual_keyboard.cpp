@@ -52,8 +52,8 @@ public:
         zwp_virtual_keyboard_v1_key(keyboard_, MillisecondsNow(), key,
                                     pressed ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
     }
-    void SendModifiers(std::uint32_t depressed) override {
-        zwp_virtual_keyboard_v1_modifiers(keyboard_, depressed, 0, 0, 0);
+    void SendModifiers(std::uint32_t depressed, std::uint32_t group) override {
+        zwp_virtual_keyboard_v1_modifiers(keyboard_, depressed, 0, 0, group);
     }
     void Flush() override;
     void Sync() override;

@@ -17,7 +17,9 @@ public:
     // Each queues one request; nothing goes out before Flush().
     virtual void SendKeymap(const std::string& xkbText) = 0;
     virtual void SendKey(std::uint32_t key, bool pressed) = 0;  // a Linux key code
-    virtual void SendModifiers(std::uint32_t depressed) = 0;    // nothing latched or locked
+    // The modifiers held and the group (layout) in effect; nothing latched
+    // or locked.
+    virtual void SendModifiers(std::uint32_t depressed, std::uint32_t group) = 0;
 
     // Sends what is queued, waiting while the compositor is not reading.
     // Throws std::runtime_error, with one line saying what happened, when

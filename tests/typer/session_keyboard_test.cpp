@@ -4,6 +4,9 @@
 #include "usupport/fake_keyboard_settings.h"
 
 #include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <cstdlib>
 
 namespace drev {
 namespace {
@@ -52,6 +55,21 @@ const char* const Kxkbrc =
     "[$Version]\nupdate_info=kxkb.upd:remove-empty-lists\n\n"
     "[Layout]\nDisplayNames=,\nLayoutList=us,ru\nModel=pc104\nOptions=grp:alt_shift_toggle\n"
     "ResetOldOptions=true\nSwitchMode=Global\nUse=true\nVariantList=,phonetic\n";
+
+// A keymap as a compositor sends it: compiled from layout names and
+// written out by xkbcommon.
+std::string KeymapText(const char* layouts) {
+    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    xkb_rule_names names{};
+    names.layout = layouts;
+    xkb_keymap* keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    char* text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
+    std::string result = text;
+    std::free(text);
+    xkb_keymap_unref(keymap);
+    xkb_context_unref(context);
+    return result;
+}
 
 const char* const DefaultKeyboard =
     "# KEYBOARD CONFIGURATION FILE\n\n# Consult the keyboard(5) manual page.\n\n"
@@ -114,15 +132,51 @@ INSTANTIATE_TEST_SUITE_P(Sources, SessionKeyboardTest, ::testing::Values(
          {With(SwayWayland, Var{"XKB_DEFAULT_LAYOUT", ""}), {{"/etc/default/keyboard", DefaultKeyboard}}, {},
           LocaledKeyboard{""}},
          {"us,de", ",nodeadkeys", 0, "/etc/default/keyboard", "", "pc105"}},
-    Case{"the text console does not follow the desktop's settings",
-         {{{"XDG_SESSION_TYPE", "tty"}, {"XDG_CURRENT_DESKTOP", "GNOME"}}, {}, UsAnthyGerman, LocaledKeyboard{"de"}},
-         {"de", "", 0, "systemd-localed", "", "", true}},
+    Case{"the text console reads the console's keymap file, not the desktop's or localed's X11 settings",
+         {{{"XDG_SESSION_TYPE", "tty"}, {"XDG_CURRENT_DESKTOP", "GNOME"}, {"WAYLAND_DISPLAY", "wayland-1"}},
+          {{"/etc/default/keyboard", DefaultKeyboard}}, UsAnthyGerman, LocaledKeyboard{"de"},
+          CompositorKeymap{KeymapText("fr"), 0, nullptr}},
+         {"us,de", ",nodeadkeys", 0, "/etc/default/keyboard", "", "pc105", true}},
+    Case{"sway: the compositor's keymap and group, before localed and the file",
+         {SwayWayland, {{"/etc/default/keyboard", DefaultKeyboard}}, {}, LocaledKeyboard{"fr"},
+          CompositorKeymap{KeymapText("de,us"), 1, nullptr}},
+         {"German,English (US)", ",", 1, "the Wayland compositor"}},
+    Case{"GNOME's own settings come before the compositor's keymap",
+         {GnomeWayland, {}, UsAnthyGerman, {}, CompositorKeymap{KeymapText("fr"), 0, nullptr}},
+         {"us,de", ",nodeadkeys", 1, "GNOME's input sources", "compose:ralt"}},
+    Case{"a compositor keymap that does not compile falls through",
+         {SwayWayland, {}, {}, LocaledKeyboard{"fr"}, CompositorKeymap{"xkb_keymap { nonsense", 0, nullptr}},
+         {"fr", "", 0, "systemd-localed"}},
     Case{"more layouts than a keymap holds: only the current one",
          {GnomeWayland, {},
           GnomeInputSources{{{"xkb", "us"}, {"xkb", "de"}, {"xkb", "fr"}, {"xkb", "ru"}, {"xkb", "gr"}},
                             {{"xkb", "gr"}}, {}},
           {}},
          {"gr", "", 0, "GNOME's input sources"}}));
+
+// Ctrl+Shift+U only where an input method that reads it is known to run.
+TEST(SessionKeyboardUnicodeInput, OnlyWhereIbusOrGtksOwnInputMethodIsKnownToRun) {
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        bool ibusOnBus;
+        bool expected;
+    } cases[] = {
+        {"nothing known", SwayWayland, false, false},
+        {"GTK_IM_MODULE=ibus", With(SwayWayland, Var{"GTK_IM_MODULE", "ibus"}), false, true},
+        {"QT_IM_MODULE=ibus", With(SwayWayland, Var{"QT_IM_MODULE", "ibus"}), false, true},
+        {"XMODIFIERS names IBus", With(SwayWayland, Var{"XMODIFIERS", "@im=ibus"}), false, true},
+        {"GTK's own input method", With(SwayWayland, Var{"GTK_IM_MODULE", "gtk-im-context-simple"}), false, true},
+        {"another input method", With(SwayWayland, Var{"GTK_IM_MODULE", "fcitx"}), false, false},
+        {"IBus on the session bus (GNOME starts it)", GnomeWayland, true, true},
+        {"never on the console", {{"XDG_SESSION_TYPE", "tty"}, {"GTK_IM_MODULE", "ibus"}}, true, false},
+    };
+    for (const auto& c : cases) {
+        FakeKeyboardSettings settings(c.environment);
+        settings.ibusOnBus = c.ibusOnBus;
+        EXPECT_EQ(FindSessionKeyboard(settings).unicodeInput, c.expected) << c.name;
+    }
+}
 
 TEST(SessionKeyboardDescribe, NamesLayoutsVariantsTheOneTypedForAndTheSource) {
     SessionKeyboard keyboard;

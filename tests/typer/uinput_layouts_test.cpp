@@ -40,18 +40,25 @@ SessionKeyboard Locked(std::vector<XkbLayout> layouts, std::size_t group) {
     SessionKeyboard keyboard;
     keyboard.layouts = std::move(layouts);
     keyboard.activeLayout = group;
+    keyboard.unicodeInput = true;  // as under IBus
     return keyboard;
 }
 
 const XkbLayout Us{"us", ""}, Ru{"ru", ""}, De{"de", ""}, Fr{"fr", ""};
 
+// Sessions with IBus as their input method, which reads Ctrl+Shift+U.
 const std::map<std::string, std::string> Gnome = {{"XDG_CURRENT_DESKTOP", "GNOME"},
-                                                  {"XDG_SESSION_TYPE", "wayland"}};
+                                                  {"XDG_SESSION_TYPE", "wayland"},
+                                                  {"GTK_IM_MODULE", "ibus"}};
 const std::map<std::string, std::string> Kde = {{"XDG_CURRENT_DESKTOP", "KDE"},
                                                 {"XDG_SESSION_TYPE", "wayland"},
-                                                {"HOME", "/home/u"}};
+                                                {"HOME", "/home/u"},
+                                                {"QT_IM_MODULE", "ibus"}};
 const std::map<std::string, std::string> Sway = {{"XDG_CURRENT_DESKTOP", "sway"},
-                                                 {"XDG_SESSION_TYPE", "wayland"}};
+                                                 {"XDG_SESSION_TYPE", "wayland"},
+                                                 {"XMODIFIERS", "@im=ibus"}};
+const std::map<std::string, std::string> SwayWithoutInputMethod = {{"XDG_CURRENT_DESKTOP", "sway"},
+                                                                   {"XDG_SESSION_TYPE", "wayland"}};
 
 GnomeInputSources Sources(std::vector<std::string> ids, const std::string& current) {
     GnomeInputSources gnome;
@@ -108,6 +115,11 @@ TEST_P(UinputLayoutTable, TextArrivesExactlyOrIsRefusedWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, UinputLayoutTable, ::testing::Values(
     LayoutRow{"us, nothing set", {Sway}, Locked({Us}, 0), English},
+    // Ctrl+Shift+U would arrive as Ctrl+U, which erases the line.
+    LayoutRow{"us without an input method: characters it lacks", {SwayWithoutInputMethod}, Locked({Us}, 0),
+              "ab\xBD", "no input method that reads the Unicode input Ctrl+Shift+U"},
+    LayoutRow{"us without an input method: its own characters", {SwayWithoutInputMethod}, Locked({Us}, 0),
+              "The quick brown fox; @home ~ ^ ` | \\ {[]}"},
     LayoutRow{"de from GNOME", {Gnome, {}, Sources({"de"}, "de")}, Locked({De}, 0), German},
     LayoutRow{"fr from KDE",
               {Kde, {{"/home/u/.config/kxkbrc", "[Layout]\nLayoutList=fr\nUse=true\n"}}},

@@ -94,5 +94,24 @@ TEST(EventPacer, LetsABurstGoAtOnceThenOneEventPerStep) {
     EXPECT_EQ(clock.Elapsed(), idle + 500us);
 }
 
+// An unbroken stream slows down by the same step after every event; a
+// pause long enough for the pacer to catch up starts a new stream at the
+// first rate.
+TEST(EventPacer, SlowsAnUnbrokenStreamDownAndStartsAfreshAfterAPause) {
+    FakeClock clock;
+    EventPacer pacer({2, 100us, 10us}, clock);
+    pacer.Wait(2);
+    EXPECT_EQ(clock.Elapsed(), 0us);  // the burst
+    pacer.Wait(1);  // 100 + 100 + 120, less the burst's 200
+    EXPECT_EQ(clock.Elapsed(), 120us);
+    pacer.Wait(1);
+    EXPECT_EQ(clock.Elapsed(), 250us);
+    clock.SleepUntil(clock.Now() + 10ms);
+    const auto idle = clock.Elapsed();
+    pacer.Wait(2);
+    pacer.Wait(1);
+    EXPECT_EQ(clock.Elapsed(), idle + 120us);
+}
+
 }  // namespace
 }  // namespace drev

@@ -29,6 +29,7 @@ using testing::SessionDecoder;
 
 SessionKeyboard Keyboard(const std::string& layouts, std::size_t active = 0, bool console = false) {
     SessionKeyboard keyboard;
+    keyboard.unicodeInput = !console;  // as under IBus
     keyboard.layouts.clear();
     std::size_t start = 0;
     while (start <= layouts.size()) {
@@ -358,6 +359,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnicodeInputTest, ::testing::Values(
     // On French the digits need Shift; the key alone is read as the digit.
     UnicodeCase{"a digit of another level", "\x96", Keyboard("fr"), "\xE2\x80\x93", {}},
     UnicodeCase{"us of us,ru", "\xBD", Keyboard("us,ru", 0), "\xC2\xBD", {}}));
+
+// UTF-8 key-strings of any character: on its layout a character is its
+// key; elsewhere the Unicode input or, on the console, Alt and the keypad,
+// beyond the Basic Multilingual Plane too.
+TEST_F(UinputTyperTest, UnicodeKeyStringsGoThroughTheLayoutOrItsFallback) {
+    const struct {
+        const char* name;
+        SessionKeyboard keyboard;
+        const char* keyString;  // UTF-8
+        bool unicodeInput;      // through Ctrl+Shift+U
+    } cases[] = {
+        {"Russian on ru", Keyboard("ru"), "\u0416\u0449 \u0401", false},
+        {"Greek on us,gr, group 2", Keyboard("us,gr", 1), "\u03B1\u03A9", false},
+        {"CJK and emoji on us", Keyboard("us"), "\u4E2D\U0001F600", true},
+        {"Cyrillic on the console", Keyboard("de", 0, true), "\u0416", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceRecord record;
+        std::vector<input_event> written;
+        UinputTyper::Options options = options_;
+        options.keyboard = c.keyboard;
+        std::string error;
+        auto typer = UinputTyper::Open(
+            std::make_unique<FakeUinputDevice>(record, [&](const input_event* events, std::size_t n) {
+                written.insert(written.end(), events, events + n);
+            }),
+            options, error);
+        ASSERT_NE(typer, nullptr) << error;
+        KeyStringTyper(*typer).TypeUnicodeKeyString(c.keyString);
+        SessionDecoder decoder(c.keyboard);
+        decoder.Feed(written.data(), written.size());
+        EXPECT_EQ(decoder.Text(), c.keyString);
+        EXPECT_EQ(decoder.KeysDown(), 0);
+        const bool ctrl = std::any_of(written.begin(), written.end(), [](const input_event& e) {
+            return e.type == EV_KEY && e.code == KEY_LEFTCTRL;
+        });
+        EXPECT_EQ(ctrl, c.unicodeInput);
+    }
+}
 
 TEST_F(UinputTyperTest, WithoutUOrAHexDigitTheUnicodeInputIsRefused) {
     for (const char* layout : {"ru", "gr", "us,ru"}) {

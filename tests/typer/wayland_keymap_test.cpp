@@ -33,6 +33,9 @@ struct Compiled {
     xkb_keysym_t KeysymAt(const WaylandKeymap::Place& place) const {
         std::unique_ptr<xkb_state, decltype(&xkb_state_unref)> state(xkb_state_new(keymap.get()), xkb_state_unref);
         if (place.shift) xkb_state_update_key(state.get(), KEY_LEFTSHIFT + XkbOffset, XKB_KEY_DOWN);
+        // The group goes with the modifier state, as the typer sends it.
+        xkb_state_update_mask(state.get(), xkb_state_serialize_mods(state.get(), XKB_STATE_MODS_DEPRESSED), 0, 0, 0,
+                              0, place.group);
         return xkb_state_key_get_one_sym(state.get(), place.key + XkbOffset);
     }
 };
@@ -133,6 +136,24 @@ TEST(WaylandKeymapTest, CharactersOutsideAsciiGetKeysOfTheirOwn) {
     fresh.TakeChanged();
     EXPECT_EQ(fresh.Provide(WaylandKeymap::CharacterKeysym(U'Ü')), (WaylandKeymap::Place{small.key, true}));
     EXPECT_FALSE(fresh.TakeChanged());
+}
+
+// Any Unicode scalar value: a Unicode keysym (0x1000000 and the code
+// point) on a place of its own, beyond the Basic Multilingual Plane too.
+TEST(WaylandKeymapTest, AnyUnicodeCharacterGetsAPlace) {
+    WaylandKeymap keymap;
+    std::string wrong;
+    for (const char32_t c : {U'Ж', U'ω', U'→', U'中', U'\U0001F600', U'\U0001D11E', U'\U0010FFFD'}) {
+        const xkb_keysym_t keysym = WaylandKeymap::CharacterKeysym(c);
+        ASSERT_NE(keysym, static_cast<xkb_keysym_t>(XKB_KEY_NoSymbol));
+        EXPECT_EQ(xkb_keysym_to_utf32(keysym), static_cast<std::uint32_t>(c));
+        const WaylandKeymap::Place place = keymap.Provide(keysym);
+        const Compiled compiled(keymap.Text());
+        ASSERT_NE(compiled.keymap, nullptr) << keymap.Text();
+        if (compiled.KeysymAt(place) != keysym) wrong += Name(keysym) + " ";
+    }
+    EXPECT_EQ(wrong, "");
+    EXPECT_EQ(WaylandKeymap::CharacterKeysym(0x1F600), 0x101F600u);
 }
 
 TEST(WaylandKeymapTest, WhenSpareKeysRunOutTheOneUsedLongestAgoIsReused) {

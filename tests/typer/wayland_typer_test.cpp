@@ -1,6 +1,8 @@
 // The wayland backend against a stand-in for the compositor that records
 // the requests: which keys go down and up, the modifier state sent with
 // them, and when the keymap changes.
+#include "cp1252.h"
+#include "usupport/fake_clock.h"
 #include "wayland_typer.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +17,14 @@
 namespace drev {
 namespace {
 
-// "+30" key 30 down, "-30" up, "m4" modifiers, "keymap".
+// "+30" key 30 down, "-30" up, "m4" modifiers, "m4g2" with group 2, "keymap".
 using Requests = std::vector<std::string>;
 
 struct Record {
     Requests requests;
     std::vector<std::string> keymaps;
     int flushes = 0;
+    std::vector<std::size_t> requestsAtSync;  // how many requests were recorded at each round trip
     int failFlush = 0;  // 1-based Flush() that throws
     bool failSync = false;
 };
@@ -36,11 +39,14 @@ public:
     void SendKey(std::uint32_t key, bool pressed) override {
         record_.requests.push_back((pressed ? "+" : "-") + std::to_string(key));
     }
-    void SendModifiers(std::uint32_t depressed) override { record_.requests.push_back("m" + std::to_string(depressed)); }
+    void SendModifiers(std::uint32_t depressed, std::uint32_t group) override {
+        record_.requests.push_back("m" + std::to_string(depressed) + (group != 0 ? "g" + std::to_string(group) : ""));
+    }
     void Flush() override {
         if (++record_.flushes == record_.failFlush) throw std::runtime_error("the connection broke");
     }
     void Sync() override {
+        record_.requestsAtSync.push_back(record_.requests.size());
         if (record_.failSync) throw std::runtime_error("the compositor refused");
     }
     void ReadEvents() override {}
@@ -66,12 +72,13 @@ Requests Around(std::uint32_t key, unsigned before, unsigned with, const Request
 }
 Requests Shifted(std::uint32_t key) { return Around(KEY_LEFTSHIFT, 0, 1, Tap(key)); }
 
-class WaylandTyperTest : public testing::Test {
+class WaylandTyperTest : public ::testing::Test {
 protected:
     std::unique_ptr<WaylandTyper> Open(bool seatHadKeyboard = true, std::chrono::milliseconds settle = {}) {
         std::string error;
-        auto typer = WaylandTyper::Open(std::make_unique<RecordingKeyboard>(record_, seatHadKeyboard),
-                                        {settle}, error);
+        options_.firstKeyboardSettle = settle;
+        auto typer =
+            WaylandTyper::Open(std::make_unique<RecordingKeyboard>(record_, seatHadKeyboard), options_, error);
         EXPECT_NE(typer, nullptr) << error;
         return typer;
     }
@@ -83,6 +90,12 @@ protected:
         return record_.requests;
     }
     Record record_;
+    testing::FakeClock clock_;
+    WaylandTyper::Options options_ = [this] {
+        WaylandTyper::Options options;
+        options.clock = &clock_;
+        return options;
+    }();
 };
 
 TEST_F(WaylandTyperTest, KeyStringsBecomeKeysAndModifierStatesInOrder) {
@@ -128,23 +141,78 @@ TEST_F(WaylandTyperTest, TheKeymapChangesOnlyForNewCharacters) {
     EXPECT_NE(record_.keymaps[2].find("yen"), std::string::npos);
 }
 
-// More new characters in one key-string than there are spare keys: those
-// given away before their turn get a key again on the way, with the
-// modifiers held said again after the new keymap, which starts with none.
-TEST_F(WaylandTyperTest, AKeyStringOfMoreNewCharactersThanSpareKeysStillTypesThemAll) {
+// More new characters in one key-string than there are spare keys: one
+// keymap holds them all, the later ones in other groups, each selected
+// with the modifiers held ("+(...)": Shift) for its key alone.
+TEST_F(WaylandTyperTest, AKeyStringOfMoreNewCharactersThanSpareKeysNeedsOneKeymap) {
     auto typer = Open();
     ASSERT_NE(typer, nullptr);
     std::string keyString = "+(";
     for (int byte = 0xA1; byte <= 0xFF; ++byte) keyString += static_cast<char>(byte);  // 95 characters
     keyString += ")";
     const Requests requests = Type(*typer, keyString);
-    EXPECT_GT(std::count(requests.begin(), requests.end(), "keymap"), 1);
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "keymap"), 1);
     const auto presses = std::count_if(requests.begin(), requests.end(), [](const std::string& r) { return r[0] == '+'; });
     EXPECT_EQ(presses, 1 + 95);  // Shift and every character
+    std::size_t inOtherGroups = 0;
+    for (std::size_t i = 0; i + 3 < requests.size(); ++i) {
+        if (requests[i] != "m1g1" && requests[i] != "m1g2" && requests[i] != "m1g3") continue;
+        ++inOtherGroups;
+        EXPECT_EQ(requests[i + 1][0], '+') << "the group is set just before its key";
+        EXPECT_EQ(requests[i + 3], "m1") << "and back to the first just after it";
+    }
+    EXPECT_GT(inOtherGroups, 0u);
+    // Shift's state once when it goes down, then after each other group.
+    EXPECT_EQ(static_cast<std::size_t>(std::count(requests.begin(), requests.end(), "m1")), 1 + inOtherGroups);
+}
+
+// A long text goes at a steady pace after a burst, slowing as it goes on,
+// and waits for the compositor every so many events, between characters:
+// never more than that many are on their way.
+TEST_F(WaylandTyperTest, ALongTextIsPacedAndWaitsForTheCompositorBetweenCharacters) {
+    options_.pacing = {64, std::chrono::microseconds(100), std::chrono::nanoseconds(10)};
+    options_.eventsPerRoundTrip = 128;
+    auto typer = Open();
+    ASSERT_NE(typer, nullptr);
+    record_.requestsAtSync.clear();
+    const auto start = clock_.Elapsed();
+    const Requests requests = Type(*typer, std::string(1000, 'A'));  // 6000 requests, 4000 of them keys
+    EXPECT_EQ(requests.size(), 6000u);
+    std::size_t last = 0;
+    for (const std::size_t at : record_.requestsAtSync) {
+        EXPECT_EQ(at % 6, 0u) << "a round trip inside a character";
+        EXPECT_LE(at - last, 6u * 128 / 4) << "more than 128 key events between round trips";
+        last = at;
+    }
+    EXPECT_GE(record_.requestsAtSync.size(), 4000u / 128);
+    // 4000 events at 100 us, each one 10 ns slower than the last, less the burst.
+    const auto expected = std::chrono::microseconds(4000 * 100 + 10 * 4000 * 3999 / 2 / 1000 - 64 * 100);
+    EXPECT_NEAR(static_cast<double>((clock_.Elapsed() - start).count()), static_cast<double>(expected.count()), 400.0);
+}
+
+// More new characters than the keymap has places (CJK, beyond Windows-1252):
+// those given away before their turn get a place again on the way, with
+// the modifiers held said again after each new keymap, which starts with
+// none.
+TEST_F(WaylandTyperTest, MoreNewCharactersThanPlacesChangeTheKeymapOnTheWay) {
+    auto typer = Open();
+    ASSERT_NE(typer, nullptr);
+    std::string keyString = "+(";
+    for (char32_t c = 0x4E00; c < 0x4E00 + 200; ++c) AppendUtf8(keyString, c);
+    keyString += ")";
+    record_.requests.clear();
+    const ReadResult read = ReadUnicodeKeyString(keyString);
+    ASSERT_TRUE(read.ok());
+    typer->Perform(read.actions);
+    const Requests& requests = record_.requests;
+    EXPECT_GT(std::count(requests.begin(), requests.end(), "keymap"), 1);
+    const auto presses = std::count_if(requests.begin(), requests.end(), [](const std::string& r) { return r[0] == '+'; });
+    EXPECT_EQ(presses, 1 + 200);  // Shift and every character
     const auto afterKeymap = std::adjacent_find(requests.begin() + 1, requests.end(), [](const auto& a, const auto& b) {
         return a == "keymap" && b != "m1";
     });
     EXPECT_EQ(afterKeymap, requests.end()) << "a keymap in the group without Shift said again";
+    EXPECT_NE(record_.keymaps.back().find("U4EC7"), std::string::npos) << "the last character's keysym";
 }
 
 // The connection breaking in the middle of a key-string: the error goes on

@@ -3,6 +3,11 @@
 // the Wayland platform, which records the keys and modifiers it gets.
 // Every case is typed by a fresh drev-type, so every case is the first
 // key-string of a new virtual keyboard.
+#include "compositor_keyboard.h"
+#include "cp1252.h"
+#include "session_keyboard.h"
+#include "usupport/recording_typer.h"
+#include "wlsupport/random_text.h"
 #include "wayland_typer.h"
 #include "wlsupport/sway_server.h"
 
@@ -53,6 +58,8 @@ const std::vector<TypingCase>& Cases() {
                                                 "\u00FF\u0178\u20AC\u2026\u00B5",
          "\u00BD\u00A5\u00A3\u00A4\u00A7\u00B4\u00A8\u00FC\u00E5\u00E4\u00F6\u00DC\u00C5\u00C4\u00D6\u00A1"
          "\u00BF\u00E9\u00F1\u00DF\u00FF\u0178\u20AC\u2026\u00B5", {}},
+        {"Unicode beyond Windows-1252", "\u0416\u0449 \u03B1\u03A9 \u2192\u2211 \u4E2D\u6587 \U0001F600\U0001D11E",
+         "\u0416\u0449 \u03B1\u03A9 \u2192\u2211 \u4E2D\u6587 \U0001F600\U0001D11E", {}},
         {"Caps Lock on", "Abc xyz \u00FC\u00DC", "Abc xyz \u00FC\u00DC", {}, true},
         {"Ctrl and Alt", "%(^(a))", "\x1b\x01", {"Alt_L", "A-Control_L", "C-A-a", "~a", "~Control_L", "~Alt_L"}},
         {"Ctrl group", "^(ac)", "\x01\x03", {"Control_L", "C-a", "~a", "C-c", "~c", "~Control_L"}},
@@ -96,7 +103,7 @@ bool AllReleased(const Tokens& keys) {
     return keys.size() == 2 * presses;
 }
 
-class WaylandTypingTest : public testing::Test {
+class WaylandTypingTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         std::string error;
@@ -221,6 +228,37 @@ TEST_F(WaylandTypingTest, TheQtWidgetGetsTheKeysModifiersAndTextAsGiven) {
     StopProcess(widget.pid);
 }
 
+// A long text with many characters outside the starting keymap: every
+// character arrives, in order, and the receiver keeps its connection (one
+// that reads more slowly than the keys come must not be disconnected by
+// the compositor). Each receiver has a test of its own: each takes a
+// minute.
+TEST_F(WaylandTypingTest, TenThousandCharactersReachFootWhole) {
+    const test::LongText text = test::RandomCp1252Text(10000, 21);
+    const std::string out = File("long-terminal.out");
+    const pid_t terminal = test::StartRawTerminal(*server_, out);
+    ASSERT_GT(terminal, 0) << "foot did not start";
+    EXPECT_EQ(DrevType({text.keyString}), 0);
+    WaitFor([&] { return ReadFile(out).size() >= text.utf8.size(); }, std::chrono::seconds(30));
+    const std::string typed = ReadFile(out);
+    EXPECT_TRUE(typed == text.utf8) << typed.size() << " of " << text.utf8.size() << " bytes";
+    EXPECT_EQ(waitpid(terminal, nullptr, WNOHANG), 0) << "foot ended";
+    StopProcess(terminal);
+}
+
+TEST_F(WaylandTypingTest, TenThousandCharactersReachAGtk4EntryWhole) {
+    const test::LongText text = test::RandomCp1252Text(10000, 22);
+    const std::string log = File("gtk4-entry.log"), typedFile = File("gtk4-entry.text");
+    const pid_t entry =
+        StartAndWait({"/usr/bin/python3", GTK4_ENTRY, typedFile, log}, log, "focus", File("gtk4-entry.out"));
+    EXPECT_EQ(DrevType({text.keyString}), 0);
+    WaitFor([&] { return ReadFile(typedFile).size() >= text.utf8.size(); }, std::chrono::seconds(30));
+    const std::string typed = ReadFile(typedFile);
+    EXPECT_TRUE(typed == text.utf8) << typed.size() << " of " << text.utf8.size() << " bytes";
+    EXPECT_EQ(waitpid(entry, nullptr, WNOHANG), 0) << "the GTK 4 entry ended";
+    StopProcess(entry);
+}
+
 // Stopped in the middle of "+(ab)" with Shift and A down, while the user's
 // own keyboard is on the seat too: each termination signal lets go of both
 // keys and of the Shift state before the process ends by it. (The
@@ -235,13 +273,13 @@ TEST_F(WaylandTypingTest, ASignalInTheMiddleOfTypingLeavesNoKeyDown) {
         const std::string log = File("hold-helper.log");
         const pid_t helper = StartAndWait({WAYLAND_HOLD_HELPER, "+(ab)", "2"}, log, "holding");
         EXPECT_TRUE(WaitFor([&] { return WidgetKeys(widget, from) == Tokens{"Shift_L", "S-A"}; }))
-            << testing::PrintToString(WidgetKeys(widget, from));
+            << ::testing::PrintToString(WidgetKeys(widget, from));
         kill(helper, signal);
         int status = 0;
         waitpid(helper, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
         EXPECT_TRUE(WaitFor([&] { return AllReleased(WidgetKeys(widget, from)); }))
-            << testing::PrintToString(WidgetKeys(widget, from));
+            << ::testing::PrintToString(WidgetKeys(widget, from));
         EXPECT_EQ(WidgetKeys(widget, from), (Tokens{"Shift_L", "S-A", "~A", "~Shift_L"}));
         EXPECT_TRUE(WaitFor([&] { return WidgetModifiers(widget) == "mods none"; })) << WidgetModifiers(widget);
     }
@@ -260,7 +298,7 @@ TEST_F(WaylandTypingTest, TheCompositorReleasesTheKeysOfATyperKilledOutright) {
     kill(helper, SIGKILL);
     waitpid(helper, nullptr, 0);
     EXPECT_TRUE(WaitFor([&] { return AllReleased(WidgetKeys(widget, from)); }))
-        << testing::PrintToString(WidgetKeys(widget, from));
+        << ::testing::PrintToString(WidgetKeys(widget, from));
     StopProcess(widget.pid);
 }
 
@@ -284,6 +322,32 @@ TEST(WaylandTyperOnItsOwnCompositor, TheCompositorGoingAwayEndsTypingWithOneLine
         EXPECT_EQ(what.find('\n'), std::string::npos) << what;
     }
     typer.reset();  // nothing is left to release, and nothing hangs
+}
+
+// A compositor that stops taking keys in the middle of a long text (here
+// stopped by SIGSTOP): the typer cannot deliver, and says so with one line
+// and exit status 1 instead of ending as if all had arrived.
+TEST(WaylandTyperOnItsOwnCompositor, ACompositorThatStopsTakingKeysEndsTypingWithOneLine) {
+    std::string error;
+    auto server = SwayServer::Start(error);
+    ASSERT_NE(server, nullptr) << error;
+    const std::string out = server->Folder() + "/terminal.out";
+    const pid_t terminal = test::StartRawTerminal(*server, out);
+    ASSERT_GT(terminal, 0) << "foot did not start";
+    const std::string log = server->Folder() + "/drev-type-stalled.log";
+    const test::LongText text = test::RandomCp1252Text(20000, 23);
+    const pid_t typer = server->Spawn({DREV_TYPE, "--backend", "wayland", "--", text.keyString}, {}, log);
+    // Well inside the text, which takes minutes.
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(out).size() > 100; }));
+    kill(server->Pid(), SIGSTOP);
+    int status = 0;
+    const bool ended = WaitFor([&] { return waitpid(typer, &status, WNOHANG) == typer; }, std::chrono::seconds(30));
+    kill(server->Pid(), SIGCONT);
+    ASSERT_TRUE(ended) << "the typer went on waiting";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    const std::string errors = ReadFile(log);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("Wayland compositor has not"), std::string::npos) << errors;
 }
 
 // A Wayland compositor that offers a seat and nothing else, on a socket of
@@ -347,6 +411,82 @@ TEST_F(WaylandTypingTest, NoWaylandSessionOrNoProtocolGetsOneLineAndStatusOne) {
         EXPECT_NE(errors.find("xtest"), std::string::npos) << errors;
         EXPECT_NE(errors.find("uinput"), std::string::npos) << errors;
     }
+}
+
+// The uinput typer's layout on a wlroots compositor: the keymap the
+// compositor sends its clients, also to one without a window, and a new
+// one when another keyboard of the seat becomes the one in use.
+TEST(CompositorKeyboardOnSway, ReadsTheSeatsKeymapAndFollowsItsChanges) {
+    std::string error;
+    auto server = SwayServer::Start(error);
+    ASSERT_NE(server, nullptr) << error;
+    const auto startKeyboard = [&](const std::string& mode, const std::string& layout) {
+        const std::string log = server->Folder() + "/user-keyboard-" + layout + ".log";
+        const pid_t pid = server->Spawn({USER_KEYBOARD, mode, layout}, {}, log);
+        EXPECT_TRUE(WaitFor([&] { return ReadFile(log).find("ready") != std::string::npos; })) << ReadFile(log);
+        return pid;
+    };
+    const auto layoutsOf = [](const CompositorKeyboard& keyboard) {
+        const auto session = KeyboardFromCompositor({keyboard.KeymapText(), keyboard.Group(), nullptr});
+        return session ? session->LayoutNames() : "(does not compile)";
+    };
+    setenv("WAYLAND_DISPLAY", server->Socket().c_str(), 1);
+    EXPECT_EQ(CompositorKeyboard::Connect(), nullptr) << "a seat without a keyboard has no keymap";
+    const pid_t german = startKeyboard("idle", "de");
+    std::shared_ptr<CompositorKeyboard> keyboard = CompositorKeyboard::Connect();
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_EQ(layoutsOf(*keyboard), "German");
+    EXPECT_FALSE(keyboard->Poll());
+
+    // The typer for it: z is where a US keyboard has y; then, with the
+    // French keymap, a is where a US keyboard has q.
+    const auto session = KeyboardFromCompositor({keyboard->KeymapText(), keyboard->Group(), keyboard});
+    ASSERT_TRUE(session);
+    drev::testing::RecordingTyper typing(*session);
+    const auto pressed = [&] {
+        std::vector<int> codes;
+        for (const input_event& e : typing.written)
+            if (e.type == EV_KEY && e.value == 1) codes.push_back(e.code);
+        typing.written.clear();
+        return codes;
+    };
+    typing.Type("z");
+    EXPECT_EQ(pressed(), std::vector<int>{KEY_Y});
+
+    const pid_t french = startKeyboard("capslock", "fr");  // its key makes it the keyboard in use
+    // Each key-string asks for news first; the keymap may be on its way.
+    EXPECT_TRUE(WaitFor([&] {
+        typing.Type("a");
+        return pressed() == std::vector<int>{KEY_Q};
+    })) << typing.Typer().Layout().Session().Describe();
+    EXPECT_EQ(layoutsOf(*keyboard), "French");
+    StopProcess(french);
+    StopProcess(german);
+    unsetenv("WAYLAND_DISPLAY");
+}
+
+// X clients under XWayland read the keys with XWayland's copy of the
+// typer's keymap: it must accept that keymap, or the spare keys arrive as
+// the keypad and function keys of its default one.
+TEST(WaylandTypingUnderXwayland, AnXtermGetsEveryCharacterAndModifier) {
+    std::string error;
+    auto server = SwayServer::Start(error, true);
+    ASSERT_NE(server, nullptr) << error;
+    const std::string out = server->Folder() + "/xterm.out";
+    ASSERT_TRUE(test::StartRawXterm(*server, out)) << "xterm did not start under XWayland";
+    // Every Latin-1 letter and sign: more than the first group holds.
+    std::string latin1;
+    for (int byte = 0xA1; byte <= 0xFF; ++byte) latin1 += static_cast<char>(byte);
+    latin1 = Cp1252ToUtf8(latin1);
+    const std::string log = server->Folder() + "/drev-type.log";
+    const pid_t pid = server->Spawn(
+        {DREV_TYPE, "--backend", "wayland", "--", "aQ \u20AC" + latin1 + " ^(c)+(z){ENTER}"}, {}, log);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(log);
+    const std::string expected = "aQ \u20AC" + latin1 + " \x03Z\r";
+    WaitFor([&] { return ReadFile(out).size() >= expected.size(); });
+    EXPECT_EQ(ReadFile(out), expected);
 }
 
 }  // namespace

@@ -11,14 +11,16 @@ namespace drev::testing {
 struct FakeKeyboardSettings final : KeyboardSettings {
     FakeKeyboardSettings(std::map<std::string, std::string> environment = {},
                          std::map<std::string, std::string> files = {},
-                         std::optional<GnomeInputSources> gnome = {}, std::optional<LocaledKeyboard> localed = {})
+                         std::optional<GnomeInputSources> gnome = {}, std::optional<LocaledKeyboard> localed = {},
+                         std::optional<CompositorKeymap> compositor = {})
         : environment(std::move(environment)), files(std::move(files)), gnome(std::move(gnome)),
-          localed(std::move(localed)) {}
+          localed(std::move(localed)), compositor(std::move(compositor)) {}
 
     std::map<std::string, std::string> environment;
     std::map<std::string, std::string> files;
     std::optional<GnomeInputSources> gnome;
     std::optional<LocaledKeyboard> localed;
+    std::optional<CompositorKeymap> compositor;
 
     std::string Environment(const char* name) const override {
         const auto found = environment.find(name);
@@ -31,6 +33,9 @@ struct FakeKeyboardSettings final : KeyboardSettings {
     }
     std::optional<GnomeInputSources> GnomeInputSettings() const override { return gnome; }
     std::optional<LocaledKeyboard> Localed() const override { return localed; }
+    std::optional<CompositorKeymap> Compositor() const override { return compositor; }
+    bool IbusOnSessionBus() const override { return ibusOnBus; }
+    bool ibusOnBus = false;
 };
 
 }  // namespace drev::testing

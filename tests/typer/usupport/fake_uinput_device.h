@@ -2,8 +2,8 @@
 // backend runs in tests without /dev/uinput and without sleeping.
 #pragma once
 
-#include "event_pacer.h"
 #include "uinput_device.h"
+#include "usupport/fake_clock.h"
 
 #include <cerrno>
 #include <functional>
@@ -54,21 +54,6 @@ private:
     DeviceRecord& record_;
     Deliver deliver_;
     int writes_ = 0;
-};
-
-// Time that moves only when someone sleeps.
-class FakeClock final : public PacingClock {
-public:
-    TimePoint Now() override { return now_; }
-    void SleepUntil(TimePoint when) override {
-        if (when > now_) now_ = when;
-    }
-    std::chrono::microseconds Elapsed() const {
-        return std::chrono::duration_cast<std::chrono::microseconds>(now_ - TimePoint{});
-    }
-
-private:
-    TimePoint now_{};
 };
 
 }  // namespace drev::testing

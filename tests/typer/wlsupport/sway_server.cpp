@@ -78,17 +78,28 @@ std::string Tail(const std::string& path) {
     return text.size() > 600 ? text.substr(text.size() - 600) : text;
 }
 
-}  // namespace
-
 // Only a child not yet collected is signalled: its process id, and the
 // group it leads, cannot have passed to another process.
+// The shell of a raw terminal: copies its input to `out` once `ready` is there.
+std::string RawShell(const std::string& out, const std::string& ready) {
+    return "stty raw -echo; : > '" + ready + "'; exec cat > '" + out + "'";
+}
+
+}  // namespace
+
 pid_t StartRawTerminal(SwayServer& server, const std::string& out) {
     const std::string ready = out + ".ready";
-    const pid_t pid = server.SpawnAsCompositorUser(
-        {"foot", "sh", "-c", "stty raw -echo; : > '" + ready + "'; exec cat > '" + out + "'"});
+    const pid_t pid = server.SpawnAsCompositorUser({"foot", "sh", "-c", RawShell(out, ready)});
     if (pid > 0 && WaitFor([&] { return fs::exists(ready); }, std::chrono::seconds(20))) return pid;
     StopProcess(pid);
     return -1;
+}
+
+bool StartRawXterm(SwayServer& server, const std::string& out) {
+    const std::string ready = out + ".ready";
+    // The shell's quotes go inside double quotes of sway's exec command.
+    return server.SpawnXClient("xterm -e sh -c \"" + RawShell(out, ready) + "\"") &&
+           WaitFor([&] { return fs::exists(ready); }, std::chrono::seconds(20));
 }
 
 int StopProcess(pid_t pid, std::chrono::milliseconds grace) {
@@ -102,7 +113,7 @@ int StopProcess(pid_t pid, std::chrono::milliseconds grace) {
     return status;
 }
 
-std::unique_ptr<SwayServer> SwayServer::Start(std::string& error) {
+std::unique_ptr<SwayServer> SwayServer::Start(std::string& error, bool xwayland) {
     std::unique_ptr<SwayServer> server(new SwayServer);
     char folder[] = "/tmp/drev-sway-XXXXXX";
     char clientRuntime[] = "/tmp/drev-wayland-client-XXXXXX";
@@ -115,8 +126,8 @@ std::unique_ptr<SwayServer> SwayServer::Start(std::string& error) {
     const Account account = CompositorAccount();
     fs::create_directory(server->folder_ + "/home");
     const std::string config = server->folder_ + "/config";
-    std::ofstream(config) << "xwayland disable\n"
-                             "default_border none\n"
+    std::ofstream(config) << (xwayland ? "xwayland enable\n" : "xwayland disable\n")
+                          << "default_border none\n"
                              "focus_follows_mouse no\n";
     for (const std::string& path : {server->folder_, server->folder_ + "/home", config})
         if (chown(path.c_str(), account.uid, account.gid) != 0) {
@@ -197,6 +208,11 @@ pid_t SwayServer::Spawn(const std::vector<std::string>& argv, const std::vector<
     const pid_t pid = Launch(argv, Merge(ClientEnvironment(), extra), log, false);
     if (pid > 0) spawned_.push_back(pid);
     return pid;
+}
+
+bool SwayServer::SpawnXClient(const std::string& shellCommand) {
+    std::string output;
+    return Message({"exec", shellCommand}, output);
 }
 
 bool SwayServer::Message(const std::vector<std::string>& arguments, std::string& output) const {

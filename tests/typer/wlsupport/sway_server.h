@@ -1,6 +1,6 @@
 // A private Wayland compositor for tests: headless sway, with no input
-// devices and no XWayland, in a runtime folder of its own, so that tests
-// can run side by side.
+// devices and, unless asked for, no XWayland, in a runtime folder of its
+// own, so that tests can run side by side.
 //
 // sway refuses to run as root. When the tests run as root, sway and the
 // programs started with SpawnAsCompositorUser() (foot, swaymsg) run as the
@@ -25,7 +25,9 @@ class SwayServer {
 public:
     // Starts sway and waits until it answers on its socket and its control
     // socket; nullptr and a message when it cannot.
-    static std::unique_ptr<SwayServer> Start(std::string& error);
+    // With `xwayland`, sway starts XWayland when the first X client comes
+    // (SpawnXClient).
+    static std::unique_ptr<SwayServer> Start(std::string& error, bool xwayland = false);
     // Ends every program started through it, then sway, and removes the
     // runtime folder.
     ~SwayServer();
@@ -53,6 +55,11 @@ public:
     // The server ends what it started when it stops.
     pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extra = {},
                 const std::string& log = {});
+
+    // Starts a shell command through sway, as X clients of its XWayland
+    // must be (only sway knows the display); it runs as the compositor's
+    // user and ends with the compositor. False when sway refused.
+    bool SpawnXClient(const std::string& shellCommand);
 
     // swaymsg with these arguments: its standard output, and false when
     // it failed.
@@ -82,6 +89,8 @@ private:
 // for byte, to the file `out`; waits until the shell reads. -1 when it
 // did not start.
 pid_t StartRawTerminal(SwayServer& server, const std::string& out);
+// The same with xterm under XWayland; false when it did not start.
+bool StartRawXterm(SwayServer& server, const std::string& out);
 
 // Ends a process started by the server, with the process group it leads,
 // and collects it: SIGTERM, then SIGKILL after `grace`. A process already

@@ -1,10 +1,10 @@
 // The user's own keyboard, for tests: a virtual keyboard with the US
-// layout on the compositor of WAYLAND_DISPLAY, standing in for a physical
-// keyboard on the seat.
+// layout (or LAYOUT) on the compositor of WAYLAND_DISPLAY, standing in for
+// a physical keyboard on the seat.
 //
-//   user_keyboard idle       just be there
-//   user_keyboard capslock   lock Caps Lock on it, as the user would
-//   user_keyboard hold       press Shift and A and keep them down
+//   user_keyboard idle [LAYOUT]      just be there
+//   user_keyboard capslock [LAYOUT]  lock Caps Lock on it, as the user would
+//   user_keyboard hold [LAYOUT]      press Shift and A and keep them down
 //
 // Says "ready" on standard output once the compositor has it all, then
 // waits to be ended by a signal.
@@ -35,10 +35,10 @@ void OnGlobal(void*, wl_registry* registry, std::uint32_t name, const char* inte
 void OnGlobalRemove(void*, wl_registry*, std::uint32_t) {}
 constexpr wl_registry_listener Registry = {OnGlobal, OnGlobalRemove};
 
-std::string UsKeymap() {
+std::string KeymapOf(const char* layout) {
     xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     xkb_rule_names names{};
-    names.layout = "us";
+    names.layout = layout;
     xkb_keymap* keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
     char* text = keymap != nullptr ? xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1) : nullptr;
     std::string result = text != nullptr ? text : "";
@@ -51,9 +51,9 @@ std::string UsKeymap() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string mode = argc == 2 ? argv[1] : "";
-    if (mode != "idle" && mode != "capslock" && mode != "hold") {
-        std::fprintf(stderr, "usage: user_keyboard idle|capslock|hold\n");
+    const std::string mode = argc >= 2 ? argv[1] : "";
+    if (argc > 3 || (mode != "idle" && mode != "capslock" && mode != "hold")) {
+        std::fprintf(stderr, "usage: user_keyboard idle|capslock|hold [LAYOUT]\n");
         return 2;
     }
     wl_display* display = wl_display_connect(nullptr);
@@ -63,9 +63,9 @@ int main(int argc, char** argv) {
     }
     wl_registry_add_listener(wl_display_get_registry(display), &Registry, nullptr);
     wl_display_roundtrip(display);
-    const std::string keymap = UsKeymap();
+    const std::string keymap = KeymapOf(argc == 3 ? argv[2] : "us");
     if (seat == nullptr || manager == nullptr || keymap.empty()) {
-        std::fprintf(stderr, "user_keyboard: no seat, no virtual-keyboard protocol or no US keymap\n");
+        std::fprintf(stderr, "user_keyboard: no seat, no virtual-keyboard protocol or no such keymap\n");
         return 1;
     }
     zwp_virtual_keyboard_v1* keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager, seat);
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     close(fd);
     wl_display_roundtrip(display);
 
-    // The masks of the US keymap: Shift 1, Lock 2.
+    // The masks of the usual keymaps: Shift 1, Lock 2.
     if (mode == "capslock") {
         zwp_virtual_keyboard_v1_key(keyboard, 0, KEY_CAPSLOCK, WL_KEYBOARD_KEY_STATE_PRESSED);
         zwp_virtual_keyboard_v1_modifiers(keyboard, 0, 0, 2, 0);

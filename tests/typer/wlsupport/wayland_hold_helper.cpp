@@ -22,7 +22,9 @@ public:
         : keyboard_(std::move(keyboard)), stopAfter_(stopAfter) {}
 
     void SendKeymap(const std::string& text) override { keyboard_->SendKeymap(text); }
-    void SendModifiers(std::uint32_t depressed) override { keyboard_->SendModifiers(depressed); }
+    void SendModifiers(std::uint32_t depressed, std::uint32_t group) override {
+        keyboard_->SendModifiers(depressed, group);
+    }
     void Flush() override { keyboard_->Flush(); }
     void Sync() override { keyboard_->Sync(); }
     void ReadEvents() override { keyboard_->ReadEvents(); }
