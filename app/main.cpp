@@ -4,6 +4,7 @@
 #include "backend_choice.h"
 #include "command_line.h"
 #include "desktop_probes.h"
+#include "desktop_use.h"
 #include "desktop_session.h"
 #include "lent_keys_timer.h"
 #include "program_windows.h"
@@ -78,13 +79,15 @@ void PrintMessages(drev::BackendChoice& choice)
 
 int main(int argc, char* argv[])
 {
-    const drev::CommandLineOutcome command = drev::ParseCommandLine(argc, argv);
+    const drev::CommandLineOutcome command = drev::ParseCommandLineAndSettings(argc, argv);
     if (command.action == drev::CommandLineOutcome::Action::Exit) {
         std::fputs(command.output.c_str(), stdout);
         if (!command.error.empty())
             Say(command.error);
         return command.exitStatus;
     }
+    for (const std::string& line : command.warnings)
+        Say(line);
     const drev::Session session = drev::SessionFromEnvironment();
     drev::SystemDesktopProbes desktopProbes;
     const drev::DesktopCheck desktop = drev::CheckDesktop(desktopProbes.Probes());
@@ -106,8 +109,13 @@ int main(int argc, char* argv[])
     // one reported; otherwise a missing desktop is the one line said.
     const drev::PortKind portKind = command.options.port.kind;
     const bool portNamed = portKind == drev::PortKind::Ppdev || portKind == drev::PortKind::Direct;
-    if (missingDesktop && !portNamed)
+    if (missingDesktop && (!portNamed || command.options.openSettings))
         return reportMissingDesktop();
+    if (command.options.openSettings) {
+        if (!desktop.platform.empty())
+            qputenv("QT_QPA_PLATFORM", desktop.platform.c_str());
+        return drev::RunSettingsWindow(argc, argv);
+    }
 
     // The port before any window: one that cannot be had ends the program.
     drev::BackendChoice choice = drev::ChoosePort(command.options, drev::RealPortSyscalls());
@@ -179,6 +187,7 @@ int main(int argc, char* argv[])
         source->Start(*sourceEvents);
     }
 
+    drev::DesktopUse desktopUse(windows, choice.backends.source.get());
     QWidget* main = windows.Open(drev::FormId::Form1);
     toolkitStarting.reset();  // the first window is up: Qt's messages go out as they come
     ReportTicks(main->findChild<QTimer*>(QStringLiteral("Timer1")));

@@ -11,6 +11,8 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
+#include <vector>
 
 namespace drev {
 
@@ -39,8 +41,26 @@ public:
     // above other windows and never takes the keyboard focus.
     bool typingElsewhere = false;
 
+    // Ctrl+Comma in any of the program's windows: set by the program when
+    // it has a settings window. Ctrl+Q quits from any of them.
+    std::function<void()> openSettings;
+    // Gives a window of the program those keys; Open does it for Form1 to
+    // Form11.
+    void AddShortcuts(QWidget* window);
+
+    // Entries a window adds to the tray menu ("Learn the chords"), shown
+    // above its Settings entry; the tray hears of each added later.
+    struct MenuEntry {
+        QString text;
+        std::function<void()> triggered;
+    };
+    void AddMenuEntry(MenuEntry entry);
+    const std::vector<MenuEntry>& MenuEntries() const { return menuEntries_; }
+    std::function<void(const MenuEntry&)> menuEntryAdded;
+
 private:
     std::array<QPointer<QWidget>, 12> open_{};  // indexed by form number
+    std::vector<MenuEntry> menuEntries_;
 };
 
 // Brings an open window to the front and gives it the focus, unless it

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 namespace drev {
 
 class WindowStatusStrips : public StatusStrips {
@@ -29,6 +31,12 @@ public:
     // the state in words in their accessible description. Each change is
     // announced in those words.
     void SetChordKeysSuspended(bool suspended, const QString& words);
+
+    // For the tray's tooltip: the current line in words, whether the chord
+    // keys are suspended, and a call after each change of either.
+    QString ModeWords() const { return spokenWords_; }
+    bool ChordKeysSuspended() const { return suspended_; }
+    std::function<void()> changed;
 
 private:
     void ShowChordKeysState(Strip strip) const;

@@ -70,6 +70,7 @@ public:
     void Stop() override;
     std::string Where() const override { return "the PC keyboard"; }
     bool ChordModeOn() const override { return router_.ChordModeOn(); }
+    bool SetChordModeOn(bool on) override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

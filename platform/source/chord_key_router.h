@@ -62,6 +62,8 @@ public:
     bool Takes(unsigned evdevCode, bool modifierHeld) const;
 
     bool ChordModeOn() const { return chordModeOn_; }
+    // As the toggle key does, from elsewhere (the tray menu).
+    void SetChordModeOn(bool on) { chordModeOn_ = on; }
 
     // Whether a key whose press was routed here is still down on the device.
     bool AnyKeyHeld(int device) const;

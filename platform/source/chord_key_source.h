@@ -84,6 +84,11 @@ public:
     virtual std::string Where() const = 0;
 
     virtual bool ChordModeOn() const = 0;
+
+    // Switches chord mode as the toggle key does (the tray menu's "Chord
+    // keys"), telling ChordModeChanged; false for a source that has no
+    // toggle key (a chord pad).
+    virtual bool SetChordModeOn(bool) { return false; }
 };
 
 }  // namespace drev

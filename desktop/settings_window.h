@@ -1,0 +1,37 @@
+// The settings window (drev-keyboard --settings, the tray menu, Ctrl+Comma):
+// the settings file's choices with plain labels, the devices present and
+// what each needs, and start at login. A choice is saved to the settings
+// file the moment it is made, and only that one key is written; the port,
+// typer, toggle key and settling time take effect at the next start (the
+// window says so), start at login at once.
+#pragma once
+
+#include "program_windows.h"
+
+#include <QWidget>
+
+#include <string>
+
+class QLabel;
+
+namespace drev {
+
+class SettingsWindow : public QWidget {
+public:
+    // program: the absolute path that the autostart entry starts.
+    SettingsWindow(std::string settingsPath, std::string program, QWidget* parent = nullptr);
+
+private:
+    void Save(const std::string& key, const std::string& value);
+    void Say(const QString& line);
+
+    std::string settingsPath_;
+    std::string program_;
+    QLabel* outcome_;
+};
+
+// Opens the window, or brings it to the front; it gets the program's
+// Ctrl+Q and Ctrl+Comma.
+QWidget* OpenSettingsWindow(ProgramWindows* windows, const std::string& settingsPath, const std::string& program);
+
+}  // namespace drev
