@@ -36,6 +36,8 @@ packages=(
   dbus-bin at-spi2-core python3-pyatspi
   # an X server that refuses clients without its cookie
   xauth
+  # tests of the tray control: a real X11 tray host (XEmbed)
+  trayer
   # benchmarks: peak memory of a run
   time
   # packaging checks

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The tray control in a real X11 tray (trayer, an XEmbed tray host): the
+# program's icon is embedded in the tray when the tray is there at start,
+# and also when the tray comes only after the program (as a panel may at
+# login). Run under tools/with-private-display.sh:
+#   tray_x11_test.sh PROGRAM
+set -uo pipefail
+program=$1
+command -v trayer >/dev/null || { echo "trayer is missing; run scripts/install-deps.sh" >&2; exit 1; }
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# Whether a window of drev-keyboard sits inside trayer's panel.
+embedded() {
+  xwininfo -root -tree | awk '
+    /\("panel" "trayer"\)/ { inside = 1; depth = match($0, /[^ ]/); next }
+    inside && match($0, /[^ ]/) <= depth && /0x/ { inside = 0 }
+    inside && /\("drev-keyboard" "drev-keyboard"\)/ { found = 1 }
+    END { exit !found }'
+}
+wait_until() {
+  for _ in $(seq 1000); do "$@" && return 0; sleep 0.02; done
+  return 1
+}
+panel_up() { xwininfo -root -tree | grep -q '("panel" "trayer")'; }
+
+start_tray() {
+  trayer --edge top --width 20 --height 32 --SetDockType false >/dev/null 2>&1 &
+  tray=$!
+  pids+=($tray)
+  wait_until panel_up || fail "trayer's panel did not appear"
+}
+start_program() {
+  XDG_CONFIG_HOME=$work/config "$program" --port simulated 2>"$work/err" &
+  program_pid=$!
+  pids+=($program_pid)
+  wait_until grep -q '^drev-keyboard: port: ' "$work/err" || fail "the program did not start: $(cat "$work/err")"
+}
+stop() { kill "$@" 2>/dev/null; wait "$@" 2>/dev/null; }
+
+# The tray first, then the program.
+start_tray
+start_program
+wait_until embedded || fail "the icon is not embedded in a tray that was there at start"
+stop "$program_pid"
+stop "$tray"
+
+# The program first: it runs without a tray, and its icon goes in once a
+# tray comes.
+start_program
+embedded && fail "an icon is embedded without a tray"
+kill -0 "$program_pid" || fail "the program did not keep running without a tray"
+start_tray
+wait_until embedded || fail "the icon is not embedded in a tray that came after the program"
+if grep -v '^drev-keyboard: ' "$work/err" | grep -q .; then fail "Qt complained: $(cat "$work/err")"; fi
+[ $failures -eq 0 ] && echo PASS
+exit $((failures > 0))
