@@ -172,6 +172,8 @@ SettingsWindow::SettingsWindow(std::string settingsPath, std::string program, QW
     where->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     where->setObjectName(QStringLiteral("SettingsFile"));
     where->setFocusPolicy(Qt::StrongFocus);
+    where->setAccessibleName(QStringLiteral("Where the settings are kept"));
+    where->setAccessibleDescription(where->text());
     layout->addWidget(where);
 
     outcome_ = new QLabel(this);
@@ -182,6 +184,8 @@ SettingsWindow::SettingsWindow(std::string settingsPath, std::string program, QW
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("Close"));
     buttons->button(QDialogButtonBox::Close)->setAccessibleName(QStringLiteral("Close"));
+    buttons->button(QDialogButtonBox::Close)->setAccessibleDescription(
+        QStringLiteral("Closes the settings window; every choice is already saved"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
     layout->addWidget(buttons);
     CloseOnEscape(this);
@@ -213,7 +217,7 @@ QWidget* OpenSettingsWindow(ProgramWindows* windows, const std::string& settings
     open = new SettingsWindow(settingsPath, program);
     if (windows != nullptr)
         windows->AddShortcuts(open);
-    open->show();
+    BringToFront(open);
     return open;
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The tray control in a real X11 tray (trayer, an XEmbed tray host): the
-# program's icon is embedded in the tray when the tray is there at start,
-# and also when the tray comes only after the program (as a panel may at
-# login). Run under tools/with-private-display.sh:
-#   tray_x11_test.sh PROGRAM
+# drev-keyboard on an X11 desktop: its tray icon in a real X11 tray (trayer,
+# an XEmbed tray host), embedded when the tray is there at start and also
+# when the tray comes only after the program (as a panel may at login);
+# Ctrl+Q ending it from its window; --settings opening the settings window
+# alone, which writes nothing by itself. Run under
+# tools/with-private-display.sh:   desktop_x11_test.sh PROGRAM
 set -uo pipefail
 program=$1
 command -v trayer >/dev/null || { echo "trayer is missing; run scripts/install-deps.sh" >&2; exit 1; }
@@ -61,5 +62,26 @@ kill -0 "$program_pid" || fail "the program did not keep running without a tray"
 start_tray
 wait_until embedded || fail "the icon is not embedded in a tray that came after the program"
 if grep -v '^drev-keyboard: ' "$work/err" | grep -q .; then fail "Qt complained: $(cat "$work/err")"; fi
+
+# Ctrl+Q in a window that has the focus ends the program in order.
+focused() { [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ]; }
+quits_with_ctrl_q() {
+  local pid=$1 caption=$2
+  wait_until focused "$caption" || { fail "\"$caption\" did not get the focus"; return; }
+  xdotool key ctrl+q
+  for _ in $(seq 500); do kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
+  if kill -0 "$pid" 2>/dev/null; then fail "Ctrl+Q did not end the program in \"$caption\""; return; fi
+  wait "$pid"
+  local status=$?
+  [ $status -eq 0 ] || fail "Ctrl+Q in \"$caption\" ended the program with status $status"
+}
+quits_with_ctrl_q "$program_pid" "The DREV Back Panel Keyboard in Use   (for other applications as well)     v.5.4"
+
+XDG_CONFIG_HOME=$work/config "$program" --settings 2>"$work/err" &
+settings_pid=$!
+pids+=($settings_pid)
+quits_with_ctrl_q "$settings_pid" "DREV Keyboard settings"
+[ -e "$work/config/drev-keyboard" ] && fail "the settings window wrote a file without a choice: $(ls -R "$work/config")"
+grep -q . "$work/err" && fail "--settings said something: $(cat "$work/err")"
 [ $failures -eq 0 ] && echo PASS
 exit $((failures > 0))
