@@ -11,6 +11,7 @@
 #include "qt_beeper.h"
 #include "qt_source_events.h"
 #include "qt_tick_timer.h"
+#include "qt_typer.h"
 #include "key_release_guard.h"
 #include "termination_watcher.h"
 #include "toolkit_start_guard.h"
@@ -189,6 +190,7 @@ int main(int argc, char* argv[])
 
     drev::DesktopUse desktopUse(windows, choice.backends.source.get());
     QWidget* main = windows.Open(drev::FormId::Form1);
+    drev::SetTypingArea(main->findChild<QWidget*>(QStringLiteral("Text1")));
     toolkitStarting.reset();  // the first window is up: Qt's messages go out as they come
     ReportTicks(main->findChild<QTimer*>(QStringLiteral("Timer1")));
     const int status = app.exec();
