@@ -2,8 +2,10 @@
 # drev-keyboard on an X11 desktop: its tray icon in a real X11 tray (trayer,
 # an XEmbed tray host), embedded when the tray is there at start and also
 # when the tray comes only after the program (as a panel may at login);
-# Ctrl+Q ending it from its window; --settings opening the settings window
-# alone, which writes nothing by itself. Run under
+# Ctrl+Q ending it from its window; its settings file read, a refused value
+# said in one line, the file never written by the program on its own;
+# --settings opening the settings window alone, which writes nothing by
+# itself. Run under
 # tools/with-private-display.sh:   desktop_x11_test.sh PROGRAM
 set -uo pipefail
 program=$1
@@ -47,10 +49,19 @@ start_program() {
 }
 stop() { kill "$@" 2>/dev/null; wait "$@" 2>/dev/null; }
 
+# A settings file as a user may leave it: one value the program refuses.
+mkdir -p "$work/config/drev-keyboard"
+settings=$work/config/drev-keyboard/drev-keyboard.conf
+printf '# written by hand\nport=lpt1\ntoggle-key=pause\n' >"$settings"
+cp "$settings" "$work/settings-before"
+
 # The tray first, then the program.
 start_tray
 start_program
 wait_until embedded || fail "the icon is not embedded in a tray that was there at start"
+grep -qx "drev-keyboard: $settings: port=lpt1: unknown port 'lpt1'; valid values: .*; the default is used" "$work/err" ||
+  fail "the refused setting was not said in one line: $(cat "$work/err")"
+grep -q '^drev-keyboard: port: .*toggle key: Pause' "$work/err" || fail "the toggle key setting was not used: $(cat "$work/err")"
 stop "$program_pid"
 stop "$tray"
 
@@ -76,6 +87,8 @@ quits_with_ctrl_q() {
   [ $status -eq 0 ] || fail "Ctrl+Q in \"$caption\" ended the program with status $status"
 }
 quits_with_ctrl_q "$program_pid" "The DREV Back Panel Keyboard in Use   (for other applications as well)     v.5.4"
+cmp -s "$settings" "$work/settings-before" || fail "the program rewrote its settings file: $(cat "$settings")"
+rm -r "$work/config/drev-keyboard"
 
 XDG_CONFIG_HOME=$work/config "$program" --settings 2>"$work/err" &
 settings_pid=$!
