@@ -62,7 +62,6 @@ DesktopUse::DesktopUse(ProgramWindows& windows, ChordKeySource* source) : window
 DesktopUse::~DesktopUse()
 {
     windows_.strips.changed = nullptr;
-    windows_.menuEntryAdded = nullptr;
     windows_.openSettings = nullptr;
 }
 

@@ -14,7 +14,7 @@ QString TrayToolTip(bool chordKeysOn, const QString& modeWords)
 }
 
 TrayControl::TrayControl(ProgramWindows& windows, Commands commands, QObject* parent)
-    : QObject(parent), commands_(std::move(commands))
+    : QObject(parent), windows_(windows), commands_(std::move(commands))
 {
     chordKeys_ = menu_.addAction(QStringLiteral("Chord keys on"));
     chordKeys_->setCheckable(true);
@@ -45,6 +45,8 @@ TrayControl::TrayControl(ProgramWindows& windows, Commands commands, QObject* pa
     ShowState(true, {});
     icon_.show();
 }
+
+TrayControl::~TrayControl() { windows_.menuEntryAdded = nullptr; }
 
 void TrayControl::ShowState(bool chordKeysOn, const QString& modeWords)
 {

@@ -35,10 +35,13 @@ public:
     void ShowState(bool chordKeysOn, const QString& modeWords);
 
     QString ToolTip() const { return icon_.toolTip(); }
+    QMenu& Menu() { return menu_; }
+    ~TrayControl() override;
 
 private:
     void AddEntry(const ProgramWindows::MenuEntry& entry);
 
+    ProgramWindows& windows_;
     Commands commands_;
     QMenu menu_;
     QSystemTrayIcon icon_;
