@@ -321,6 +321,7 @@ std::string UsageText() {
         "are read from $XDG_CONFIG_HOME/drev-keyboard/drev-keyboard.conf, by default\n"
         "~/.config/drev-keyboard/drev-keyboard.conf; an option given here overrides\n"
         "its setting for this run only. The settings window writes that file.\n"
+        "Ctrl+Q in any of the program's windows, or Quit in its tray menu, ends it.\n"
         "\n"
         "Input devices: reading them shows everything typed on them, so they need\n"
         "access of their own (see the README). While the program holds a device,\n"
