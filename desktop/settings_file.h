@@ -24,8 +24,8 @@ SettingsValues ReadSettingsFile(const std::string& path, std::vector<std::string
 // The value the file holds for key, or empty.
 std::string SettingValue(const std::string& path, const std::string& key);
 
-// Sets one key, or removes it when value is empty, leaving every other key
-// as it is. False, with error set to one line, when the file cannot be written.
+// Sets one key, or removes it when value is empty, leaving every other line
+// of the file as it is (comments too). False, with error set to one line, when the file cannot be written.
 bool WriteSetting(const std::string& path, const std::string& key, const std::string& value, std::string& error);
 
 }  // namespace drev

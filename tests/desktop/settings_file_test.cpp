@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 namespace drev {
 namespace {
@@ -25,6 +26,10 @@ protected:
     void Write(const std::string& text) {
         QDir().mkpath(home_.path() + "/drev-keyboard");
         std::ofstream(SettingsFilePath()) << text;
+    }
+    std::string ReadWholeFile() {
+        std::ifstream file(SettingsFilePath());
+        return std::string(std::istreambuf_iterator<char>(file), {});
     }
     SettingsValues Read(std::vector<std::string>& warnings) { return ReadSettingsFile(SettingsFilePath(), warnings); }
 
@@ -65,18 +70,32 @@ TEST_F(SettingsFileTest, AFileThatCannotBeReadIsSaidOnce) {
                                                  SettingsFilePath() + "; the defaults are used"});
 }
 
-TEST_F(SettingsFileTest, WritingOneSettingLeavesEveryOtherAsItWas) {
-    Write("port=lpt1\nkeys=BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5\nsettle-us=7\n");
-    std::vector<std::string> warnings;
-    const SettingsValues before = Read(warnings);
+// Writing one setting changes its line alone: comments, the other values
+// (a refused one too: it is the user's to change) and their spelling stay.
+TEST_F(SettingsFileTest, WritingOneSettingLeavesEveryOtherLineAsItWas) {
+    const std::string handWritten =
+        "; my settings\nport = lpt1\nkeys=BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5\n\n[elsewhere]\ntyper=xtest\n";
+    Write(handWritten);
     std::string error;
     ASSERT_TRUE(WriteSetting(SettingsFilePath(), "typer", "qt", error)) << error;
-    SettingsValues after = Read(warnings);
-    EXPECT_EQ(SettingValue(SettingsFilePath(), "typer"), "qt");
-    std::erase(after.values, std::pair<std::string, std::string>{"typer", "qt"});
-    EXPECT_EQ(after.values, before.values);  // the refused port=lpt1 too: it is the user's to change
+    EXPECT_EQ(ReadWholeFile(), "; my settings\nport = lpt1\nkeys=BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5\ntyper=qt\n"
+                               "\n[elsewhere]\ntyper=xtest\n");
+    ASSERT_TRUE(WriteSetting(SettingsFilePath(), "typer", "uinput", error)) << error;
+    EXPECT_EQ(SettingValue(SettingsFilePath(), "typer"), "uinput");
     ASSERT_TRUE(WriteSetting(SettingsFilePath(), "typer", "", error)) << error;
-    EXPECT_EQ(Read(warnings).values, before.values);
+    EXPECT_EQ(ReadWholeFile(), handWritten);
+}
+
+// A value with a comma, a semicolon, a blank or quotes reads back as written.
+TEST_F(SettingsFileTest, ValuesReadBackAsWritten) {
+    std::string error;
+    for (const std::string value : {"evdev:/dev/input/by-id/usb-A,B;C d-event-kbd", "ppdev:/dev/\"x\\y", "@odd",
+                                    "direct:0xD010"}) {
+        ASSERT_TRUE(WriteSetting(SettingsFilePath(), "port", value, error)) << error;
+        EXPECT_EQ(SettingValue(SettingsFilePath(), "port"), value);
+    }
+    ASSERT_TRUE(WriteSetting(SettingsFilePath(), "toggle-key", "pause", error)) << error;
+    EXPECT_EQ(ReadWholeFile(), "port=direct:0xD010\ntoggle-key=pause\n");
 }
 
 TEST_F(SettingsFileTest, StartAtLoginWritesAValidEntryAndRemovesIt) {
