@@ -109,8 +109,13 @@ SettingsWindow::SettingsWindow(std::string settingsPath, std::string program, QW
         auto* box = new QComboBox(this);
         box->setObjectName(QString::fromLatin1(row.name));
         const QString current = QString::fromStdString(SettingValue(settingsPath_, row.key));
-        for (const Choice& choice : row.choices)
+        for (const Choice& choice : row.choices) {
             box->addItem(choice.words, choice.value);
+            box->setItemData(box->count() - 1, choice.words, Qt::ToolTipRole);
+        }
+        // The box as wide as a long choice; each choice's tooltip has it whole.
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(60);
         if (!current.isEmpty() && box->findData(current) < 0)
             box->addItem(current + QStringLiteral(" (as the settings file says)"), current);
         box->setCurrentIndex(std::max(0, box->findData(current)));
