@@ -82,8 +82,9 @@ std::vector<Choice> ToggleKeyChoices()
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(std::string settingsPath, std::string program, QWidget* parent)
-    : QWidget(parent), settingsPath_(std::move(settingsPath)), program_(std::move(program))
+SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath, std::string program,
+                               QWidget* parent)
+    : QWidget(parent), windows_(windows), settingsPath_(std::move(settingsPath)), program_(std::move(program))
 {
     setObjectName(QStringLiteral("Settings"));
     setWindowTitle(QStringLiteral("DREV Keyboard settings"));
@@ -203,7 +204,15 @@ void SettingsWindow::Save(const std::string& key, const std::string& value)
         Say(QString::fromStdString(error));
     else
         Say(QString::fromStdString(key + "=" + value) +
-            QStringLiteral(" saved; it takes effect the next time DREV Keyboard starts"));
+            (ApplyNow(key, value) ? QStringLiteral(" saved and in effect now")
+                                  : QStringLiteral(" saved; it takes effect the next time DREV Keyboard starts")));
+}
+
+bool SettingsWindow::ApplyNow(const std::string& key, const std::string& value)
+{
+    ChordKeySource* source = windows_ != nullptr ? windows_->source : nullptr;
+    const std::optional<ToggleKey> toggle = key == "toggle-key" ? FindToggleKey(value) : std::nullopt;
+    return source != nullptr && toggle && source->SetToggleKey(*toggle);
 }
 
 void SettingsWindow::Say(const QString& line)
@@ -219,7 +228,7 @@ QWidget* OpenSettingsWindow(ProgramWindows* windows, const std::string& settings
         BringToFront(open);
         return open;
     }
-    open = new SettingsWindow(settingsPath, program);
+    open = new SettingsWindow(windows, settingsPath, program);
     if (windows != nullptr)
         windows->AddShortcuts(open);
     BringToFront(open);

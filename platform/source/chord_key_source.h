@@ -89,6 +89,10 @@ public:
     // keys"), telling ChordModeChanged; false for a source that has no
     // toggle key (a chord pad).
     virtual bool SetChordModeOn(bool) { return false; }
+
+    // Takes another toggle key from now on (the settings window); false for
+    // a source that cannot change it while it runs.
+    virtual bool SetToggleKey(const ToggleKey&) { return false; }
 };
 
 }  // namespace drev

@@ -41,6 +41,20 @@ std::vector<QWidget*> TabStops(QWidget* window)
     return stops;
 }
 
+// A running program's source that takes a new toggle key at once.
+struct ToggleKeyTaker : ChordKeySource {
+    void Start(SourceEvents&) override {}
+    void Service(int) override {}
+    void Stop() override {}
+    std::string Where() const override { return "the PC keyboard"; }
+    bool ChordModeOn() const override { return true; }
+    bool SetToggleKey(const ToggleKey& key) override {
+        taken.emplace_back(key.name);
+        return true;
+    }
+    std::vector<std::string> taken;
+};
+
 }  // namespace
 
 class SettingsWindowTest : public QObject {
@@ -91,6 +105,20 @@ private slots:
         CloseAllWindows();
         // Opened again, it shows what the file says.
         QCOMPARE(Find<QComboBox>(Open(), "Typer")->currentData().toString(), QStringLiteral("xtest"));
+    }
+
+    void aNewToggleKeyTakesEffectAtOnceInTheRunningProgram()
+    {
+        TestWorld world;
+        ToggleKeyTaker source;
+        world.windows.source = &source;
+        QWidget* window = OpenSettingsWindow(&world.windows, SettingsFilePath(), "/usr/bin/drev-keyboard");
+        auto* toggle = Find<QComboBox>(window, "ToggleKey");
+        toggle->setFocus();
+        QTest::keyClick(toggle, Qt::Key_Down);  // from Scroll Lock to Pause
+        QCOMPARE(source.taken, std::vector<std::string>{"pause"});
+        QCOMPARE(QString::fromStdString(SettingValue(SettingsFilePath(), "toggle-key")), QStringLiteral("pause"));
+        QVERIFY(Find<QLabel>(window, "Outcome")->text().contains(QStringLiteral("in effect now")));
     }
 
     void goingThroughTheWindowWritesNothing()
