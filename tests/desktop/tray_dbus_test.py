@@ -2,8 +2,8 @@
 stand-in StatusNotifierWatcher (with a host registered, as a desktop's
 panel has it) hears drev-keyboard register its item; the item's tooltip says
 whether the chord keys are on, its menu (com.canonical.dbusmenu) has the
-entries, "Chord keys on" switches the chord keys off and on, and "Quit" ends
-the program in order.
+entries, "Chord keys on" switches the chord keys off and on, "Settings"
+opens the settings window and "Quit" ends the program in order.
 
 Run under tools/with-private-display.sh and dbus-run-session, with Debian's
 /usr/bin/python3:  tray_dbus_test.py PROGRAM
@@ -134,6 +134,9 @@ def main():
                      "the check mark to go")
             click(bus, item, menu, toggle_id)
             wait_for(lambda: "chord keys on" in tooltip(bus, item), "the chord keys to come back on")
+            click(bus, item, menu, entries["Settings"][0])
+            wait_for(lambda: subprocess.run(["xdotool", "search", "--name", "^DREV Keyboard settings$"],
+                                            capture_output=True).returncode == 0, "the settings window to open")
             click(bus, item, menu, entries["Quit"][0])
             end = time.monotonic() + TIMEOUT
             while run.poll() is None and time.monotonic() < end:
