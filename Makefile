@@ -1,16 +1,27 @@
 # The two commands of the README, plus a few conveniences.
 PRESET ?= default
 BUILD  := build/$(PRESET)
+PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
+# A first configuration for `make run` leaves the tests and benchmarks out,
+# so that it needs only what building and running the program need; one
+# that exists keeps its choice (`make test` turns them on).
+RUN_CONFIGURATION := $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DDREV_BUILD_TESTS=OFF -DDREV_BUILD_BENCH=OFF)
 
-.PHONY: run test deps configure build bench fuzz package screenshots clean
+.PHONY: run test deps run-deps configure build install uninstall bench fuzz package screenshots clean
 
-run: build
+run: run-deps
+	cmake --preset $(PRESET) $(RUN_CONFIGURATION)
+	cmake --build --preset $(PRESET) --target drev-keyboard
 	./$(BUILD)/app/drev-keyboard
 
-test: deps configure
+test: deps
+	cmake --preset $(PRESET) -DDREV_BUILD_TESTS=ON -DDREV_BUILD_BENCH=ON
 	cmake --build --preset $(PRESET)
 	ctest --preset $(PRESET)
+
+run-deps:
+	./scripts/install-deps.sh --run
 
 deps:
 	./scripts/install-deps.sh
@@ -20,6 +31,18 @@ configure: deps
 
 build: configure
 	cmake --build --preset $(PRESET)
+
+# Into PREFIX (/usr/local unless given), with what the Debian package holds;
+# uninstall removes exactly the files the last install wrote.
+install: run-deps
+	cmake --preset $(PRESET) $(RUN_CONFIGURATION)
+	cmake --build --preset $(PRESET)
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "nothing was installed from $(BUILD)"; exit 1; }
+	xargs -d '\n' rm -fv < $(BUILD)/install_manifest.txt
+	rm -f $(BUILD)/install_manifest.txt
 
 bench: build
 	./scripts/run-benchmarks.sh $(BUILD)

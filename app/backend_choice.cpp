@@ -188,6 +188,7 @@ BackendChoice ChoosePort(const ProgramOptions& options, PortSyscalls& syscalls) 
     choice.portDescription = std::move(opened.description);
     choice.practice = options.port.kind == PortKind::Auto || options.port.kind == PortKind::Simulated;
     choice.practice = choice.practice && opened.simulated != nullptr;
+    choice.noParallelPort = opened.noParallelPort;
     return choice;
 }
 
@@ -244,7 +245,8 @@ void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
             if (options.typer == kind) {
                 Fail(choice, "--typer " + std::string(name) +
                                  " cannot be used with the practice keyboard, which would read the keys it types "
-                                 "back as chord keys; use --typer qt, or a chord keyboard on a parallel port");
+                                 "back as chord keys; use --port keyboard to type with chords into every "
+                                 "application, or --typer qt, or a chord keyboard on a parallel port");
                 return;
             }
 
@@ -257,8 +259,10 @@ void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
         typer.report = std::move(choice.sourceTyperReport);
     } else if (options.typer != TyperKind::Auto)
         typer = OpenExplicitTyper(options.typer, openers, session);
-    else if (choice.practice)
+    else if (choice.practice) {
         typer = OpenExplicitTyper(TyperKind::Qt, openers, session);
+        typer.reason = "into this program's own windows, where the practice keys are read";
+    }
     else
         typer = OpenAutomaticTyper(openers, session, choice.backends.simulated == nullptr, choice.messages);
     if (!typer.typer) {
@@ -269,6 +273,10 @@ void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
     std::string used = "port: " + choice.portDescription;
     if (options.port.kind == PortKind::Evdev) {
         used += " (chord keys on " + choice.backends.source->Where() + ")";
+    } else if (choice.practice) {
+        used += std::string(choice.noParallelPort ? " (no parallel port: the" : " (the") + " practice keys " +
+                std::string(PracticeKeysText) + " type into this program's window, toggle key: " +
+                std::string(options.toggleKey.shown) + "; --port keyboard types into every application)";
     } else if (choice.backends.simulated != nullptr) {
         const ChordKeySource* source = choice.backends.source.get();
         used += " (chord keys on " + (source != nullptr ? source->Where() : std::string("the PC keyboard")) +

@@ -111,6 +111,7 @@ struct BackendChoice {
     std::string typerName;  // as --typer names it: "xtest", "uinput", "wayland", "qt"
     TyperReport sourceTyperReport;  // of a typer the source brought along
     bool practice = false;  // the practice keyboard: typing goes into this program's windows
+    bool noParallelPort = false;  // "auto" found no parallel port at all
 };
 
 // First step, before the application object exists, so that a port that

@@ -2,6 +2,7 @@
 
 #include "practice_keys.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
@@ -102,9 +103,12 @@ bool ApplyBrailleTable(std::string_view value, ProgramOptions& options, std::str
 }
 
 constexpr std::string_view BrailleTableValues = "a liblouis table's file name such as en-ueb-g2.ctb, or list";
+// Whether an option is also a setting of the settings file.
+enum class Kept { AsSetting, OnlyThisRun };
 
 // The options that take a value: how each is applied, and the words for
-// its mistakes.
+// its mistakes. Each one kept as a setting is read from the settings file
+// too, under its name without "--".
 struct ValueOption {
     std::string_view name;
     std::string_view noun;
@@ -112,6 +116,7 @@ struct ValueOption {
     // false: not a valid value; problem may then say what is wrong with it
     bool (*apply)(std::string_view value, ProgramOptions& options, std::string& problem);
     std::string_view refusal = "unknown";  // "unknown port 'lpt1'"
+    Kept kept = Kept::AsSetting;
 };
 
 constexpr std::array ValueOptions{
@@ -124,16 +129,106 @@ constexpr std::array ValueOptions{
     ValueOption{"--say-typed", "setting", "on, off", ApplySayTyped, "invalid"},
 };
 
+// The options that take no value; as a setting, "true" or "false".
+struct FlagOption {
+    std::string_view name;
+    bool ProgramOptions::*flag;
+    Kept kept = Kept::AsSetting;
+};
+
+constexpr std::array FlagOptions{
+    FlagOption{"--settings", &ProgramOptions::openSettings, Kept::OnlyThisRun},
+    FlagOption{"--learn", &ProgramOptions::learn},
+};
+
+// Applies a value; empty when it is valid, otherwise what is wrong:
+// "unknown port 'lpt1'; valid values: ...".
+std::string Apply(const ValueOption& option, std::string_view value, ProgramOptions& options) {
+    std::string problem;
+    if (option.apply(value, options, problem)) return {};
+    return std::string(option.refusal) + " " + std::string(option.noun) + " '" + std::string(value) + "'" +
+           (problem.empty() ? "" : ": " + problem) + "; valid values: " + std::string(option.validValues);
+}
+
+std::string Apply(const FlagOption& option, std::string_view value, ProgramOptions& options) {
+    if (value != "true" && value != "false") return "not 'true' or 'false'";
+    options.*option.flag = value == "true";
+    return {};
+}
+
+template <typename Options>
+const auto* FindSetting(const Options& table, std::string_view key) {
+    for (const auto& option : table)
+        if (option.kept == Kept::AsSetting && option.name.substr(2) == key) return &option;
+    return static_cast<const typename Options::value_type*>(nullptr);
+}
+
+bool IsSetting(std::string_view key) {
+    return FindSetting(ValueOptions, key) != nullptr || FindSetting(FlagOptions, key) != nullptr;
+}
+
+// What is wrong with a setting's value, or empty; applied when it is valid.
+std::string ApplySetting(std::string_view key, std::string_view value, ProgramOptions& options) {
+    // Listing the tables ends the program: a command, not a setting.
+    if (key == "braille-table" && value == "list") return "'list' lists the tables on the command line only";
+    if (const auto* option = FindSetting(ValueOptions, key)) return Apply(*option, value, options);
+    if (const auto* option = FindSetting(FlagOptions, key)) return Apply(*option, value, options);
+    std::string names;
+    for (std::string_view name : SettingNames()) names += (names.empty() ? "" : ", ") + std::string(name);
+    return "no such setting; the settings are " + names;
+}
+
+// The settings file's values over the defaults. A value that is refused
+// leaves its option at the default, and says so in one line.
+void ApplySettings(const SettingsValues& settings, CommandLineOutcome& outcome) {
+    for (const auto& [key, value] : settings.values) {
+        ProgramOptions tried = outcome.options;
+        const std::string problem = ApplySetting(key, value, tried);
+        if (problem.empty())
+            outcome.options = tried;
+        else
+            outcome.warnings.push_back(std::string(Program) + ": " + settings.path + ": " + key + "=" + value +
+                                       ": " + problem +
+                                       (IsSetting(key) ? "; the default is used" : "; it is ignored"));
+    }
+}
+
 }  // namespace
 
+std::vector<std::string_view> SettingNames() {
+    std::vector<std::string_view> names;
+    for (const ValueOption& option : ValueOptions)
+        if (option.kept == Kept::AsSetting) names.push_back(option.name.substr(2));
+    for (const FlagOption& option : FlagOptions)
+        if (option.kept == Kept::AsSetting) names.push_back(option.name.substr(2));
+    return names;
+}
+
+std::string SettingProblem(std::string_view key, std::string_view value) {
+    ProgramOptions scratch;
+    return ApplySetting(key, value, scratch);
+}
+
 CommandLineOutcome ParseCommandLine(const std::vector<std::string_view>& arguments) {
+    return ParseCommandLine(arguments, SettingsValues{});
+}
+
+CommandLineOutcome ParseCommandLine(const std::vector<std::string_view>& arguments,
+                                    const SettingsValues& settings) {
     CommandLineOutcome outcome;
+    ApplySettings(settings, outcome);
+    // The file's chord keys belong to its input device: another port named
+    // for this run leaves them unused.
+    const bool keysFromFile = outcome.options.keys.has_value();
+    bool keysGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (argument == "--help") return Exit(0, UsageText(), {});
         if (argument == "--version") return Exit(0, VersionText(), {});
-        if (argument == "--learn") {
-            outcome.options.learn = true;
+        if (const auto flag = std::find_if(FlagOptions.begin(), FlagOptions.end(),
+                                           [argument](const FlagOption& f) { return f.name == argument; });
+            flag != FlagOptions.end()) {
+            outcome.options.*flag->flag = true;
             continue;
         }
 
@@ -159,15 +254,15 @@ CommandLineOutcome ParseCommandLine(const std::vector<std::string_view>& argumen
                                std::string(option->validValues));
             value = arguments[++i];
         }
-        std::string problem;
-        if (!option->apply(*value, outcome.options, problem))
-            return Exit(2, {}, std::string(Program) + ": " + std::string(option->refusal) + " " +
-                                   std::string(option->noun) + " '" + std::string(*value) + "'" +
-                                   (problem.empty() ? "" : ": " + problem) + "; valid values: " +
-                                   std::string(option->validValues));
+        keysGiven = keysGiven || option->name == "--keys";
+        if (const std::string problem = Apply(*option, *value, outcome.options); !problem.empty())
+            return Exit(2, {}, std::string(Program) + ": " + problem);
     }
-    if (outcome.options.keys && outcome.options.port.kind != PortKind::Evdev)
-        return Mistake("option '--keys' names the keys of an input device; use it with --port evdev:DEVICE");
+    if (outcome.options.keys && outcome.options.port.kind != PortKind::Evdev) {
+        if (keysGiven || !keysFromFile)
+            return Mistake("option '--keys' names the keys of an input device; use it with --port evdev:DEVICE");
+        outcome.options.keys.reset();
+    }
     return outcome;
 }
 
@@ -181,7 +276,7 @@ std::string UsageText() {
     std::string text =
         "Usage: drev-keyboard [--port PORT] [--keys KEYS] [--typer TYPER] [--toggle-key KEY]\n"
         "                     [--settle-us N] [--braille-table TABLE] [--learn]\n"
-        "                     [--say-typed on|off]\n"
+        "                     [--say-typed on|off] [--settings]\n"
         "Makes a six-key chord keyboard on the parallel port the keyboard of this PC:\n"
         "every 30 ms it scans the keys and types each chord into the focused window.\n"
         "Without one, six keys of the PC keyboard can be the chord keys.\n"
@@ -235,6 +330,7 @@ std::string UsageText() {
         "                 keys and whether it was right, with the progress kept\n"
         "  --say-typed on|off  say what each chord typed through the screen reader (on,\n"
         "                 the default); off where the screen reader echoes characters\n"
+        "  --settings     open the settings window at start\n"
         "  --help         show this help and exit\n"
         "  --version      show the version and exit\n"
         "\n"
@@ -246,6 +342,12 @@ std::string UsageText() {
         "any layout; hold them together and let go to type a chord. With Shift, Ctrl,\n"
         "Alt or Super held they are ordinary keys (Ctrl+F still searches); every other\n"
         "key stays as it is.\n"
+        "\n"
+        "Settings: the options above (by their names without --, such as port=keyboard)\n"
+        "are read from $XDG_CONFIG_HOME/drev-keyboard/drev-keyboard.conf, by default\n"
+        "~/.config/drev-keyboard/drev-keyboard.conf; an option given here overrides\n"
+        "its setting for this run only. The settings window writes that file.\n"
+        "Ctrl+Q in any of the program's windows, or Quit in its tray menu, ends it.\n"
         "\n"
         "Input devices: reading them shows everything typed on them, so they need\n"
         "access of their own (see the README). While the program holds a device,\n"

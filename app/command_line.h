@@ -2,9 +2,11 @@
 //   drev-keyboard [--port auto|simulated|ppdev[:DEVICE]|direct[:0xADDR]|keyboard[:x11|:evdev]|evdev:DEVICE]
 //                 [--keys K1,K2,K3,K4,K5,K6] [--typer auto|xtest|uinput|wayland|qt] [--toggle-key KEY]
 //                 [--settle-us N] [--braille-table TABLE|list] [--learn] [--say-typed on|off]
-//                 [--help] [--version]
+//                 [--settings] [--help] [--version]
 // Read before any window opens, so that --help, --version and mistakes need
-// no display.
+// no display. The long options that are settings may also come from the
+// settings file (one KEY=VALUE per option, its name without "--"); the
+// command line overrides them for one run.
 #pragma once
 
 #include "evdev_key_names.h"
@@ -30,6 +32,14 @@ struct ProgramOptions {
     std::optional<std::string> brailleTable;  // a liblouis table's file name, or "list"
     bool learn = false;  // --learn: the chord trainer opens with the main window
     bool sayTyped = true;  // --say-typed: each chord's output said through the screen reader
+    bool openSettings = false;  // --settings: the settings window opens at start
+};
+
+// What the settings file holds, in its order: each key the long name of an
+// option without "--", such as {"port", "keyboard"}.
+struct SettingsValues {
+    std::string path;  // named in the lines about its faults
+    std::vector<std::pair<std::string, std::string>> values;
 };
 
 struct CommandLineOutcome {
@@ -39,11 +49,24 @@ struct CommandLineOutcome {
     std::string output;      // for Exit: text for standard output (--help, --version)
     std::string error;       // for Exit: one line for standard error
     int exitStatus = 0;      // for Exit
+    // For Run: one line for each setting that was refused (its default is
+    // used instead).
+    std::vector<std::string> warnings;
 };
 
 // arguments: the program's arguments without the program name.
 CommandLineOutcome ParseCommandLine(const std::vector<std::string_view>& arguments);
 CommandLineOutcome ParseCommandLine(int argc, char** argv);
+// The settings first, then the arguments over them.
+CommandLineOutcome ParseCommandLine(const std::vector<std::string_view>& arguments,
+                                    const SettingsValues& settings);
+
+// The names of the options that are settings, without "--", in --help's order.
+std::vector<std::string_view> SettingNames();
+
+// Whether value is one the option `key` accepts: empty when it is,
+// otherwise what is wrong, with the valid values.
+std::string SettingProblem(std::string_view key, std::string_view value);
 
 std::string UsageText();
 std::string VersionText();  // "drev-keyboard 5.4.0\n"

@@ -5,6 +5,7 @@
 #include "command_line.h"
 #include "learn_window.h"
 #include "desktop_probes.h"
+#include "desktop_use.h"
 #include "desktop_session.h"
 #include "lent_keys_timer.h"
 #include "program_windows.h"
@@ -12,6 +13,7 @@
 #include "qt_session_pause.h"
 #include "qt_source_events.h"
 #include "qt_tick_timer.h"
+#include "qt_typer.h"
 #include "key_release_guard.h"
 #include "stop_watcher.h"
 #include "termination_watcher.h"
@@ -98,13 +100,15 @@ void PrintMessages(drev::BackendChoice& choice)
 
 int main(int argc, char* argv[])
 {
-    const drev::CommandLineOutcome command = drev::ParseCommandLine(argc, argv);
+    const drev::CommandLineOutcome command = drev::ParseCommandLineAndSettings(argc, argv);
     if (command.action == drev::CommandLineOutcome::Action::Exit) {
         std::fputs(command.output.c_str(), stdout);
         if (!command.error.empty())
             Say(command.error);
         return command.exitStatus;
     }
+    for (const std::string& line : command.warnings)
+        Say(line);
     // The Braille table before anything else: a wrong one ends the program
     // with one line.
     drev::LouisTable::Opened brailleTable;
@@ -140,8 +144,13 @@ int main(int argc, char* argv[])
     // one reported; otherwise a missing desktop is the one line said.
     const drev::PortKind portKind = command.options.port.kind;
     const bool portNamed = portKind == drev::PortKind::Ppdev || portKind == drev::PortKind::Direct;
-    if (missingDesktop && !portNamed)
+    if (missingDesktop && (!portNamed || command.options.openSettings))
         return reportMissingDesktop();
+    if (command.options.openSettings) {
+        if (!desktop.platform.empty())
+            qputenv("QT_QPA_PLATFORM", desktop.platform.c_str());
+        return drev::RunSettingsWindow(argc, argv);
+    }
 
     // The port before any window: one that cannot be had ends the program.
     drev::BackendChoice choice = drev::ChoosePort(command.options, drev::RealPortSyscalls());
@@ -241,8 +250,12 @@ int main(int argc, char* argv[])
         if (!sessionPause) say(whyNot + "; on a switch to another user the devices stay taken");
     }
 
+    drev::DesktopUse desktopUse(windows, choice.backends.source.get());
+    windows.AddMenuEntry({QStringLiteral("Learn the chords"), [&windows] { drev::OpenLearnWindow(windows); }});
+    windows.AddMenuEntry({QStringLiteral("Say the mode"), [&strips] { strips.SayMode(); }});
     windows.afterTick = TickReporter();
-    windows.Open(drev::FormId::Form1);
+    QWidget* main = windows.Open(drev::FormId::Form1);
+    drev::SetTypingArea(main->findChild<QWidget*>(QStringLiteral("Text1")));
     if (command.options.learn)
         drev::OpenLearnWindow(windows);
     toolkitStarting.reset();  // the first window is up: Qt's messages go out as they come

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing DREV
-# Keyboard need; with --fuzz also clang and its libFuzzer, for `make fuzz`.
+# Installs the Debian 12 packages DREV Keyboard needs. With --run only what
+# building and running the program need (`make run`); without options also
+# what its tests, benchmarks and package checks need (`make test`); with
+# --fuzz also clang and its libFuzzer, for `make fuzz`.
 # Safe to run again: it installs only what is missing.
 set -euo pipefail
 
-packages=(
+run_packages=(
   # build
   cmake ninja-build g++ pkg-config make
   qt6-base-dev qt6-base-dev-tools libgl-dev
@@ -21,11 +23,15 @@ packages=(
   # the desktop check connects as Qt will: libxcb (libwayland-client and,
   # for the tests' own compositor, libwayland-server come with libwayland-dev)
   libxcb1-dev
+  # the pictures are drawn in DejaVu Sans, its oblique faces included
+  fonts-dejavu-core fonts-dejavu-extra
+)
+
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests: a private X server, a window manager, real X clients
-  # (the pictures are drawn in DejaVu Sans, its oblique faces included)
   # (setxkbmap from x11-xkb-utils loads the layouts the typing tests type in)
-  xvfb openbox xterm xdotool x11-utils x11-xserver-utils x11-xkb-utils xinput fonts-dejavu-core fonts-dejavu-extra
+  xvfb openbox xterm xdotool x11-utils x11-xserver-utils x11-xkb-utils xinput
   # tests and benchmarks on Wayland: a headless compositor, a terminal, the
   # typing tool to compare with
   sway foot wtype
@@ -43,6 +49,8 @@ packages=(
   xauth
   # tests: libinput's own check of the packaged quirk for the virtual keyboard
   libinput-tools
+  # tests of the tray control: a real X11 tray host (XEmbed)
+  trayer
   # benchmarks: peak memory of a run
   time
   # the Braille mode's other languages and contracted Braille: liblouis and
@@ -53,9 +61,11 @@ packages=(
 )
 
 case "${1:-}" in
-  "") ;;
-  --fuzz) packages+=(clang libclang-rt-14-dev llvm) ;;
-  *) echo "usage: $0 [--fuzz]" >&2; exit 2 ;;
+  --run) packages=("${run_packages[@]}") ;;
+  "") packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  --fuzz) packages=("${run_packages[@]}" "${test_packages[@]}" clang libclang-rt-14-dev llvm) ;;
+  --list-run) printf '%s\n' "${run_packages[@]}"; exit 0 ;;
+  *) echo "usage: $0 [--run | --fuzz | --list-run]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark of the project against a built tree:
 #   scripts/run-benchmarks.sh [BUILD_DIR]      (default build/default)
-# The figures quoted in the README come from this script.
+# The figures quoted in DEVELOPING.md come from this script.
 set -euo pipefail
 build=${1:-build/default}
 cd "$(dirname "$0")/.."

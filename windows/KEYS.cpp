@@ -37,7 +37,8 @@ constexpr std::array<PortMonitorButton, 3> PortMonitorButtons{{
 constexpr ControlWords MainWindowWords[] = {
     {"Text1", "Typing area",
      "Type here with the chord keys; without a chord keyboard, F D S and J K L of the PC keyboard are the chord "
-     "keys. Ctrl+Tab leaves the typing area; Ctrl+Shift+M says the mode"},
+     "keys, and while any of this program's windows is active they type here, whatever has the focus. Ctrl+Tab "
+     "leaves the typing area; Ctrl+Shift+M says the mode"},
     {"Command4", "Help", "Opens the help window with the chart of the main characters"},
     {"Command5", "Wiring schematic", "Opens the wiring schematic of the keyboard"},
     {"Command1", "Data lines", "Reads the data register of the parallel port and prints its value"},

@@ -14,6 +14,9 @@
 #include "accessibility.h"
 #include "picture_window.h"
 
+#include <QApplication>
+#include <QShortcut>
+
 namespace drev {
 
 namespace {
@@ -67,7 +70,28 @@ QWidget* ProgramWindows::Open(FormId form)
     const int number = static_cast<int>(form);
     QWidget* window = Openers[number](*this);
     open_[number] = window;
+    AddShortcuts(window);
     return window;
+}
+
+void ProgramWindows::AddShortcuts(QWidget* window)
+{
+    // By key sequence, not by the platform's standard keys: on some desktops
+    // QKeySequence::Quit and Preferences are empty.
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window);
+    QObject::connect(quit, &QShortcut::activated, qApp, [] { QCoreApplication::quit(); });
+    auto* settings = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), window);
+    QObject::connect(settings, &QShortcut::activated, window, [this] {
+        if (openSettings)
+            openSettings();
+    });
+}
+
+void ProgramWindows::AddMenuEntry(MenuEntry entry)
+{
+    menuEntries_.push_back(std::move(entry));
+    if (menuEntryAdded)
+        menuEntryAdded(menuEntries_.back());
 }
 
 void ProgramWindows::SwitchesChanged()

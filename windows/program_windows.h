@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace drev {
 
@@ -48,8 +49,26 @@ public:
     std::function<void(int code)> chordActedOn;
     QPointer<QWidget> learnWindow;  // the trainer's window, while open
 
+    // Ctrl+Comma in any of the program's windows: set by the program when
+    // it has a settings window. Ctrl+Q quits from any of them.
+    std::function<void()> openSettings;
+    // Gives a window of the program those keys; Open does it for Form1 to
+    // Form11.
+    void AddShortcuts(QWidget* window);
+
+    // Entries a window adds to the tray menu ("Learn the chords"), shown
+    // above its Settings entry; the tray hears of each added later.
+    struct MenuEntry {
+        QString text;
+        std::function<void()> triggered;
+    };
+    void AddMenuEntry(MenuEntry entry);
+    const std::vector<MenuEntry>& MenuEntries() const { return menuEntries_; }
+    std::function<void(const MenuEntry&)> menuEntryAdded;
+
 private:
     std::array<QPointer<QWidget>, 12> open_{};  // indexed by form number
+    std::vector<MenuEntry> menuEntries_;
 };
 
 // Brings an open window to the front and gives it the focus, unless it

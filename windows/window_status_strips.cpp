@@ -42,6 +42,8 @@ void WindowStatusStrips::SetChordKeysSuspended(bool suspended, const QString& wo
     for (Strip strip : {Strip::Indicator, Strip::Main})
         ShowChordKeysState(strip);
     Announce(words);
+    if (changed)
+        changed();
 }
 
 void WindowStatusStrips::ShowChordKeysState(Strip strip) const
@@ -87,7 +89,10 @@ void WindowStatusStrips::PrintLine(Strip strip, const Cp1252String& line)
     // The first line is the start-up status; after it, every change is said.
     if (words != spokenWords_ && !spokenWords_.isEmpty())
         Announce(words);
+    const bool wordsChanged = words != spokenWords_;
     spokenWords_ = words;
+    if (wordsChanged && changed)
+        changed();
 }
 
 }  // namespace drev

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 namespace drev {
 
 class WindowStatusStrips : public StatusStrips {
@@ -32,6 +34,12 @@ public:
 
     // Says the current mode again, in the words of the last status line.
     void SayMode() const;
+
+    // For the tray's tooltip: the current line in words, whether the chord
+    // keys are suspended, and a call after each change of either.
+    QString ModeWords() const { return spokenWords_; }
+    bool ChordKeysSuspended() const { return suspended_; }
+    std::function<void()> changed;
 
 private:
     void ShowChordKeysState(Strip strip) const;

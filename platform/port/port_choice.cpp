@@ -1,5 +1,9 @@
 #include "port_choice.h"
 
+#include "port_open_error.h"
+
+#include <cerrno>
+
 #include <array>
 #include <charconv>
 
@@ -112,7 +116,10 @@ OpenedPort OpenChosenPort(const PortChoice& choice, PortSyscalls& syscalls) {
     OpenedPort opened = Ppdev(DefaultParportDevice, choice, syscalls);
     if (opened.port) return opened;
     OpenedPort fallback = Simulated();
-    fallback.notice = std::move(opened.error);
+    // A PC without a parallel port is the usual case, not worth a notice.
+    fallback.noParallelPort =
+        opened.error == PortOpenError(PortOpenStep::OpenDevice, DefaultParportDevice, ENOENT, syscalls);
+    if (!fallback.noParallelPort) fallback.notice = std::move(opened.error);
     return fallback;
 }
 

@@ -55,6 +55,7 @@ struct OpenedPort {
     SimulatedKeyboardPort* simulated = nullptr;  // set when port is the simulated wiring
     std::string description;                     // "ppdev /dev/parport0", "simulated keyboard"...
     std::string notice;                          // why "auto" fell back to the simulated keyboard
+    bool noParallelPort = false;                 // "auto" fell back as there is no /dev/parport0
     std::string error;                           // why an explicit choice failed
 };
 

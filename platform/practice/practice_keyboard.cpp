@@ -68,6 +68,13 @@ void PracticeKeyboard::Stop() {
     events_ = nullptr;
 }
 
+bool PracticeKeyboard::SetChordModeOn(bool on) {
+    if (router_.ChordModeOn() == on) return true;
+    router_.SetChordModeOn(on);
+    if (events_ != nullptr) events_->ChordModeChanged(on);
+    return true;
+}
+
 bool PracticeKeyboard::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:

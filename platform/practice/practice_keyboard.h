@@ -70,6 +70,11 @@ public:
     void Stop() override;
     std::string Where() const override { return "the PC keyboard"; }
     bool ChordModeOn() const override { return router_.ChordModeOn(); }
+    bool SetChordModeOn(bool on) override;
+    bool SetToggleKey(const ToggleKey& key) override {
+        router_.SetToggleCode(key.evdevCode);
+        return true;
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

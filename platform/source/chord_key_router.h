@@ -62,6 +62,10 @@ public:
     bool Takes(unsigned evdevCode, bool modifierHeld) const;
 
     bool ChordModeOn() const { return chordModeOn_; }
+    // As the toggle key does, from elsewhere (the tray menu).
+    void SetChordModeOn(bool on) { chordModeOn_ = on; }
+    // Another toggle key from the next press on (the settings window).
+    void SetToggleCode(unsigned evdevCode) { toggleCode_ = evdevCode; }
 
     // Whether a key whose press was routed here is still down on the device.
     bool AnyKeyHeld(int device) const;

@@ -86,6 +86,15 @@ public:
     virtual std::string Where() const = 0;
 
     virtual bool ChordModeOn() const = 0;
+
+    // Switches chord mode as the toggle key does (the tray menu's "Chord
+    // keys"), telling ChordModeChanged; false for a source that has no
+    // toggle key (a chord pad).
+    virtual bool SetChordModeOn(bool) { return false; }
+
+    // Takes another toggle key from now on (the settings window); false for
+    // a source that cannot change it while it runs.
+    virtual bool SetToggleKey(const ToggleKey&) { return false; }
 };
 
 }  // namespace drev

@@ -263,6 +263,15 @@ void X11KeyboardSource::TakeChordKeys(bool take) {
     }
 }
 
+bool X11KeyboardSource::SetChordModeOn(bool on) {
+    if (router_.ChordModeOn() == on) return true;
+    router_.SetChordModeOn(on);
+    TakeChordKeys(on);
+    XFlush(display_);
+    if (events_ != nullptr) events_->ChordModeChanged(on);
+    return true;
+}
+
 // A passive grab lasts only until its own key is released; the device grab
 // keeps the keyboard here until all of its keys are up, and lets it move
 // again after the passive grab stopped it. It carries the press's time, and

@@ -68,6 +68,7 @@ public:
     void Resume() override;
     std::string Where() const override { return "every keyboard of the X11 session"; }
     bool ChordModeOn() const override { return router_.ChordModeOn(); }
+    bool SetChordModeOn(bool on) override;
 
     void ReleaseHeldKeys() noexcept override;
 

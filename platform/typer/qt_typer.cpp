@@ -3,6 +3,7 @@
 #include "cp1252.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -11,14 +12,22 @@
 namespace drev {
 namespace {
 
-// Hands each posted key event to whichever widget has the focus when the
-// event loop gets to it.
+QPointer<QWidget>& TypingArea() {
+    static QPointer<QWidget> area;
+    return area;
+}
+
+// Hands each posted key event to the typing area while a window of the
+// program is active, else to whichever widget has the focus when the event
+// loop gets to it.
 class FocusRelay final : public QObject {
 public:
     bool event(QEvent* event) override {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return QObject::event(event);
-        if (QWidget* target = QApplication::focusWidget()) QCoreApplication::sendEvent(target, event);
+        QWidget* target = QApplication::focusWidget();
+        if (TypingArea() && QApplication::activeWindow() != nullptr) target = TypingArea();
+        if (target != nullptr) QCoreApplication::sendEvent(target, event);
         return true;
     }
 };
@@ -86,6 +95,8 @@ constexpr std::array<std::pair<int, Qt::KeyboardModifier>, 3> ModifierKeys = {{
 }};
 
 }  // namespace
+
+void SetTypingArea(QWidget* area) { TypingArea() = area; }
 
 bool IsTypedByThisProgram(const QEvent& event) { return dynamic_cast<const TypedKeyEvent*>(&event) != nullptr; }
 

@@ -18,6 +18,7 @@
 
 #include <QKeyEvent>
 #include <QObject>
+#include <QWidget>
 
 #include <memory>
 
@@ -35,6 +36,12 @@ public:
 };
 
 bool IsTypedByThisProgram(const QEvent& event);
+
+// The widget that takes the typed keys while any of the program's windows
+// is active, whichever of its controls has the focus (the main window's
+// typing area: the practice keys still type there after a click on a
+// button or in another window). Without one, the focused widget does.
+void SetTypingArea(QWidget* area);
 
 class QtTyper final : public KeyActionSink {
 public:

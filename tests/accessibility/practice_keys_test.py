@@ -24,6 +24,15 @@ def test(program_path):
         typed = rig.text_of(program.typing_area)
         if typed != "afada":
             failures.append("the practice keys typed %r, not 'afada'" % typed)
+        rig.press(rig.find(program.main, "the Help button", role="push button", name="Help"))
+        hub = rig.window(program.app, "DREV Main Characters and HELP       (Click screen when cursor not visible)")
+        rig.wait_for(lambda: rig.has_state(hub, pyatspi.STATE_ACTIVE), "the help window to be active")
+        rig.chord("C")
+        try:
+            rig.wait_for(lambda: rig.text_of(program.typing_area) == typed + "c", "the chord in the typing area")
+        except rig.Failure:
+            failures.append("with the help window active the practice keys typed %r into the typing area"
+                            % rig.text_of(program.typing_area)[len(typed):])
         del log
         return failures
     finally:

@@ -46,6 +46,13 @@ else
   note_skip "drev-keyboard is not built yet, so the desktop entry's program was not checked"
 fi
 
+# The action that types into every application starts the PC keyboard's chord keys.
+action_exec=$(sed -n '/^\[Desktop Action EveryApplication\]/,/^\[/s/^Exec=//p' "$desktop")
+[[ $action_exec == "drev-keyboard --port keyboard" ]] ||
+  fail "the desktop entry's action EveryApplication runs '$action_exec', not 'drev-keyboard --port keyboard'"
+grep -q '^Actions=EveryApplication;$' "$desktop" || fail "the desktop entry does not list its action EveryApplication"
+grep -q 'group input' "$metainfo" || fail "the metainfo does not say what the program needs"
+
 provided=$(xml_values binary | LC_ALL=C sort | tr '\n' ' ')
 wanted=$(printf '%s\n' $DREV_PROGRAMS | LC_ALL=C sort | tr '\n' ' ')
 [[ $provided == "$wanted" ]] || fail "metainfo provides '$provided', the package holds '$wanted'"

@@ -113,13 +113,20 @@ TEST(BackendChoiceTest, AutoPortWithoutParallelPortPracticesOnThePcKeys) {
     ASSERT_EQ(choice.exitStatus, 0);
     ASSERT_NE(choice.backends.simulated, nullptr);
     EXPECT_EQ(choice.backends.simulated, choice.backends.port.get());
-    ASSERT_EQ(choice.messages.size(), 2u);
-    EXPECT_TRUE(choice.messages[0].starts_with("drev-keyboard: notice: cannot open the parallel "
-                                               "port /dev/parport0: No such file or directory"))
-        << choice.messages[0];
-    EXPECT_EQ(choice.messages[1],
-              "drev-keyboard: port: simulated keyboard (chord keys on the PC keyboard: "
-              "F D S = A B C, J K L = D E F; toggle key: Scroll Lock); typer: qt");
+    // One line, in words: where the practice keys type, and how to type
+    // into every application; no notice about /dev/parport0.
+    EXPECT_EQ(choice.messages,
+              std::vector<std::string>{
+                  "drev-keyboard: port: simulated keyboard (no parallel port: the practice keys F D S = A B C, "
+                  "J K L = D E F type into this program's window, toggle key: Scroll Lock; --port keyboard types "
+                  "into every application); typer: qt (into this program's own windows, where the practice keys "
+                  "are read)"});
+
+    // Asked for by name, the practice keys are not explained by a missing port.
+    ProgramOptions simulated;
+    simulated.port.kind = PortKind::Simulated;
+    EXPECT_EQ(ChooseBackends(simulated, sys, typers.Openers(), X11).messages.front().find("no parallel port"),
+              std::string::npos);
 }
 
 TEST(BackendChoiceTest, RealPortIsSaidInOneLine) {
@@ -234,7 +241,8 @@ TEST(BackendChoiceTest, PracticeKeyboardRefusesTypersThatTypeThroughTheWindowSys
     };
     const std::string readBack =
         " cannot be used with the practice keyboard, which would read the keys it types back as chord keys; "
-        "use --typer qt, or a chord keyboard on a parallel port";
+        "use --port keyboard to type with chords into every application, or --typer qt, or a chord keyboard on a "
+        "parallel port";
     const Case cases[] = {
         {"simulated with xtest", PortKind::Simulated, TyperKind::XTest, "drev-keyboard: --typer xtest" + readBack},
         {"simulated with uinput", PortKind::Simulated, TyperKind::UInput, "drev-keyboard: --typer uinput" + readBack},

@@ -160,6 +160,94 @@ TEST(CommandLineTest, MistakesGiveOneLineAndStatusTwo) {
     }
 }
 
+// The settings file's values come first, the command line over them; a
+// value that is refused leaves its default and says so in one line that
+// names the file, the key and the value.
+TEST(CommandLineTest, SettingsUnderTheCommandLine) {
+    const std::string file = "/home/u/.config/drev-keyboard/drev-keyboard.conf";
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> settings;
+        std::vector<std::string_view> arguments;
+        PortChoice port;
+        std::string_view toggleKey;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {{{"port", "keyboard"}, {"toggle-key", "pause"}}, {}, {PortKind::Keyboard, ""}, "pause", {}},
+        {{{"port", "keyboard"}, {"toggle-key", "pause"}},
+         {"--port", "simulated"},
+         {PortKind::Simulated, "/dev/parport0"},
+         "pause",
+         {}},
+        {{{"settle-us", "9"}, {"port", "ppdev"}}, {}, {PortKind::Ppdev, "/dev/parport0", DefaultDirectAddress, 9},
+         "scrolllock", {}},
+        {{{"port", "lpt1"}, {"toggle-key", "f12"}},
+         {},
+         {PortKind::Auto, "/dev/parport0"},
+         "f12",
+         {"drev-keyboard: " + file + ": port=lpt1: unknown port 'lpt1'; valid values: " + std::string(PortValues) +
+          "; the default is used"}},
+        // A refused value is said even when the command line overrides it.
+        {{{"toggle-key", "capslock"}},
+         {"--toggle-key", "menu"},
+         {PortKind::Auto, "/dev/parport0"},
+         "menu",
+         {"drev-keyboard: " + file + ": toggle-key=capslock: unknown toggle key 'capslock'; valid values: " +
+          std::string(ToggleKeyValues) + "; the default is used"}},
+        {{{"colour", "red"}},
+         {},
+         {PortKind::Auto, "/dev/parport0"},
+         "scrolllock",
+         {"drev-keyboard: " + file + ": colour=red: no such setting; the settings are port, keys, typer, toggle-key, "
+          "settle-us; it is ignored"}},
+        // Options that are only for one run are no settings.
+        {{{"settings", "true"}},
+         {},
+         {PortKind::Auto, "/dev/parport0"},
+         "scrolllock",
+         {"drev-keyboard: " + file + ": settings=true: no such setting; the settings are port, keys, typer, "
+          "toggle-key, settle-us; it is ignored"}},
+    };
+    for (const Case& c : cases) {
+        const CommandLineOutcome outcome = ParseCommandLine(c.arguments, SettingsValues{file, c.settings});
+        ASSERT_EQ(outcome.action, Action::Run) << outcome.error;
+        EXPECT_EQ(outcome.options.port, c.port);
+        EXPECT_EQ(outcome.options.toggleKey.name, c.toggleKey);
+        EXPECT_EQ(outcome.warnings, c.warnings);
+        EXPECT_FALSE(outcome.options.openSettings);
+    }
+}
+
+// A chord pad's keys in the file belong to its port: another port for this
+// run leaves them unused, while --keys on the command line still needs an
+// evdev port.
+TEST(CommandLineTest, SettingsKeysBelongToTheirInputDevice) {
+    const SettingsValues pad{"f", {{"port", "evdev:/dev/input/event5"}, {"keys", "BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5"}}};
+    const CommandLineOutcome fromFile = ParseCommandLine({}, pad);
+    ASSERT_EQ(fromFile.action, Action::Run) << fromFile.error;
+    EXPECT_EQ(fromFile.options.keys, (ChordKeyCodes{256, 257, 258, 259, 260, 261}));
+
+    const CommandLineOutcome otherPort = ParseCommandLine({"--port", "keyboard"}, pad);
+    ASSERT_EQ(otherPort.action, Action::Run) << otherPort.error;
+    EXPECT_EQ(otherPort.options.keys, std::nullopt);
+    EXPECT_TRUE(otherPort.warnings.empty());
+
+    const CommandLineOutcome keysGiven =
+        ParseCommandLine({"--port", "keyboard", "--keys", "BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5"}, pad);
+    EXPECT_EQ(keysGiven.exitStatus, 2);
+}
+
+TEST(CommandLineTest, SettingNamesAndTheirChecks) {
+    EXPECT_EQ(SettingNames(), (std::vector<std::string_view>{"port", "keys", "typer", "toggle-key", "settle-us"}));
+    EXPECT_EQ(SettingProblem("typer", "xtest"), "");
+    EXPECT_EQ(SettingProblem("settle-us", "101"),
+              "invalid settling time '101'; valid values: whole microseconds from 0 to 100");
+    EXPECT_NE(SettingProblem("help", "true"), "");
+    const CommandLineOutcome settings = ParseCommandLine({"--settings"});
+    ASSERT_EQ(settings.action, Action::Run);
+    EXPECT_TRUE(settings.options.openSettings);
+}
+
 TEST(CommandLineTest, HelpAndVersionAnswerAndEndWithoutError) {
     const CommandLineOutcome version = ParseCommandLine({"--version"});
     EXPECT_EQ(version.action, Action::Exit);
@@ -176,7 +264,8 @@ TEST(CommandLineTest, HelpAndVersionAnswerAndEndWithoutError) {
                              "uinput", "--help", "--version", "Examples:", "evdev:DEVICE", "--keys KEYS",
                              "first six keys or buttons in code order", "Backspace+Escape+Enter",
                              "--toggle-key KEY", "keyboard:evdev",
-                             "F D S = A B C, J K L = D E F"})
+                             "F D S = A B C, J K L = D E F", "--settings",
+                             "drev-keyboard.conf"})
         EXPECT_NE(help.output.find(part), std::string::npos) << part;
 }
 

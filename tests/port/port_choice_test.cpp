@@ -83,16 +83,24 @@ TEST(OpenChosenPortTest, AutoUsesTheDefaultDeviceWhenItCanBeClaimed) {
     EXPECT_EQ(sys.log, (std::vector<std::string>{"open /dev/parport0", "PPCLAIM", "PPDATADIR 0"}));
 }
 
+// A port that is there but cannot be had is worth a notice; a PC without
+// any parallel port, the usual case, is not.
 TEST(OpenChosenPortTest, AutoFallsBackToTheSimulatedKeyboardAndSaysWhy) {
-    for (int claimError : {0, EBUSY}) {
+    struct Case {
+        int openError;
+        int claimError;
+        bool noParallelPort;
+    };
+    for (const Case c : {Case{ENOENT, 0, true}, Case{0, EBUSY, false}, Case{EACCES, 0, false}}) {
         RecordingSyscalls sys;
-        sys.openError = claimError ? 0 : ENOENT;
-        sys.claimError = claimError;
+        sys.openError = c.openError;
+        sys.claimError = c.claimError;
         OpenedPort opened = OpenChosenPort(PortChoice{}, sys);
         ASSERT_TRUE(opened.port);
         EXPECT_EQ(opened.simulated, opened.port.get());
         EXPECT_EQ(opened.description, "simulated keyboard");
-        EXPECT_NE(opened.notice.find("/dev/parport0"), std::string::npos) << opened.notice;
+        EXPECT_EQ(opened.noParallelPort, c.noParallelPort);
+        EXPECT_EQ(opened.notice.find("/dev/parport0") != std::string::npos, !c.noParallelPort) << opened.notice;
         EXPECT_EQ(opened.error, "");
     }
 }

@@ -68,6 +68,7 @@ private slots:
     void opensAllSwitchesWhenFocusLeaves();
     void modifiersAndTheToggleKeyLetTheLettersThrough();
     void findsTheToggleKeysWithoutScanCodes();
+    void theTrayAndTheSettingsSwitchTheChordKeysAndTheToggleKey();
     void chordOnPcKeysTypesWhatReplayTypes_data();
     void chordOnPcKeysTypesWhatReplayTypes();
 
@@ -278,6 +279,30 @@ void PracticeKeyboardTest::modifiersAndTheToggleKeyLetTheLettersThrough() {
     Deliver(edit_, QEvent::KeyRelease, Qt::Key_F, 41, false, "f");
     QCOMPARE(ClosedSwitches(*port_), std::vector<int>{});
     QCOMPARE(edit_->text(), QString("Ff"));
+    QCOMPARE(changes.modes, (std::vector<bool>{false, true, false}));
+}
+
+// The tray menu's toggle and a toggle key chosen in the settings window,
+// while the practice keyboard runs.
+void PracticeKeyboardTest::theTrayAndTheSettingsSwitchTheChordKeysAndTheToggleKey() {
+    ModeChanges changes;
+    practice_->Start(changes);
+    auto tap = [this](int qtKey, quint32 scanCode, const QString& text) {
+        Deliver(edit_, QEvent::KeyPress, qtKey, scanCode, false, text, {});
+        Deliver(edit_, QEvent::KeyRelease, qtKey, scanCode, false, text, {});
+    };
+    QVERIFY(practice_->SetChordModeOn(false));
+    QVERIFY(!practice_->ChordModeOn());
+    tap(Qt::Key_F, 41, "f");
+    QCOMPARE(edit_->text(), QString("f"));
+    QVERIFY(practice_->SetChordModeOn(true));
+    QVERIFY(practice_->SetChordModeOn(true));  // already on: nothing to tell
+
+    QVERIFY(practice_->SetToggleKey(*drev::FindToggleKey("pause")));
+    tap(Qt::Key_ScrollLock, 78, {});  // no longer the toggle key
+    QVERIFY(practice_->ChordModeOn());
+    tap(Qt::Key_Pause, 127, {});
+    QVERIFY(!practice_->ChordModeOn());
     QCOMPARE(changes.modes, (std::vector<bool>{false, true, false}));
 }
 

@@ -75,7 +75,7 @@ TEST(ProgramOnWayland, StartsNativelyAndShowsItsWindowsWithTheirCaptions) {
         EXPECT_EQ(view.shell, "xdg_shell");  // a Wayland window, not an X11 one
         EXPECT_EQ(view.appId, "io.github.drevkeyboard.DrevKeyboard");
     }
-    EXPECT_NE(ReadFile(log).find("; typer: qt\n"), std::string::npos) << ReadFile(log);
+    EXPECT_NE(ReadFile(log).find("; typer: qt ("), std::string::npos) << ReadFile(log);
 
     kill(program, SIGTERM);
     int status = 0;

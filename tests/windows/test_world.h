@@ -9,6 +9,7 @@
 #include "window_status_strips.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 #include <initializer_list>
@@ -65,11 +66,16 @@ T* Find(QWidget* window, const char* name)
     return window->findChild<T*>(QString::fromLatin1(name));
 }
 
-// Deletes every window, so that each test starts without any.
+// Deletes every window, so that each test starts without any. A top-level
+// widget that another owns (a combo box's popup) goes with its owner.
 inline void CloseAllWindows()
 {
-    const auto windows = QApplication::topLevelWidgets();
-    qDeleteAll(windows);
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->parentWidget() == nullptr)
+            windows.emplace_back(window);
+    for (const QPointer<QWidget>& window : windows)
+        delete window.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -1,5 +1,7 @@
 // Chords typed through the program's own key events land in the typing area
-// that start-up gave the focus, and the typing test counts them.
+// that start-up gave the focus, and the typing test counts them; with the
+// typing area named as the typer's target, they land there also while a
+// button or another window of the program has the focus.
 #include "test_world.h"
 
 #include "KEYS.h"
@@ -39,6 +41,26 @@ private slots:
         main->EndTypingTest();
         QCOMPARE(main->findChild<PictureArea*>(QStringLiteral("Picture1"))->PrintedLines(),
                  QStringList({"**** Time is up ****  5 char/min"}));
+    }
+
+    void chordsTypeIntoText1WhateverOfTheProgramHasTheFocus()
+    {
+        QtTyper keyEvents;
+        KeyStringTyper typer(keyEvents);
+        TestWorld world(nullptr, &typer);
+        auto* main = static_cast<Form1*>(world.Start());
+        auto* text = main->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+        SetTypingArea(text);
+        QVERIFY(QTest::qWaitForWindowActive(main));
+
+        main->findChild<QWidget*>(QStringLiteral("Command6"))->setFocus();  // the typing test's button
+        world.PressChord({1});  // a
+        QTRY_COMPARE(text->toPlainText(), QStringLiteral("a"));
+        QWidget* help = world.windows.Open(FormId::Form2);
+        QVERIFY(QTest::qWaitForWindowActive(help));
+        world.PressChord({3});  // c
+        QTRY_COMPARE(text->toPlainText(), QStringLiteral("ac"));
+        SetTypingArea(nullptr);
     }
 };
 

@@ -45,7 +45,7 @@ void PrintHelp(std::ostream& out) {
         "  --help              show this help and exit\n"
         "  --version           show the version and exit\n"
         "\n"
-        "Example: type \"up\" (A and D held two ticks, then released):\n"
+        "Example: type {UP}, the Up arrow key (A and D held two ticks, then released):\n"
         "  printf 'AD*2\\n-\\n' | drev-replay -\n"
         "\n"
         "Exit status: 0 after a complete run; 1 when the output cannot be written;\n"

@@ -1,0 +1,73 @@
+#include "autostart_entry.h"
+
+#include "settings_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+namespace drev {
+
+namespace {
+
+// The Exec key's program, quoted by the desktop entry rules when it holds
+// more than plain path characters: inside the quotes \ " ` $ take a
+// backslash, which the string rules double again; % is always doubled.
+std::string ExecArgument(const std::string& program) {
+    const bool plain = std::all_of(program.begin(), program.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("/._+-").find(c) != std::string_view::npos;
+    });
+    if (plain) return program;
+    std::string quoted = "\"";
+    for (char c : program) {
+        if (c == '"' || c == '`' || c == '$') quoted += "\\\\";
+        if (c == '\\') quoted += "\\\\\\";
+        if (c == '%') quoted += '%';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+}  // namespace
+
+std::string AutostartEntryPath() { return ConfigHome() + "/autostart/io.github.drevkeyboard.DrevKeyboard.desktop"; }
+
+std::string AutostartEntryText(const std::string& program) {
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=DREV Keyboard\n"
+           "Comment=Starts DREV Keyboard at login with its saved settings\n"
+           "Exec=" + ExecArgument(program) + "\n"
+           "Icon=io.github.drevkeyboard.DrevKeyboard\n"
+           "Terminal=false\n"
+           "X-GNOME-Autostart-enabled=true\n";
+}
+
+bool StartsAtLogin() { return QFileInfo::exists(QString::fromStdString(AutostartEntryPath())); }
+
+bool SetStartAtLogin(bool on, const std::string& program, std::string& error) {
+    const QString path = QString::fromStdString(AutostartEntryPath());
+    if (!on) {
+        if (QFile::exists(path) && !QFile::remove(path)) {
+            error = "cannot remove " + path.toStdString();
+            return false;
+        }
+        return true;
+    }
+    QSaveFile file(path);
+    const std::string text = AutostartEntryText(program);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+        !file.commit()) {
+        error = "cannot write " + path.toStdString() + ": " + file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace drev

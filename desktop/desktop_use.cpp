@@ -1,0 +1,68 @@
+#include "desktop_use.h"
+
+#include "settings_file.h"
+#include "settings_window.h"
+
+#include <QApplication>
+#include <QShortcut>
+
+namespace drev {
+
+namespace {
+
+std::string ProgramPath() { return QCoreApplication::applicationFilePath().toStdString(); }
+
+}  // namespace
+
+CommandLineOutcome ParseCommandLineAndSettings(int argc, char** argv)
+{
+    std::vector<std::string> fileWarnings;
+    const SettingsValues settings = ReadSettingsFile(SettingsFilePath(), fileWarnings);
+    std::vector<std::string_view> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    CommandLineOutcome outcome = ParseCommandLine(arguments, settings);
+    outcome.warnings.insert(outcome.warnings.begin(), fileWarnings.begin(), fileWarnings.end());
+    return outcome;
+}
+
+int RunSettingsWindow(int& argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("drev-keyboard"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.drevkeyboard.DrevKeyboard"));
+    QWidget* window = OpenSettingsWindow(nullptr, SettingsFilePath(), ProgramPath());
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window);
+    QObject::connect(quit, &QShortcut::activated, qApp, [] { QCoreApplication::quit(); });
+    return app.exec();
+}
+
+DesktopUse::DesktopUse(ProgramWindows& windows, ChordKeySource* source) : windows_(windows)
+{
+    windows.openSettings = [&windows] { OpenSettingsWindow(&windows, SettingsFilePath(), ProgramPath()); };
+    TrayControl::Commands commands{
+        nullptr,
+        [&windows] {
+            for (FormId form : {FormId::Form1, FormId::Form5})
+                if (QWidget* window = windows.Find(form))
+                    BringToFront(window);
+        },
+        windows.openSettings,
+        [] { QCoreApplication::quit(); },
+    };
+    // Setting the mode it is in tells whether the source can switch it.
+    if (source != nullptr && source->SetChordModeOn(source->ChordModeOn()))
+        commands.setChordKeys = [source](bool on) { source->SetChordModeOn(on); };
+    tray_ = std::make_unique<TrayControl>(windows, std::move(commands));
+    windows.strips.changed = [this, &windows] {
+        tray_->ShowState(!windows.strips.ChordKeysSuspended(), windows.strips.ModeWords());
+    };
+}
+
+DesktopUse::~DesktopUse()
+{
+    windows_.strips.changed = nullptr;
+    windows_.openSettings = nullptr;
+}
+
+}  // namespace drev

@@ -1,0 +1,36 @@
+// What the program adds for everyday use on a desktop, in one place for
+// main(): the settings file under the command line, the tray control, the
+// settings window and its keys.
+#pragma once
+
+#include "command_line.h"
+#include "program_windows.h"
+#include "tray_control.h"
+
+#include <memory>
+
+namespace drev {
+
+// The settings file's values with the arguments over them; the lines about
+// the file's faults come in the outcome's warnings.
+CommandLineOutcome ParseCommandLineAndSettings(int argc, char** argv);
+
+// drev-keyboard --settings: the settings window alone, without port or
+// typer, so that it can be opened beside a running program. The status
+// the program ends with.
+int RunSettingsWindow(int& argc, char** argv);
+
+// The tray control and the settings window for the running program's
+// windows. The chord keys' toggle in the tray is there when the source has
+// a toggle key.
+class DesktopUse {
+public:
+    DesktopUse(ProgramWindows& windows, ChordKeySource* source);
+    ~DesktopUse();
+
+private:
+    ProgramWindows& windows_;
+    std::unique_ptr<TrayControl> tray_;
+};
+
+}  // namespace drev

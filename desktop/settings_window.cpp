@@ -1,0 +1,238 @@
+#include "settings_window.h"
+
+#include "announcer.h"
+#include "autostart_entry.h"
+#include "keyboard_use.h"
+#include "settings_file.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace drev {
+
+namespace {
+
+struct Choice {
+    QString value;  // as the settings file writes it
+    QString words;
+};
+
+// The ports in words, with what each needs; the devices present follow.
+std::vector<Choice> PortChoices()
+{
+    std::vector<Choice> choices{
+        {"auto", "A chord keyboard on the parallel port if there is one, otherwise the practice keys (auto)"},
+        {"simulated", "Practice keys F D S / J K L, typing into this program's windows only (simulated)"},
+        {"keyboard", "Keys F D S / J K L of the PC keyboard, typing into every application (keyboard)"},
+        {"keyboard:x11", "Keys F D S / J K L of every keyboard of an X11 session, through the X server; "
+                         "needs nothing more (keyboard:x11)"},
+        {"keyboard:evdev", "Keys F D S / J K L of every keyboard in /dev/input, on Wayland and the console; "
+                           "needs membership of the group input (keyboard:evdev)"},
+        {"direct", "A chord keyboard on the I/O ports 0x378 to 0x37A; needs root (direct)"},
+    };
+    const QDir dev(QStringLiteral("/dev"));
+    for (const QString& name : dev.entryList({QStringLiteral("parport*")}, QDir::System)) {
+        const QFileInfo port(dev.filePath(name));
+        const QString access = port.isWritable() ? QStringLiteral("you may use it")
+                                                 : QStringLiteral("needs membership of the group lp");
+        choices.push_back({"ppdev:" + port.filePath(),
+                           "A chord keyboard on the parallel port " + port.filePath() + ", present; " + access});
+    }
+    if (choices.size() == 6)
+        choices.push_back({"ppdev", "A chord keyboard on the parallel port /dev/parport0, not present now; "
+                                    "needs membership of the group lp (ppdev)"});
+    const QDir byId(QStringLiteral("/dev/input/by-id"));
+    for (const QString& name : byId.entryList({QStringLiteral("*-event-*")}, QDir::System)) {
+        const QFileInfo device(byId.filePath(name));
+        const QString access = device.isReadable() ? QStringLiteral("you may read it")
+                                                   : QStringLiteral("needs the udev rule of the README");
+        choices.push_back({"evdev:" + device.filePath(),
+                           "The input device " + name + " as a chord pad, present; " + access});
+    }
+    return choices;
+}
+
+const std::vector<Choice> TyperChoices{
+    {"auto", "Chosen at start: this program's windows with the practice keys, otherwise every application (auto)"},
+    {"xtest", "Every application of an X11 session, through the X server (xtest)"},
+    {"uinput", "Every application, through a virtual keyboard; needs access to /dev/uinput (uinput)"},
+    {"wayland", "Every application of a Wayland compositor that offers a virtual keyboard, such as sway (wayland)"},
+    {"qt", "Only this program's own windows (qt)"},
+};
+
+std::vector<Choice> ToggleKeyChoices()
+{
+    std::vector<Choice> choices;
+    for (const ToggleKey& key : ToggleKeys)
+        choices.push_back({QString::fromUtf8(key.name.data(), static_cast<qsizetype>(key.name.size())),
+                           QString::fromUtf8(key.shown.data(), static_cast<qsizetype>(key.shown.size()))});
+    return choices;
+}
+
+}  // namespace
+
+SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath, std::string program,
+                               QWidget* parent)
+    : QWidget(parent), windows_(windows), settingsPath_(std::move(settingsPath)), program_(std::move(program))
+{
+    setObjectName(QStringLiteral("Settings"));
+    setWindowTitle(QStringLiteral("DREV Keyboard settings"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+
+    struct Row {
+        const char* name;
+        const char* key;
+        QString label;
+        QString description;
+        std::vector<Choice> choices;
+    };
+    const Row rows[] = {
+        {"Port", "port", "&Chord keys:", "Where the six chord keys are, and where their chords type", PortChoices()},
+        {"Typer", "typer", "&Typing into:", "Where the typed keys go", TyperChoices},
+        {"ToggleKey", "toggle-key", "&Switch chord keys on and off with:",
+         "The key that lets the PC keys type their own letters for a while", ToggleKeyChoices()},
+    };
+    for (const Row& row : rows) {
+        auto* box = new QComboBox(this);
+        box->setObjectName(QString::fromLatin1(row.name));
+        const QString current = QString::fromStdString(SettingValue(settingsPath_, row.key));
+        for (const Choice& choice : row.choices) {
+            box->addItem(choice.words, choice.value);
+            box->setItemData(box->count() - 1, choice.words, Qt::ToolTipRole);
+        }
+        // The box as wide as a long choice; each choice's tooltip has it whole.
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(60);
+        if (!current.isEmpty() && box->findData(current) < 0)
+            box->addItem(current + QStringLiteral(" (as the settings file says)"), current);
+        box->setCurrentIndex(std::max(0, box->findData(current)));
+        auto* label = new QLabel(row.label, this);
+        label->setBuddy(box);
+        box->setAccessibleName(QString(row.label).remove(QLatin1Char('&')).chopped(1));
+        box->setAccessibleDescription(row.description);
+        form->addRow(label, box);
+        const std::string key = row.key;
+        connect(box, &QComboBox::activated, this,
+                [this, box, key] { Save(key, box->currentData().toString().toStdString()); });
+    }
+
+    auto* settle = new QSpinBox(this);
+    settle->setObjectName(QStringLiteral("SettleTime"));
+    settle->setRange(0, 100);
+    settle->setSuffix(QStringLiteral(" µs"));
+    const std::string settleValue = SettingValue(settingsPath_, "settle-us");
+    settle->setValue(settleValue.empty() || !SettingProblem("settle-us", settleValue).empty()
+                         ? 3
+                         : std::stoi(settleValue));
+    settle->setAccessibleName(QStringLiteral("Settling time on a real port"));
+    settle->setAccessibleDescription(
+        QStringLiteral("Microseconds to wait after a key line for the return line to rise; 3 unless the wiring is slow"));
+    auto* settleLabel = new QLabel(QStringLiteral("Settling time on a real &port:"), this);
+    settleLabel->setBuddy(settle);
+    form->addRow(settleLabel, settle);
+    // Leaving the box also finishes editing: only a changed value is saved.
+    connect(settle, &QSpinBox::editingFinished, this, [this, settle, shown = settle->value()]() mutable {
+        if (settle->value() == shown)
+            return;
+        shown = settle->value();
+        Save("settle-us", std::to_string(shown));
+    });
+
+    auto* atLogin = new QCheckBox(QStringLiteral("Start DREV Keyboard when I &log in"), this);
+    atLogin->setObjectName(QStringLiteral("StartAtLogin"));
+    atLogin->setAccessibleName(QStringLiteral("Start DREV Keyboard when I log in"));
+    atLogin->setAccessibleDescription(QStringLiteral("Writes or removes an entry in ~/.config/autostart that starts "
+                                                     "DREV Keyboard with these settings"));
+    atLogin->setChecked(StartsAtLogin());
+    layout->addWidget(atLogin);
+    connect(atLogin, &QCheckBox::toggled, this, [this, atLogin](bool on) {
+        std::string error;
+        if (SetStartAtLogin(on, program_, error))
+            Say(on ? QStringLiteral("DREV Keyboard now starts when you log in")
+                   : QStringLiteral("DREV Keyboard no longer starts when you log in"));
+        else {
+            const QSignalBlocker quiet(atLogin);
+            atLogin->setChecked(!on);
+            Say(QString::fromStdString(error));
+        }
+    });
+
+    auto* where = new QLabel(QStringLiteral("The settings are kept in ") + QString::fromStdString(settingsPath_) +
+                                 QStringLiteral("; a command-line option overrides its setting for one run."),
+                             this);
+    where->setWordWrap(true);
+    where->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    where->setObjectName(QStringLiteral("SettingsFile"));
+    where->setFocusPolicy(Qt::StrongFocus);
+    where->setAccessibleName(QStringLiteral("Where the settings are kept"));
+    where->setAccessibleDescription(where->text());
+    layout->addWidget(where);
+
+    outcome_ = new QLabel(this);
+    outcome_->setObjectName(QStringLiteral("Outcome"));
+    outcome_->setWordWrap(true);
+    layout->addWidget(outcome_);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("Close"));
+    buttons->button(QDialogButtonBox::Close)->setAccessibleName(QStringLiteral("Close"));
+    buttons->button(QDialogButtonBox::Close)->setAccessibleDescription(
+        QStringLiteral("Closes the settings window; every choice is already saved"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
+    layout->addWidget(buttons);
+    CloseOnEscape(this);
+}
+
+void SettingsWindow::Save(const std::string& key, const std::string& value)
+{
+    std::string error;
+    if (!WriteSetting(settingsPath_, key, value, error))
+        Say(QString::fromStdString(error));
+    else
+        Say(QString::fromStdString(key + "=" + value) +
+            (ApplyNow(key, value) ? QStringLiteral(" saved and in effect now")
+                                  : QStringLiteral(" saved; it takes effect the next time DREV Keyboard starts")));
+}
+
+bool SettingsWindow::ApplyNow(const std::string& key, const std::string& value)
+{
+    ChordKeySource* source = windows_ != nullptr ? windows_->source : nullptr;
+    const std::optional<ToggleKey> toggle = key == "toggle-key" ? FindToggleKey(value) : std::nullopt;
+    return source != nullptr && toggle && source->SetToggleKey(*toggle);
+}
+
+void SettingsWindow::Say(const QString& line)
+{
+    outcome_->setText(line);
+    Announce(line);
+}
+
+QWidget* OpenSettingsWindow(ProgramWindows* windows, const std::string& settingsPath, const std::string& program)
+{
+    static QPointer<SettingsWindow> open;
+    if (open) {
+        BringToFront(open);
+        return open;
+    }
+    open = new SettingsWindow(windows, settingsPath, program);
+    if (windows != nullptr)
+        windows->AddShortcuts(open);
+    BringToFront(open);
+    return open;
+}
+
+}  // namespace drev

@@ -1,0 +1,43 @@
+// The settings window (drev-keyboard --settings, the tray menu, Ctrl+Comma):
+// the settings file's choices with plain labels, the devices present and
+// what each needs, and start at login. A choice is saved to the settings
+// file the moment it is made, and only that one key is written. Start at
+// login takes effect at once, and so does the toggle key where the running
+// program's source can take it (the practice keys); the rest at the next
+// start, as the window says.
+#pragma once
+
+#include "program_windows.h"
+
+#include <QWidget>
+
+#include <string>
+
+class QLabel;
+
+namespace drev {
+
+class SettingsWindow : public QWidget {
+public:
+    // program: the absolute path that the autostart entry starts.
+    // windows: the running program's, whose chord-key source may take a new
+    // toggle key at once; null for the settings window alone.
+    SettingsWindow(ProgramWindows* windows, std::string settingsPath, std::string program, QWidget* parent = nullptr);
+
+private:
+    void Save(const std::string& key, const std::string& value);
+    void Say(const QString& line);
+
+    bool ApplyNow(const std::string& key, const std::string& value);
+
+    ProgramWindows* windows_;
+    std::string settingsPath_;
+    std::string program_;
+    QLabel* outcome_;
+};
+
+// Opens the window, or brings it to the front; it gets the program's
+// Ctrl+Q and Ctrl+Comma.
+QWidget* OpenSettingsWindow(ProgramWindows* windows, const std::string& settingsPath, const std::string& program);
+
+}  // namespace drev

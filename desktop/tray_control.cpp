@@ -1,0 +1,64 @@
+#include "tray_control.h"
+
+#include <QApplication>
+
+namespace drev {
+
+QString TrayToolTip(bool chordKeysOn, const QString& modeWords)
+{
+    QString text = chordKeysOn ? QStringLiteral("DREV Keyboard: chord keys on")
+                               : QStringLiteral("DREV Keyboard: chord keys off, the keys type their own letters");
+    if (!modeWords.isEmpty())
+        text += QStringLiteral("; ") + modeWords;
+    return text;
+}
+
+TrayControl::TrayControl(ProgramWindows& windows, Commands commands, QObject* parent)
+    : QObject(parent), windows_(windows), commands_(std::move(commands))
+{
+    chordKeys_ = menu_.addAction(QStringLiteral("Chord keys on"));
+    chordKeys_->setCheckable(true);
+    chordKeys_->setChecked(true);
+    chordKeys_->setEnabled(static_cast<bool>(commands_.setChordKeys));
+    connect(chordKeys_, &QAction::triggered, this, [this](bool on) {
+        if (commands_.setChordKeys)
+            commands_.setChordKeys(on);
+    });
+    connect(menu_.addAction(QStringLiteral("Show the windows")), &QAction::triggered, this,
+            [this] { commands_.showWindows(); });
+    settings_ = menu_.addAction(QStringLiteral("Settings"));
+    connect(settings_, &QAction::triggered, this, [this] { commands_.openSettings(); });
+    menu_.addSeparator();
+    connect(menu_.addAction(QStringLiteral("Quit")), &QAction::triggered, this, [this] { commands_.quit(); });
+
+    for (const ProgramWindows::MenuEntry& entry : windows.MenuEntries())
+        AddEntry(entry);
+    windows.menuEntryAdded = [this](const ProgramWindows::MenuEntry& entry) { AddEntry(entry); };
+
+    icon_.setIcon(QApplication::windowIcon());
+    icon_.setContextMenu(&menu_);
+    // A click on the icon itself shows the windows, as most trays expect.
+    connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            commands_.showWindows();
+    });
+    ShowState(true, {});
+    icon_.show();
+}
+
+TrayControl::~TrayControl() { windows_.menuEntryAdded = nullptr; }
+
+void TrayControl::ShowState(bool chordKeysOn, const QString& modeWords)
+{
+    chordKeys_->setChecked(chordKeysOn);
+    icon_.setToolTip(TrayToolTip(chordKeysOn, modeWords));
+}
+
+void TrayControl::AddEntry(const ProgramWindows::MenuEntry& entry)
+{
+    auto* action = new QAction(entry.text, &menu_);
+    connect(action, &QAction::triggered, this, [triggered = entry.triggered] { triggered(); });
+    menu_.insertAction(settings_, action);
+}
+
+}  // namespace drev
