@@ -11,6 +11,7 @@
 // releases fall anywhere between two ticks.
 #include "chord_engine.h"
 #include "poll_scheduler.h"
+#include "simulated_tick_timer.h"
 #include "simulated_port.h"
 
 #include <cstdio>
@@ -31,16 +32,7 @@ struct Typed : KeyTyper, StatusStrips, Beeper {
     std::vector<std::string> strings;
 };
 
-struct SimulatedTimer : TickTimer {
-    long long now = 0;
-    std::optional<long long> due;
-    int period = 0;
-    void Start(int periodMs) override {
-        period = periodMs;
-        due = now + periodMs;
-    }
-    void Stop() override { due.reset(); }
-};
+using SimulatedTimer = SimulatedTickTimer;
 
 constexpr int KeyF = 1;  // chord key A: "a"
 constexpr int KeyJ = 4;  // chord key D: "d"

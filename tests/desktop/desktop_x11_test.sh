@@ -10,16 +10,7 @@
 set -uo pipefail
 program=$1
 command -v trayer >/dev/null || { echo "trayer is missing; run scripts/install-deps.sh" >&2; exit 1; }
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/../support/script_rig.sh"
 
 # Whether a window of drev-keyboard sits inside trayer's panel.
 embedded() {
@@ -96,5 +87,4 @@ pids+=($settings_pid)
 quits_with_ctrl_q "$settings_pid" "DREV Keyboard settings"
 [ -e "$work/config/drev-keyboard" ] && fail "the settings window wrote a file without a choice: $(ls -R "$work/config")"
 grep -q . "$work/err" && fail "--settings said something: $(cat "$work/err")"
-[ $failures -eq 0 ] && echo PASS
-exit $((failures > 0))
+finish

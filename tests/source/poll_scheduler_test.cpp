@@ -6,6 +6,7 @@
 #include "engine_rig.h"
 #include "lent_keys_timer.h"
 #include "poll_scheduler.h"
+#include "simulated_tick_timer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,17 +21,7 @@ namespace {
 using testing::Effect;
 using testing::EngineRig;
 
-// A TickTimer on simulated time, in milliseconds.
-struct SimulatedTimer : TickTimer {
-    long long now = 0;
-    std::optional<long long> due;
-    int period = 0;
-    void Start(int periodMs) override {
-        period = periodMs;
-        due = now + periodMs;
-    }
-    void Stop() override { due.reset(); }
-};
+using SimulatedTimer = SimulatedTickTimer;
 
 // From this time on, these keys are down ("AD", "-" for none).
 struct Change {

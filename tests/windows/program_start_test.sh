@@ -7,16 +7,7 @@
 set -uo pipefail
 program=$1
 with_display=$2
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/../support/script_rig.sh"
 
 # A display number with neither a socket nor a lock file.
 free_display() {
@@ -123,5 +114,4 @@ for wayland in "" wayland-dead; do
     fail "$what Qt complained: $(cat "$work/ticks")"
   fi
 done
-[ $failures -eq 0 ] && echo "PASS"
-exit $((failures > 0))
+finish
