@@ -120,8 +120,10 @@ bool XTestTyper::LoadKeymap() {
     return true;
 }
 
+// Init may have failed before the record was made: then nothing was
+// typed or lent, and only the connection is left to close.
 XTestTyper::~XTestTyper() {
-    {
+    if (record_) {
         DeferTermination finishFirst;
         ReleaseKeys();
         if (pool_.AnyBound()) {
@@ -200,9 +202,10 @@ void XTestTyper::RestoreIdleBindings() {
 void XTestTyper::WaitUntilHandled() { XSync(display_, False); }
 
 void XTestTyper::ReleaseHeldKeys() noexcept {
+    if (!record_) return;  // not yet started: nothing held, nothing lent
     ReleaseKeys();
     RestoreBindings();
-    if (record_) record_->End();
+    record_->End();
     XSync(display_, False);
 }
 

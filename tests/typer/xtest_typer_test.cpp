@@ -451,6 +451,27 @@ TEST(XTestTyperOpenTest, NoDisplayGivesOneClearMessage) {
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
 }
 
+// A server without XTEST: the typer says so in one line and cleans up
+// after itself; drev-type ends with that line and status 1.
+TEST(XTestTyperOpenTest, AServerWithoutXTestGivesOneLine) {
+    std::string error;
+    auto server = XvfbServer::Start(error, {.withoutExtension = "XTEST"});
+    ASSERT_NE(server, nullptr) << error;
+    EXPECT_EQ(XTestTyper::Open(server->DisplayName().c_str(), error), nullptr);
+    EXPECT_NE(error.find("lacks the XTEST extension"), std::string::npos) << error;
+#ifdef DREV_TYPE_PATH
+    test::TemporaryFolder folder;
+    const std::filesystem::path said = folder.Path() / "stderr";
+    const int status = test::Run({"sh", "-c", std::string(DREV_TYPE_PATH) + " --backend xtest a 2>'" +
+                                                  said.string() + "'"},
+                                 {"DISPLAY=" + server->DisplayName()});
+    EXPECT_EQ(status, 1);
+    const std::string message = ReadFile(said);
+    EXPECT_EQ(message.rfind("drev-type: X display", 0), 0u) << message;
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+#endif
+}
+
 // Starts xtest_hold_helper, which types `keyString` and idles with its
 // binding lent; returns once it has typed, -1 if it did not.
 pid_t StartHoldHelper(const std::string& display, std::string keyString, bool holdModifiers = false) {
