@@ -43,14 +43,33 @@ KeySym BindingKeysym(char32_t c) { return c <= 0xFF ? c : 0x1000000 + c; }
 // A keysym's lower and upper case. XConvertCase gives the partners of
 // some Latin-1 letters (ß, µ, ÿ) as bare Unicode code points, which are
 // no keysyms: those become Unicode keysyms.
-struct CaseOf {
+struct Case {
     KeySym lower = NoSymbol;
     KeySym upper = NoSymbol;
+    friend bool operator==(const Case&, const Case&) = default;
+};
+
+Case ConvertCase(KeySym keysym) {
+    Case c;
+    XConvertCase(keysym, &c.lower, &c.upper);
+    for (KeySym* partner : {&c.lower, &c.upper})
+        if (*partner != keysym && xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(*partner)) == 0)
+            *partner += 0x1000000;
+    return c;
+}
+
+// What a spare keycode carries for a keysym: the pair of its lower and
+// upper case where each is the other's partner, else the keysym alone (a
+// title-case letter such as ǅ, or İ, whose small letter is the i of
+// another capital). The same keysym always gives the same binding, and
+// the binding's lower keysym gives it again.
+struct CaseOf : Case {
     explicit CaseOf(KeySym keysym) {
-        XConvertCase(keysym, &lower, &upper);
-        for (KeySym* partner : {&lower, &upper})
-            if (*partner != keysym && xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(*partner)) == 0)
-                *partner += 0x1000000;
+        const Case pair = ConvertCase(keysym);
+        const bool partners = (keysym == pair.lower || keysym == pair.upper) && ConvertCase(pair.lower) == pair &&
+                              ConvertCase(pair.upper) == pair;
+        lower = partners ? pair.lower : keysym;
+        upper = partners ? pair.upper : keysym;
     }
 };
 

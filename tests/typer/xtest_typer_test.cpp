@@ -304,6 +304,39 @@ TEST_F(XTestTyperTest, MoreMissingCharactersThanSpareKeycodesAllArriveAsGiven) {
     ExpectKeyboardAsBefore();
 }
 
+// What a client inserts for the key presses of `events`.
+std::string InsertedText(const KeyRecorder::Events& events) {
+    std::string typed;
+    for (const auto& key : events)
+        if (key.press) typed += key.text;
+    return typed;
+}
+
+// Characters outside Windows-1252, beyond the BMP too, arrive through
+// Unicode keysyms on spare keycodes; the layout's own keys stay in use.
+TEST_F(XTestTyperTest, AnyUnicodeCharacterArrivesAsGiven) {
+    const std::string texts[] = {"Жщ Ωλ→∑≠", "中文かな한글", "😀𝄞🇩🇪", "ŝĉĝ ǅ ẞß İı", "a€ü"};
+    {
+        auto typer = OpenTyper();
+        ASSERT_NE(typer, nullptr);
+        for (const std::string& text : texts) {
+            const ReadResult read = ReadUnicodeKeyString(text);
+            ASSERT_TRUE(read.ok()) << text;
+            recorder_->Clear();
+            typer->Perform(read.actions);
+            const std::size_t characters = read.actions.size();
+            auto events = recorder_->WaitUntil([&](const KeyRecorder::Events& e) {
+                return KeyRecorder::AllReleased(e) &&
+                       static_cast<std::size_t>(std::count_if(e.begin(), e.end(), [](auto& k) {
+                           return k.press && !k.text.empty();
+                       })) >= characters;
+            });
+            EXPECT_EQ(InsertedText(events), text);
+        }
+    }
+    ExpectKeyboardAsBefore();
+}
+
 TEST_F(XTestTyperTest, BindingsStayWhileTypingGoesOnAndGoBackAfterAPause) {
     // Long enough that a loaded machine reads the key back within it.
     constexpr auto hold = 1s;
