@@ -367,6 +367,11 @@ bool XTestTyper::CapsLock() const { return (locks_.lockedModifiers & LockMask) !
 void XTestTyper::TypeOnSpare(KeySym keysym) {
     const CaseOf binding(keysym);
     std::optional<SpareKeycodePool::Lease> lease = pool_.Lend(binding.lower);
+    // A keycode that another typer running now has claimed is its own.
+    while (lease && lease->needsBinding && !record_->Claim(lease->keycode)) {
+        pool_.Withdraw(lease->keycode);
+        lease = pool_.Lend(binding.lower);
+    }
     if (!lease) return;  // no spare keycode on this server: the key is lost
     if (lease->needsBinding) {
         // The keycode's last character must reach its client first.

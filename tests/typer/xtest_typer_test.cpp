@@ -642,7 +642,82 @@ TEST_F(XTestTyperTest, CleaningUpLeavesALiveRunsBindingOfTheSameCharacterAlone) 
     EXPECT_EQ(LentRecord(control_), "");
 }
 
+// Appends lines to the typers' record, as a run that is gone (its owner
+// window 1 does not exist) or someone else could have left them.
+void AppendToRecord(Display* display, const std::string& lines) {
+    XChangeProperty(display, DefaultRootWindow(display), XInternAtom(display, "_DREV_KEYBOARD_LENT_KEYCODES", False),
+                    XA_STRING, 8, PropModeAppend, reinterpret_cast<const unsigned char*>(lines.data()),
+                    static_cast<int>(lines.size()));
+    XSync(display, False);
+}
+
+// A record naming keys of the layout with their own keysyms, a modifier
+// even with a claim: the next typer empties none of them.
+TEST_F(XTestTyperTest, AForgedRecordEmptiesNoKeyOfTheLayoutNorAModifier) {
+    std::string forged;
+    for (const int keycode : {38, 36, 50}) {
+        int width = 0;
+        KeySym* row = XGetKeyboardMapping(control_, static_cast<KeyCode>(keycode), 1, &width);
+        ASSERT_NE(row, nullptr);
+        char line[96];
+        std::snprintf(line, sizeof line, "1 5eed 99999 %x %lx %lx\n", static_cast<unsigned>(keycode), row[0],
+                      row[1] != NoSymbol ? row[1] : row[0]);
+        forged += line;
+        XFree(row);
+    }
+    forged += "1 5eed 99999 32\n";  // a claim of Shift_L's keycode 50
+    AppendToRecord(control_, forged);
+    {
+        auto typer = OpenTyper();
+        ASSERT_NE(typer, nullptr);
+        EXPECT_EQ(typer->RecoveredKeycodes(), 0);
+        EXPECT_EQ(KeyboardMapping(control_), mappingBefore_);
+        EXPECT_EQ(Type(*typer, "+a{ENTER}", 3), (Tokens{"Shift_L", "S-A", "~A", "~Shift_L", "Return", "~Return"}));
+    }
+    ExpectKeyboardAsBefore();
+    EXPECT_EQ(LentRecord(control_), "") << "the gone run's lines stay";
+}
+
 #ifdef DREV_TYPE_PATH
+// Two drev-type processes typing characters the layout lacks at the same
+// time into one window: neither takes the other's keycodes, so every
+// character arrives as typed, and the keymap is as before after both.
+TEST_F(XTestTyperTest, TwoDrevTypesAtOnceKeepOffEachOthersKeycodes) {
+    const std::string first = "åäöÅÄÖ", second = "½¼¾§¶Жж";
+    std::string firstText, secondText;
+    for (int i = 0; i < 20; ++i) firstText += first, secondText += second;
+    const std::vector<std::string> environment = {"DISPLAY=" + server_->DisplayName()};
+    test::ChildProcess one(Spawn({DREV_TYPE_PATH, "--backend", "xtest", "--", firstText}, environment));
+    test::ChildProcess two(Spawn({DREV_TYPE_PATH, "--backend", "xtest", "--", secondText}, environment));
+    ASSERT_GT(one.Pid(), 0);
+    ASSERT_GT(two.Pid(), 0);
+    EXPECT_EQ(one.Signal(0), 0);
+    EXPECT_EQ(two.Signal(0), 0);
+    const std::size_t characters = 20 * (6 + 7);
+    const auto events = recorder_->WaitUntil([&](const KeyRecorder::Events& e) {
+        return static_cast<std::size_t>(std::count_if(e.begin(), e.end(), [](auto& k) {
+                   return k.press && !k.text.empty();
+               })) >= characters && KeyRecorder::AllReleased(e);
+    });
+    // Each text in its own order, however the two interleave.
+    std::string fromFirst, fromSecond, other;
+    std::size_t at = 0;
+    const std::string typed = InsertedText(events);
+    while (at < typed.size()) {
+        const std::size_t start = at;
+        DecodeUtf8(typed, at);
+        if (at == start) break;
+        const std::string character = typed.substr(start, at - start);
+        (first.find(character) != std::string::npos ? fromFirst
+         : second.find(character) != std::string::npos ? fromSecond : other) += character;
+    }
+    EXPECT_EQ(fromFirst, firstText);
+    EXPECT_EQ(fromSecond, secondText);
+    EXPECT_EQ(other, "");
+    ExpectKeyboardAsBefore();
+    EXPECT_EQ(LentRecord(control_), "");
+}
+
 // The program itself killed with SIGKILL in the middle of its work; the
 // next drev-type gives back what it left bound.
 TEST_F(XTestTyperTest, DrevTypeKilledWithSigkillIsCleanedUpAfterByTheNextDrevType) {
