@@ -278,6 +278,25 @@ bool LentKeycodeRecord::Claim(int keycode) {
     return true;
 }
 
+void LentKeycodeRecord::TakeOver(int keycode, KeySym lower, KeySym upper) {
+    LentEntry claim = self_;
+    claim.keycode = keycode;
+    Append(claim);
+    claimed_.push_back(keycode);
+    AddBinding(keycode, lower, upper);
+}
+
+std::vector<int> LentKeycodeRecord::KeycodesOfOthers() const {
+    std::vector<int> keycodes;
+    std::vector<Window> windows;
+    for (const LentEntry& entry : Read()) {
+        if (!entry.IsClaim() || entry.SameOwner(self_)) continue;
+        if (windows.empty()) windows = TopLevelWindows(display_);
+        if (!IsGone(entry.owner, entry.token, windows)) keycodes.push_back(entry.keycode);
+    }
+    return keycodes;
+}
+
 void LentKeycodeRecord::AddBinding(int keycode, KeySym lower, KeySym upper) {
     LentEntry entry = self_;
     entry.keycode = keycode;

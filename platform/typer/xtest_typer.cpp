@@ -135,6 +135,7 @@ bool XTestTyper::LoadKeymap() {
     if (!layout || !keymap_.Load(display_)) return false;
     ++keymapReads_;
     layout_ = std::move(layout);
+    othersKeycodes_ = record_->KeycodesOfOthers();
     FindModifierKeys();
     return true;
 }
@@ -145,7 +146,7 @@ XTestTyper::~XTestTyper() {
     if (record_) {
         DeferTermination finishFirst;
         ReleaseKeys();
-        if (pool_.AnyBound()) {
+        if (pool_.AnyBound() && !HandOverBindings()) {
             std::this_thread::sleep_until(lastBindingUse_ + options_.bindingHold);
             RestoreBindings();
         }
@@ -154,6 +155,22 @@ XTestTyper::~XTestTyper() {
     }
     record_.reset();
     XCloseDisplay(display_);
+}
+
+// The restorer keeps the bindings that clients may still read; this
+// process can end at once.
+bool XTestTyper::HandOverBindings() {
+    const Clock::time_point restoreAt = lastBindingUse_ + options_.bindingHold;
+    if (!options_.handOverAtExit || restoreAt <= Clock::now()) return false;
+    XSync(display_, False);
+    std::vector<LentBinding> bindings;
+    for (const SpareKeycodePool::Bound& bound : pool_.Bindings()) {
+        const CaseOf binding(bound.binding);
+        bindings.push_back({bound.keycode, binding.lower, binding.upper});
+    }
+    if (!drev::HandOverBindings(DisplayString(display_), bindings, restoreAt)) return false;
+    pool_.TakeBackAll();
+    return true;
 }
 
 void XTestTyper::FindModifierKeys() {
@@ -326,7 +343,10 @@ void XTestTyper::TypeKeysym(const std::vector<std::uint32_t>& keysyms, KeySym bi
         if (capsOff && !CapsLock()) break;
         for (const std::uint32_t keysym : keysyms) {
             const std::optional<KeyStroke> stroke = layout_->FindKeysym(keysym, capsOff ? withoutCapsLock : locks_);
-            if (stroke && !pool_.Contains(X11Keycode(stroke->evdevCode))) {
+            const int keycode = X11Keycode(stroke ? stroke->evdevCode : 0);
+            const bool othersBinding = std::find(othersKeycodes_.begin(), othersKeycodes_.end(), keycode) !=
+                                       othersKeycodes_.end();
+            if (stroke && !pool_.Contains(keycode) && !othersBinding) {
                 const KeyCode levelThree = stroke->levelThree ? X11Keycode(layout_->levelThreeKey()) : 0;
                 Tap(X11Keycode(stroke->evdevCode), stroke->shift, levelThree, stroke->group, capsOff);
                 return;
