@@ -24,6 +24,9 @@ packages=(
   # (the pictures are drawn in DejaVu Sans, its oblique faces included)
   # (setxkbmap from x11-xkb-utils loads the layouts the typing tests type in)
   xvfb openbox xterm xdotool x11-utils x11-xserver-utils x11-xkb-utils xinput fonts-dejavu-core fonts-dejavu-extra
+  # tests: GTK 3 and GTK 4 entries as receivers of typed text, on X11 and
+  # Wayland (tests/support/receivers)
+  python3-gi gir1.2-gtk-3.0 gir1.2-gtk-4.0
   # tests and benchmarks on Wayland: a headless compositor, a terminal, the
   # typing tool to compare with
   sway foot wtype
