@@ -146,6 +146,20 @@ void SpareKeycodePool::Withdraw(int keycode) {
     }
 }
 
+bool SpareKeycodePool::Readmit(const std::vector<int>& empty) {
+    bool any = false;
+    for (Slot& slot : slots_) {
+        if (!slot.withdrawn || std::find(empty.begin(), empty.end(), slot.keycode) == empty.end()) continue;
+        slot.withdrawn = false;
+        any = true;
+    }
+    return any;
+}
+
+bool SpareKeycodePool::AnyWithdrawn() const {
+    return std::any_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.withdrawn; });
+}
+
 bool SpareKeycodePool::Contains(int keycode) const {
     return std::any_of(slots_.begin(), slots_.end(), [&](const Slot& s) { return s.keycode == keycode; });
 }

@@ -111,9 +111,12 @@ public:
     // bindings, those on `stillBound` stay, the others are forgotten.
     void Update(const std::vector<int>& spare, const std::vector<int>& stillBound);
 
-    // The keycode is another typer's: never lent from now on, and still
-    // no key of the layout.
+    // The keycode is another typer's: not lent until it is readmitted, and
+    // still no key of the layout.
     void Withdraw(int keycode);
+    // Withdrawn keycodes among `empty` may be lent again; false when none is.
+    bool Readmit(const std::vector<int>& empty);
+    bool AnyWithdrawn() const;
 
     bool Contains(int keycode) const;
     bool AnyBound() const;

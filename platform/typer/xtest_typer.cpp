@@ -126,7 +126,11 @@ bool XTestTyper::Init(std::string& error) {
         error = "cannot read the keyboard mapping of the X display";
         return false;
     }
-    pool_ = SpareKeycodePool(keymap_.EmptyKeycodes(), options_.bindingHold);
+    // Keycodes that other typers have lent are spare too, once given back.
+    std::vector<int> spare = keymap_.EmptyKeycodes();
+    spare.insert(spare.end(), othersKeycodes_.begin(), othersKeycodes_.end());
+    pool_ = SpareKeycodePool(spare, options_.bindingHold);
+    for (const int keycode : othersKeycodes_) pool_.Withdraw(keycode);
     return true;
 }
 
@@ -146,7 +150,7 @@ XTestTyper::~XTestTyper() {
     if (record_) {
         DeferTermination finishFirst;
         ReleaseKeys();
-        if (pool_.AnyBound() && !HandOverBindings()) {
+        if (pool_.AnyBound()) {
             std::this_thread::sleep_until(lastBindingUse_ + options_.bindingHold);
             RestoreBindings();
         }
@@ -155,22 +159,6 @@ XTestTyper::~XTestTyper() {
     }
     record_.reset();
     XCloseDisplay(display_);
-}
-
-// The restorer keeps the bindings that clients may still read; this
-// process can end at once.
-bool XTestTyper::HandOverBindings() {
-    const Clock::time_point restoreAt = lastBindingUse_ + options_.bindingHold;
-    if (!options_.handOverAtExit || restoreAt <= Clock::now()) return false;
-    XSync(display_, False);
-    std::vector<LentBinding> bindings;
-    for (const SpareKeycodePool::Bound& bound : pool_.Bindings()) {
-        const CaseOf binding(bound.binding);
-        bindings.push_back({bound.keycode, binding.lower, binding.upper});
-    }
-    if (!drev::HandOverBindings(DisplayString(display_), bindings, restoreAt)) return false;
-    pool_.TakeBackAll();
-    return true;
 }
 
 void XTestTyper::FindModifierKeys() {
@@ -386,12 +374,7 @@ bool XTestTyper::CapsLock() const { return (locks_.lockedModifiers & LockMask) !
 // letters and not for others.
 void XTestTyper::TypeOnSpare(KeySym keysym) {
     const CaseOf binding(keysym);
-    std::optional<SpareKeycodePool::Lease> lease = pool_.Lend(binding.lower);
-    // A keycode that another typer running now has claimed is its own.
-    while (lease && lease->needsBinding && !record_->Claim(lease->keycode)) {
-        pool_.Withdraw(lease->keycode);
-        lease = pool_.Lend(binding.lower);
-    }
+    std::optional<SpareKeycodePool::Lease> lease = LendKeycode(binding.lower);
     if (!lease) return;  // no spare keycode on this server: the key is lost
     if (lease->needsBinding) {
         // The keycode's last character must reach its client first.
@@ -412,6 +395,25 @@ void XTestTyper::TypeOnSpare(KeySym keysym) {
     lastBindingUse_ = Clock::now();
     Tap(static_cast<KeyCode>(lease->keycode), keysym != binding.lower, 0, locks_.group,
         CapsLock() && binding.lower != binding.upper);
+}
+
+// A keycode that another typer running now has claimed is its own. While
+// other typers, or the restorer of one that has ended, hold every spare
+// keycode, waits for one of them to give one back.
+std::optional<SpareKeycodePool::Lease> XTestTyper::LendKeycode(unsigned long binding) {
+    const Clock::time_point giveUp = Clock::now() + options_.bindingHold + std::chrono::seconds(2);
+    for (;;) {
+        std::optional<SpareKeycodePool::Lease> lease = pool_.Lend(binding);
+        while (lease && lease->needsBinding && !record_->Claim(lease->keycode)) {
+            pool_.Withdraw(lease->keycode);
+            lease = pool_.Lend(binding);
+        }
+        if (lease || !pool_.AnyWithdrawn() || Clock::now() >= giveUp) return lease;
+        XFlush(display_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        CoreKeymap now;
+        if (now.Load(display_)) pool_.Readmit(now.EmptyKeycodes());
+    }
 }
 
 // Reads the notices first, and gives a keycode back only while the server

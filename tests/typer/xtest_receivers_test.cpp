@@ -118,6 +118,31 @@ TEST_F(ReceiversTest, FirstTypingAfterAKeymapLoadAndAfterPCKeysArrivesWhole) {
     }
 }
 
+// On a layout without Latin letters (ru), a text that needs spare
+// keycodes, then the layout loaded again (setxkbmap ru), then random ASCII
+// text, ten times over: a GTK 3 entry, which reloads its keymap in its own
+// time, receives every line whole.
+TEST_F(ReceiversTest, TextAfterTheLayoutIsLoadedAgainArrivesWholeInGtk3) {
+    ASSERT_NO_FATAL_FAILURE(StartDesktop({LineReceiver::Kind::Gtk3}));
+    LineReceiver& receiver = *receivers_.front();
+    LoadLayouts("ru");
+    const std::string first =
+        "The quick brown fox jumps over the lazy dog 1234567890 THE END, and more text to make it long!!";
+    const std::string second = "q8J0)x;Lm2 vR7t.Ka,Wz5!pN9c?Hy3 uB6e:Gi1*fD4=oS%jX&wT-rQ/hV@lM$sA#nC_bF'kY<gZ>dE|a~";
+    const auto type = [&](const std::string& text) {
+        return test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", test::BracedText(text), "{ENTER}"},
+                         {"DISPLAY=" + Display()});
+    };
+    for (int run = 1; run <= 10; ++run) {
+        ASSERT_TRUE(receiver.Focus(control_));
+        EXPECT_EQ(type(first), 0);
+        EXPECT_EQ(receiver.NextLine(), first) << "run " << run;
+        LoadLayouts("ru");
+        EXPECT_EQ(type(second), 0);
+        EXPECT_EQ(receiver.NextLine(), second) << "run " << run << ", after setxkbmap ru";
+    }
+}
+
 // Text the keymap has in some group or level, and text it lacks.
 const std::string kLatin = "The quick brown fox jumps over the lazy dog, 1234567890 - THE END! Right?";
 const std::string kGermanOwn = " Zwei Boxk\u00E4mpfer jagen Eva quer \u00FCber den Sylter Deich; \u00C4\u00D6\u00DC\u00DF @\u20AC{[]}\\|~\u00B5\u00B2\u00B3";
