@@ -97,7 +97,9 @@ std::vector<int> CoreKeymap::EmptyKeycodes() const {
 
 SpareKeycodePool::SpareKeycodePool(std::vector<int> keycodes, std::chrono::milliseconds reuseAfter)
     : reuseAfter_(reuseAfter) {
-    for (int keycode : keycodes) slots_.push_back({keycode, std::nullopt, {}});
+    // A keycode listed twice is one slot: two would bind it twice over.
+    for (int keycode : keycodes)
+        if (!Contains(keycode)) slots_.push_back({keycode, std::nullopt, {}});
 }
 
 std::optional<SpareKeycodePool::Lease> SpareKeycodePool::Lend(unsigned long binding, Clock::time_point now) {

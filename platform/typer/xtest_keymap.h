@@ -86,7 +86,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // `reuseAfter`: how long after its last use a keycode may carry
-    // another binding.
+    // another binding. A keycode listed twice is taken once.
     explicit SpareKeycodePool(std::vector<int> keycodes = {},
                               std::chrono::milliseconds reuseAfter = std::chrono::milliseconds(1000));
 
