@@ -278,14 +278,6 @@ bool LentKeycodeRecord::Claim(int keycode) {
     return true;
 }
 
-void LentKeycodeRecord::TakeOver(int keycode, KeySym lower, KeySym upper) {
-    LentEntry claim = self_;
-    claim.keycode = keycode;
-    Append(claim);
-    claimed_.push_back(keycode);
-    AddBinding(keycode, lower, upper);
-}
-
 std::vector<int> LentKeycodeRecord::KeycodesOfOthers() const {
     std::vector<int> keycodes;
     std::vector<Window> windows;

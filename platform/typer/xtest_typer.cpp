@@ -126,9 +126,7 @@ bool XTestTyper::Init(std::string& error) {
         error = "cannot read the keyboard mapping of the X display";
         return false;
     }
-    // Keycodes that other typers have claimed are spare too, once given
-    // back; one of them may be empty already (a claim before its binding,
-    // or a binding undone by a new keymap).
+    // Keycodes that other typers have lent are spare too, once given back.
     std::vector<int> spare = keymap_.EmptyKeycodes();
     spare.insert(spare.end(), othersKeycodes_.begin(), othersKeycodes_.end());
     pool_ = SpareKeycodePool(spare, options_.bindingHold);
@@ -152,7 +150,7 @@ XTestTyper::~XTestTyper() {
     if (record_) {
         DeferTermination finishFirst;
         ReleaseKeys();
-        if (pool_.AnyBound() && !HandOverBindings()) {
+        if (pool_.AnyBound()) {
             std::this_thread::sleep_until(lastBindingUse_ + options_.bindingHold);
             RestoreBindings();
         }
@@ -161,22 +159,6 @@ XTestTyper::~XTestTyper() {
     }
     record_.reset();
     XCloseDisplay(display_);
-}
-
-// The restorer keeps the bindings that clients may still read; this
-// process can end at once.
-bool XTestTyper::HandOverBindings() {
-    const Clock::time_point restoreAt = lastBindingUse_ + options_.bindingHold;
-    if (!options_.handOverAtExit || restoreAt <= Clock::now()) return false;
-    XSync(display_, False);
-    std::vector<LentBinding> bindings;
-    for (const SpareKeycodePool::Bound& bound : pool_.Bindings()) {
-        const CaseOf binding(bound.binding);
-        bindings.push_back({bound.keycode, binding.lower, binding.upper});
-    }
-    if (!drev::HandOverBindings(DisplayString(display_), bindings, restoreAt)) return false;
-    pool_.TakeBackAll();
-    return true;
 }
 
 void XTestTyper::FindModifierKeys() {
