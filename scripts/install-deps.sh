@@ -32,12 +32,14 @@ test_packages=(
   # tests: a private X server, a window manager, real X clients
   # (setxkbmap from x11-xkb-utils loads the layouts the typing tests type in)
   xvfb openbox xterm xdotool x11-utils x11-xserver-utils x11-xkb-utils xinput
+  # tests: GTK 3 and GTK 4 entries as receivers of typed text, on X11 and
+  # Wayland (tests/support/receivers)
+  python3-gi gir1.2-gtk-3.0 gir1.2-gtk-4.0
   # tests and benchmarks on Wayland: a headless compositor, a terminal, the
   # typing tool to compare with
   sway foot wtype
-  # the Wayland typing tests' other receivers: a GTK 4 entry (through
-  # python3-gi) and X11 clients under XWayland
-  gir1.2-gtk-4.0 xwayland
+  # the Wayland typing tests' X11 clients under XWayland
+  xwayland
   # tests: an input event device served through FUSE (run as root)
   libfuse3-dev
   # tests of the uinput typer's settings reader: GNOME's schema, a private D-Bus, a stand-in localed

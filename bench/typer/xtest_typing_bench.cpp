@@ -20,6 +20,12 @@
 // (e) per layout and locked group: keymap writes per 100 characters of
 //     text the keymap has in some group or level (goal 0), and typing
 //     time and correctness against xdotool in the same layout.
+// (f) the typing sweep, texts the layout lacks: one character, 62 accented
+//     letters, 1,000 mixed Windows-1252 characters and 200 random BMP
+//     characters on `us`, 100 ASCII characters on `ru` alone; from process
+//     start until both the process has ended and the client has seen the
+//     last KeyRelease, drev-type against xdotool in the same run, with the
+//     characters right in each run.
 #include "cp1252.h"
 #include "keystring.h"
 #include "percentile.h"
@@ -38,6 +44,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -80,6 +87,7 @@ struct Outcome {
     double milliseconds;
     std::size_t right;  // characters that arrived as given, in place
     bool complete;      // every character arrived, all keys released
+    double untilEnded = 0;  // until the process had ended too
 };
 
 // Types `text` with a command and waits until the client has one press per
@@ -90,6 +98,7 @@ Outcome TypeWith(KeyRecorder& recorder, const std::vector<std::string>& command,
     recorder.Clear();
     auto start = Clock::now();
     bool ran = Run(command, display);
+    const double ended = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     Events events = recorder.WaitUntil(
         [&](const Events& e) { return KeyRecorder::AllReleased(e) && TypedCharacters(e).size() >= expected.size(); },
         std::chrono::seconds(3));
@@ -98,7 +107,44 @@ Outcome TypeWith(KeyRecorder& recorder, const std::vector<std::string>& command,
     std::size_t right = 0;
     for (std::size_t i = 0; i < std::min(typed.size(), expected.size()); ++i) right += typed[i] == expected[i];
     bool complete = ran && KeyRecorder::AllReleased(events) && typed.size() == expected.size();
-    return {std::chrono::duration<double, std::milli>(last - start).count(), right, complete};
+    const double lastKey = std::chrono::duration<double, std::milli>(last - start).count();
+    return {lastKey, right, complete, std::max(lastKey, ended)};
+}
+
+// Characters picked at random (seeded, the same every run) from `pool`.
+std::string RandomText(const std::vector<std::string>& pool, std::size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += pool[random() % pool.size()];
+    return text;
+}
+
+std::string Utf8Of(char32_t c) {
+    std::string text;
+    drev::AppendUtf8(text, c);
+    return text;
+}
+
+// Printable BMP characters of several scripts and symbol blocks.
+std::vector<std::string> BmpPool() {
+    const std::pair<char32_t, char32_t> blocks[] = {
+        {0x0391, 0x03A1}, {0x03A3, 0x03C9}, {0x0410, 0x044F}, {0x05D0, 0x05EA}, {0x2190, 0x21FF},
+        {0x2200, 0x22FF}, {0x3041, 0x3096}, {0x4E00, 0x4FFF}, {0xAC00, 0xAD00}, {0x0100, 0x017F},
+    };
+    std::vector<std::string> pool;
+    for (const auto& [first, last] : blocks)
+        for (char32_t c = first; c <= last; ++c) pool.push_back(Utf8Of(c));
+    return pool;
+}
+
+// Every printable Windows-1252 character.
+std::vector<std::string> Cp1252Pool() {
+    std::vector<std::string> pool;
+    for (int byte = 0x20; byte <= 0xFF; ++byte) {
+        if (byte == 0x7F || byte == 0xA0 || byte == 0xAD) continue;
+        if (const auto c = drev::Cp1252ToUnicode(static_cast<unsigned char>(byte))) pool.push_back(Utf8Of(*c));
+    }
+    return pool;
 }
 
 struct Latency {
@@ -295,6 +341,41 @@ int main(int argc, char** argv) {
     }
     XkbLockGroup(control, XkbUseCoreKbd, 0);
     XCloseDisplay(control);
+
+    // (f) The typing sweep.
+    struct SweepRow {
+        const char* what;
+        const char* layout;
+        std::string text;
+    } sweep[] = {
+        {"1 character the layout lacks", "us", "ß"},
+        {"62 accented letters", "us", "àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþÿÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞŸ"},
+        {"1,000 mixed Windows-1252", "us", RandomText(Cp1252Pool(), 1000, 1252)},
+        {"200 random BMP characters", "us", RandomText(BmpPool(), 200, 200)},
+        {"100 ASCII on ru alone", "ru", drev::bench::HundredCharacters},
+    };
+    const int sweepRuns = std::min(runs, 3);
+    std::printf("(f) the typing sweep: process start until it has ended and the last KeyRelease arrived, median of %d\n"
+                "    runs, drev-type against xdotool type --delay 0 in the same run; characters right in each run\n",
+                sweepRuns);
+    for (const SweepRow& row : sweep) {
+        drev::test::Run({"setxkbmap", "-layout", row.layout}, {"DISPLAY=" + display});
+        const std::size_t characters = Utf8Characters(row.text).size();
+        const std::string braced = drev::test::BracedText(row.text);
+        std::vector<double> oursTimes, theirsTimes;
+        std::string oursRight, theirsRight;
+        for (int i = 0; i < sweepRuns; ++i) {
+            const Outcome a = TypeWith(*recorder, {drevType, "--backend", "xtest", "--", braced}, row.text, display);
+            const Outcome b = TypeWith(*recorder, {"xdotool", "type", "--delay", "0", row.text}, row.text, display);
+            oursTimes.push_back(a.untilEnded);
+            theirsTimes.push_back(b.untilEnded);
+            oursRight += " " + std::to_string(a.right);
+            theirsRight += " " + std::to_string(b.right);
+        }
+        std::printf("    %-30s %-3s drev-type %8.1f ms (right:%s of %zu)   xdotool %8.1f ms (right:%s)\n", row.what,
+                    row.layout, Percentile(oursTimes, 0.5), oursRight.c_str(), characters,
+                    Percentile(theirsTimes, 0.5), theirsRight.c_str());
+    }
     drev::test::Run({"setxkbmap", "-layout", "us"}, {"DISPLAY=" + display});
     return allComplete ? 0 : 1;
 }

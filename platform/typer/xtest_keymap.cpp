@@ -97,11 +97,13 @@ std::vector<int> CoreKeymap::EmptyKeycodes() const {
 
 SpareKeycodePool::SpareKeycodePool(std::vector<int> keycodes, std::chrono::milliseconds reuseAfter)
     : reuseAfter_(reuseAfter) {
-    for (int keycode : keycodes) slots_.push_back({keycode, std::nullopt, {}});
+    // A keycode listed twice is one slot: two would bind it twice over.
+    for (int keycode : keycodes)
+        if (!Contains(keycode)) slots_.push_back({keycode, std::nullopt, {}});
 }
 
 std::optional<SpareKeycodePool::Lease> SpareKeycodePool::Lend(unsigned long binding, Clock::time_point now) {
-    if (slots_.empty()) return std::nullopt;
+    if (std::all_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.withdrawn; })) return std::nullopt;
     auto same = std::find_if(slots_.begin(), slots_.end(), [&](const Slot& s) { return s.binding == binding; });
     if (same != slots_.end()) {
         same->lastUse = now;
@@ -109,11 +111,12 @@ std::optional<SpareKeycodePool::Lease> SpareKeycodePool::Lend(unsigned long bind
     }
     // A free keycode costs nothing. A bound one is taken back oldest first,
     // and only once a client that reads its last key late has read it.
-    auto free = std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.binding; });
+    auto free = std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.binding && !s.withdrawn; });
     auto chosen = free != slots_.end()
         ? free
-        : std::min_element(slots_.begin(), slots_.end(),
-                           [](const Slot& a, const Slot& b) { return a.lastUse < b.lastUse; });
+        : std::min_element(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) {
+              return std::pair(a.withdrawn, a.lastUse) < std::pair(b.withdrawn, b.lastUse);
+          });
     const Clock::time_point usableAt = chosen->binding ? std::max(now, chosen->lastUse + reuseAfter_) : now;
     chosen->binding = binding;
     chosen->lastUse = usableAt;
@@ -130,11 +133,33 @@ void SpareKeycodePool::Update(const std::vector<int>& spare, const std::vector<i
     auto listed = [](const std::vector<int>& keycodes, int keycode) {
         return std::find(keycodes.begin(), keycodes.end(), keycode) != keycodes.end();
     };
-    std::erase_if(slots_, [&](const Slot& s) { return !listed(spare, s.keycode); });
+    std::erase_if(slots_, [&](const Slot& s) { return !s.withdrawn && !listed(spare, s.keycode); });
     for (Slot& slot : slots_)
         if (!listed(stillBound, slot.keycode)) slot.binding.reset();
     for (int keycode : spare)
         if (!Contains(keycode)) slots_.push_back({keycode, std::nullopt, {}});
+}
+
+void SpareKeycodePool::Withdraw(int keycode) {
+    for (Slot& slot : slots_) {
+        if (slot.keycode != keycode) continue;
+        slot.withdrawn = true;
+        slot.binding.reset();
+    }
+}
+
+bool SpareKeycodePool::Readmit(const std::vector<int>& empty) {
+    bool any = false;
+    for (Slot& slot : slots_) {
+        if (!slot.withdrawn || std::find(empty.begin(), empty.end(), slot.keycode) == empty.end()) continue;
+        slot.withdrawn = false;
+        any = true;
+    }
+    return any;
+}
+
+bool SpareKeycodePool::AnyWithdrawn() const {
+    return std::any_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.withdrawn; });
 }
 
 bool SpareKeycodePool::Contains(int keycode) const {

@@ -60,6 +60,10 @@ public:
     // The row of a spare keycode: nothing.
     std::vector<KeySym> EmptyRow() const;
 
+    bool IsModifier(int keycode) const {
+        return keycode >= 0 && keycode <= maxKeycode_ && isModifier_[static_cast<std::size_t>(keycode)];
+    }
+
     // The keycodes that carry no keysym at all and are no modifier.
     std::vector<int> EmptyKeycodes() const;
 
@@ -82,7 +86,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // `reuseAfter`: how long after its last use a keycode may carry
-    // another binding.
+    // another binding. A keycode listed twice is taken once.
     explicit SpareKeycodePool(std::vector<int> keycodes = {},
                               std::chrono::milliseconds reuseAfter = std::chrono::milliseconds(1000));
 
@@ -107,6 +111,13 @@ public:
     // bindings, those on `stillBound` stay, the others are forgotten.
     void Update(const std::vector<int>& spare, const std::vector<int>& stillBound);
 
+    // The keycode is another typer's: not lent until it is readmitted, and
+    // still no key of the layout.
+    void Withdraw(int keycode);
+    // Withdrawn keycodes among `empty` may be lent again; false when none is.
+    bool Readmit(const std::vector<int>& empty);
+    bool AnyWithdrawn() const;
+
     bool Contains(int keycode) const;
     bool AnyBound() const;
     std::vector<Bound> Bindings() const;
@@ -116,6 +127,7 @@ private:
         int keycode;
         std::optional<unsigned long> binding;
         Clock::time_point lastUse{};
+        bool withdrawn = false;
     };
     std::vector<Slot> slots_;
     std::chrono::milliseconds reuseAfter_;

@@ -98,7 +98,11 @@ std::string FormatEntries(const std::vector<LentEntry>& entries) {
         std::snprintf(line, sizeof line, "%lx %s %ld", e.owner, TokenText(e.token).c_str(), e.pid);
         text += line;
         if (e.keycode != 0) {
-            std::snprintf(line, sizeof line, " %x %lx %lx", static_cast<unsigned>(e.keycode), e.lower, e.upper);
+            std::snprintf(line, sizeof line, " %x", static_cast<unsigned>(e.keycode));
+            text += line;
+        }
+        if (e.IsBinding()) {
+            std::snprintf(line, sizeof line, " %lx %lx", e.lower, e.upper);
             text += line;
         }
         text += '\n';
@@ -114,11 +118,18 @@ std::vector<LentEntry> ParseEntries(std::string_view text) {
         LentEntry e;
         unsigned keycode = 0;
         if (!(fields >> std::hex >> e.owner >> e.token >> std::dec >> e.pid) || e.owner == 0) continue;
-        if (fields >> std::hex >> keycode >> e.lower >> e.upper) {
+        std::vector<unsigned long> rest;
+        for (unsigned long number = 0; fields >> std::hex >> number;) rest.push_back(number);
+        if (!fields.eof() || rest.size() == 2 || rest.size() > 3) continue;
+        if (!rest.empty()) {
+            keycode = static_cast<unsigned>(rest[0]);
             if (keycode == 0 || keycode > 255) continue;
             e.keycode = static_cast<int>(keycode);
-        } else if (!fields.eof()) {
-            continue;
+        }
+        if (rest.size() == 3) {
+            e.lower = rest[1];
+            e.upper = rest[2];
+            if (e.lower == NoSymbol) continue;
         }
         entries.push_back(e);
     }
@@ -200,6 +211,7 @@ int LentKeycodeRecord::Begin() {
     const std::vector<Window> windows = TopLevelWindows(display_);
     std::vector<LentEntry> kept;
     std::map<int, LentEntry> goneBindings;  // by keycode, the latest binding
+    std::vector<LentEntry> goneClaims;
     bool anyGone = false;
     for (const LentEntry& entry : Read()) {
         if (!IsGone(entry.owner, entry.token, windows)) {
@@ -207,8 +219,15 @@ int LentKeycodeRecord::Begin() {
             continue;
         }
         anyGone = true;
-        if (entry.keycode != 0) goneBindings[entry.keycode] = entry;
+        if (entry.IsBinding()) goneBindings[entry.keycode] = entry;
+        if (entry.IsClaim()) goneClaims.push_back(entry);
     }
+    // Only a keycode its typer claimed while it was empty was lent.
+    std::erase_if(goneBindings, [&](const auto& bound) {
+        return std::none_of(goneClaims.begin(), goneClaims.end(), [&](const LentEntry& claim) {
+            return claim.SameOwner(bound.second) && claim.keycode == bound.first;
+        });
+    });
     // A keycode that a typer still running has recorded is its binding now,
     // even with the same character: the gone one may have been killed
     // before its binding was made, or bound it before the live one took it.
@@ -219,7 +238,7 @@ int LentKeycodeRecord::Begin() {
         CoreKeymap keymap;
         if (!goneBindings.empty() && keymap.Load(display_)) {
             for (const auto& [keycode, entry] : goneBindings) {
-                if (!keymap.CarriesBinding(keycode, entry.lower, entry.upper)) continue;
+                if (keymap.IsModifier(keycode) || !keymap.CarriesBinding(keycode, entry.lower, entry.upper)) continue;
                 std::vector<KeySym> empty = keymap.EmptyRow();
                 XChangeKeyboardMapping(display_, keycode, keymap.Width(), empty.data(), 1);
                 ++givenBack;
@@ -238,6 +257,38 @@ void LentKeycodeRecord::Enter() {
     entered_ = true;
 }
 
+bool LentKeycodeRecord::Claim(int keycode) {
+    if (std::find(claimed_.begin(), claimed_.end(), keycode) != claimed_.end()) return true;
+    ServerGrab grab(display_);
+    int width = 0;
+    KeySym* row = XGetKeyboardMapping(display_, static_cast<KeyCode>(keycode), 1, &width);
+    const bool empty = row && std::all_of(row, row + width, [](KeySym s) { return s == NoSymbol; });
+    if (row) XFree(row);
+    if (!empty) return false;
+    std::vector<Window> windows;
+    for (const LentEntry& entry : Read()) {
+        if (entry.keycode != keycode || entry.SameOwner(self_)) continue;
+        if (windows.empty()) windows = TopLevelWindows(display_);
+        if (!IsGone(entry.owner, entry.token, windows)) return false;
+    }
+    LentEntry claim = self_;
+    claim.keycode = keycode;
+    Append(claim);
+    claimed_.push_back(keycode);
+    return true;
+}
+
+std::vector<int> LentKeycodeRecord::KeycodesOfOthers() const {
+    std::vector<int> keycodes;
+    std::vector<Window> windows;
+    for (const LentEntry& entry : Read()) {
+        if (!entry.IsClaim() || entry.SameOwner(self_)) continue;
+        if (windows.empty()) windows = TopLevelWindows(display_);
+        if (!IsGone(entry.owner, entry.token, windows)) keycodes.push_back(entry.keycode);
+    }
+    return keycodes;
+}
+
 void LentKeycodeRecord::AddBinding(int keycode, KeySym lower, KeySym upper) {
     LentEntry entry = self_;
     entry.keycode = keycode;
@@ -248,10 +299,9 @@ void LentKeycodeRecord::AddBinding(int keycode, KeySym lower, KeySym upper) {
 
 void LentKeycodeRecord::DropBindings() {
     std::vector<LentEntry> entries = Read();
-    std::erase_if(entries, [&](const LentEntry& e) {
-        return e.owner == self_.owner && e.token == self_.token && e.keycode != 0;
-    });
+    std::erase_if(entries, [&](const LentEntry& e) { return e.SameOwner(self_) && e.keycode != 0; });
     Write(entries);
+    claimed_.clear();
 }
 
 void LentKeycodeRecord::End() {
@@ -259,8 +309,9 @@ void LentKeycodeRecord::End() {
     entered_ = false;
     ServerGrab grab(display_);
     std::vector<LentEntry> entries = Read();
-    std::erase_if(entries, [&](const LentEntry& e) { return e.owner == self_.owner && e.token == self_.token; });
+    std::erase_if(entries, [&](const LentEntry& e) { return e.SameOwner(self_); });
     Write(entries);
+    claimed_.clear();
 }
 
 }  // namespace drev

@@ -4,12 +4,21 @@
 // next typer that opens the display does it for it.
 //
 // The root window's property _DREV_KEYBOARD_LENT_KEYCODES holds one line
-// per entry, "OWNER TOKEN PID" for an open typer and "OWNER TOKEN PID
-// KEYCODE LOWER UPPER" for a binding it made (numbers in hexadecimal but
-// the process id). OWNER is a window the typer creates, which the server
-// destroys with the typer's connection; it carries TOKEN, so a later
-// window with the same id is not taken for it. A typer is gone when its
-// window is.
+// per entry, "OWNER TOKEN PID" for an open typer, "OWNER TOKEN PID KEYCODE"
+// for a keycode it claimed while the keycode was empty, and "OWNER TOKEN
+// PID KEYCODE LOWER UPPER" for a binding it made on a claimed keycode
+// (numbers in hexadecimal but the process id). OWNER is a window the typer
+// creates, which the server destroys with the typer's connection; it
+// carries TOKEN, so a later window with the same id is not taken for it. A
+// typer is gone when its window is.
+//
+// A claim keeps typers that run at the same time off each other's
+// keycodes: a typer claims an empty keycode, under a server grab, before
+// it binds anything there, and only if no typer still running has claimed
+// it. Cleaning up after a typer that is gone empties only what it could
+// have lent: a keycode it claimed, that is no modifier key, and that still
+// carries exactly its binding. So a forged or stale record cannot empty a
+// key of the layout.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -26,8 +35,12 @@ struct LentEntry {
     std::uint64_t token = 0;
     long pid = 0;           // for whoever reads the record
     int keycode = 0;        // 0: the typer itself
-    KeySym lower = NoSymbol;
+    KeySym lower = NoSymbol;  // NoSymbol: a claim
     KeySym upper = NoSymbol;
+
+    bool IsClaim() const { return keycode != 0 && lower == NoSymbol; }
+    bool IsBinding() const { return keycode != 0 && lower != NoSymbol; }
+    bool SameOwner(const LentEntry& other) const { return owner == other.owner && token == other.token; }
 
     friend bool operator==(const LentEntry&, const LentEntry&) = default;
 };
@@ -71,10 +84,18 @@ public:
     // Enters this typer again after End(); does nothing while it is entered.
     void Enter();
 
-    // Enters a binding about to be made on a spare keycode. A binding that
-    // the record names but the keymap does not carry is left alone.
+    // Claims an empty keycode for this typer's bindings; false when it is
+    // not empty or a typer still running has claimed it. Cheap for a
+    // keycode this typer holds already.
+    bool Claim(int keycode);
+    // Enters a binding about to be made on a claimed keycode. A binding
+    // that the record names but the keymap does not carry is left alone.
     void AddBinding(int keycode, KeySym lower, KeySym upper);
-    // Removes this typer's bindings; the caller holds a ServerGrab.
+    // The keycodes that other typers still running have claimed: their
+    // bindings are not keys of the layout.
+    std::vector<int> KeycodesOfOthers() const;
+    // Removes this typer's bindings and claims; the caller holds a
+    // ServerGrab and has emptied the keycodes.
     void DropBindings();
     // Removes every entry of this typer: nothing is lent, nothing is down.
     void End();
@@ -90,6 +111,7 @@ private:
     Window window_ = 0;
     LentEntry self_;
     bool entered_ = false;
+    std::vector<int> claimed_;
 };
 
 }  // namespace drev

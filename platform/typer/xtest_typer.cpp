@@ -45,14 +45,33 @@ KeySym BindingKeysym(char32_t c) { return c <= 0xFF ? c : 0x1000000 + c; }
 // A keysym's lower and upper case. XConvertCase gives the partners of
 // some Latin-1 letters (ß, µ, ÿ) as bare Unicode code points, which are
 // no keysyms: those become Unicode keysyms.
-struct CaseOf {
+struct Case {
     KeySym lower = NoSymbol;
     KeySym upper = NoSymbol;
+    friend bool operator==(const Case&, const Case&) = default;
+};
+
+Case ConvertCase(KeySym keysym) {
+    Case c;
+    XConvertCase(keysym, &c.lower, &c.upper);
+    for (KeySym* partner : {&c.lower, &c.upper})
+        if (*partner != keysym && xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(*partner)) == 0)
+            *partner += 0x1000000;
+    return c;
+}
+
+// What a spare keycode carries for a keysym: the pair of its lower and
+// upper case where each is the other's partner, else the keysym alone (a
+// title-case letter such as ǅ, or İ, whose small letter is the i of
+// another capital). The same keysym always gives the same binding, and
+// the binding's lower keysym gives it again.
+struct CaseOf : Case {
     explicit CaseOf(KeySym keysym) {
-        XConvertCase(keysym, &lower, &upper);
-        for (KeySym* partner : {&lower, &upper})
-            if (*partner != keysym && xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(*partner)) == 0)
-                *partner += 0x1000000;
+        const Case pair = ConvertCase(keysym);
+        const bool partners = (keysym == pair.lower || keysym == pair.upper) && ConvertCase(pair.lower) == pair &&
+                              ConvertCase(pair.upper) == pair;
+        lower = partners ? pair.lower : keysym;
+        upper = partners ? pair.upper : keysym;
     }
 };
 
@@ -110,7 +129,11 @@ bool XTestTyper::Init(std::string& error) {
         error = "cannot read the keyboard mapping of the X display";
         return false;
     }
-    pool_ = SpareKeycodePool(keymap_.EmptyKeycodes(), options_.bindingHold);
+    // Keycodes that other typers have lent are spare too, once given back.
+    std::vector<int> spare = keymap_.EmptyKeycodes();
+    spare.insert(spare.end(), othersKeycodes_.begin(), othersKeycodes_.end());
+    pool_ = SpareKeycodePool(spare, options_.bindingHold);
+    for (const int keycode : othersKeycodes_) pool_.Withdraw(keycode);
     return true;
 }
 
@@ -119,12 +142,15 @@ bool XTestTyper::LoadKeymap() {
     if (!layout || !keymap_.Load(display_)) return false;
     ++keymapReads_;
     layout_ = std::move(layout);
+    othersKeycodes_ = record_->KeycodesOfOthers();
     FindModifierKeys();
     return true;
 }
 
+// Init may have failed before the record was made: then nothing was
+// typed or lent, and only the connection is left to close.
 XTestTyper::~XTestTyper() {
-    {
+    if (record_) {
         DeferTermination finishFirst;
         ReleaseKeys();
         if (pool_.AnyBound()) {
@@ -203,9 +229,10 @@ void XTestTyper::RestoreIdleBindings() {
 void XTestTyper::WaitUntilHandled() { XSync(display_, False); }
 
 void XTestTyper::ReleaseHeldKeys() noexcept {
+    if (!record_) return;  // not yet started: nothing held, nothing lent
     ReleaseKeys();
     RestoreBindings();
-    if (record_) record_->End();
+    record_->End();
     XSync(display_, False);
 }
 
@@ -307,7 +334,10 @@ void XTestTyper::TypeKeysym(const std::vector<std::uint32_t>& keysyms, KeySym bi
         if (capsOff && !CapsLock()) break;
         for (const std::uint32_t keysym : keysyms) {
             const std::optional<KeyStroke> stroke = layout_->FindKeysym(keysym, capsOff ? withoutCapsLock : locks_);
-            if (stroke && !pool_.Contains(X11Keycode(stroke->evdevCode))) {
+            const int keycode = X11Keycode(stroke ? stroke->evdevCode : 0);
+            const bool othersBinding = std::find(othersKeycodes_.begin(), othersKeycodes_.end(), keycode) !=
+                                       othersKeycodes_.end();
+            if (stroke && !pool_.Contains(keycode) && !othersBinding) {
                 const KeyCode levelThree = stroke->levelThree ? X11Keycode(layout_->levelThreeKey()) : 0;
                 Tap(X11Keycode(stroke->evdevCode), stroke->shift, levelThree, stroke->group, capsOff);
                 return;
@@ -347,7 +377,7 @@ bool XTestTyper::CapsLock() const { return (locks_.lockedModifiers & LockMask) !
 // letters and not for others.
 void XTestTyper::TypeOnSpare(KeySym keysym) {
     const CaseOf binding(keysym);
-    std::optional<SpareKeycodePool::Lease> lease = pool_.Lend(binding.lower);
+    std::optional<SpareKeycodePool::Lease> lease = LendKeycode(binding.lower);
     if (!lease) return;  // no spare keycode on this server: the key is lost
     if (lease->needsBinding) {
         // The keycode's last character must reach its client first.
@@ -368,6 +398,25 @@ void XTestTyper::TypeOnSpare(KeySym keysym) {
     lastBindingUse_ = Clock::now();
     Tap(static_cast<KeyCode>(lease->keycode), keysym != binding.lower, 0, locks_.group,
         CapsLock() && binding.lower != binding.upper);
+}
+
+// A keycode that another typer running now has claimed is its own. While
+// other typers, or the restorer of one that has ended, hold every spare
+// keycode, waits for one of them to give one back.
+std::optional<SpareKeycodePool::Lease> XTestTyper::LendKeycode(unsigned long binding) {
+    const Clock::time_point giveUp = Clock::now() + options_.bindingHold + std::chrono::seconds(2);
+    for (;;) {
+        std::optional<SpareKeycodePool::Lease> lease = pool_.Lend(binding);
+        while (lease && lease->needsBinding && !record_->Claim(lease->keycode)) {
+            pool_.Withdraw(lease->keycode);
+            lease = pool_.Lend(binding);
+        }
+        if (lease || !pool_.AnyWithdrawn() || Clock::now() >= giveUp) return lease;
+        XFlush(display_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        CoreKeymap now;
+        if (now.Load(display_)) pool_.Readmit(now.EmptyKeycodes());
+    }
 }
 
 // Reads the notices first, and gives a keycode back only while the server

@@ -100,6 +100,7 @@ private:
     void LockGroup(int group);
     bool CapsLock() const;
     void RestoreBindings();
+    std::optional<SpareKeycodePool::Lease> LendKeycode(unsigned long binding);
 
     Display* display_;
     Options options_;
@@ -108,6 +109,7 @@ private:
     CoreKeymap keymap_;                         // with our bindings
     SpareKeycodePool pool_;
     std::unique_ptr<LentKeycodeRecord> record_;
+    std::vector<int> othersKeycodes_;  // claimed by other typers running: not the layout's
     KeyCode modifierKeys_[3] = {0, 0, 0};  // Shift, Ctrl, Alt
     int modifierDepth_[3] = {0, 0, 0};      // open groups per modifier
     std::vector<KeyCode> held_;             // in the order pressed

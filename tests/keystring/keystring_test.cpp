@@ -35,22 +35,22 @@ struct ReadCase {
     const char* actions;
 };
 
+// The same case through the reader of Windows-1252 key-strings and of
+// UTF-8 ones.
+void ExpectActions(const ReadResult& read, const ReadCase& c) {
+    SCOPED_TRACE(c.keyString);
+    ASSERT_TRUE(read.ok()) << read.error->reason << " at " << read.error->position;
+    EXPECT_EQ(Brief(read.actions), c.actions);
+}
+
 class ReadsKeyString : public testing::TestWithParam<ReadCase> {};
 
-TEST_P(ReadsKeyString, IntoTheseActions) {
-    SCOPED_TRACE(GetParam().keyString);
-    const ReadResult read = ReadKeyString(GetParam().keyString);
-    ASSERT_TRUE(read.ok()) << read.error->reason << " at " << read.error->position;
-    EXPECT_EQ(Brief(read.actions), GetParam().actions);
-}
+TEST_P(ReadsKeyString, IntoTheseActions) { ExpectActions(ReadKeyString(GetParam().keyString), GetParam()); }
 
 class ReadsUnicodeKeyString : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadsUnicodeKeyString, IntoTheseActions) {
-    SCOPED_TRACE(GetParam().keyString);
-    const ReadResult read = ReadUnicodeKeyString(GetParam().keyString);
-    ASSERT_TRUE(read.ok()) << read.error->reason << " at " << read.error->position;
-    EXPECT_EQ(Brief(read.actions), GetParam().actions);
+    ExpectActions(ReadUnicodeKeyString(GetParam().keyString), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Notation, ReadsKeyString, testing::Values(

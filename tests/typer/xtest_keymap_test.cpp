@@ -72,5 +72,26 @@ TEST(SpareKeycodePoolTest, AfterAKeymapChangeOnlyBindingsStillInPlaceStay) {
     EXPECT_TRUE(pool.Lend('y')->needsBinding);
 }
 
+// Keycodes another typer holds: never lent while withdrawn, kept over a
+// keymap change, lent again once readmitted; one listed twice (empty and
+// claimed by another) is one keycode, never two bindings.
+TEST(SpareKeycodePoolTest, WithdrawnKeycodesWaitForReadmissionAndDuplicatesAreOne) {
+    SpareKeycodePool pool({120, 121, 121});
+    pool.Withdraw(121);
+    EXPECT_TRUE(pool.AnyWithdrawn());
+    EXPECT_EQ(pool.Lend('x')->keycode, 120);
+    EXPECT_EQ(pool.Lend('y')->keycode, 120) << "a withdrawn keycode was lent";
+    pool.Update({120}, {120});
+    EXPECT_TRUE(pool.Contains(121)) << "a withdrawn keycode is still no key of the layout";
+    EXPECT_FALSE(pool.Readmit({122}));
+    EXPECT_TRUE(pool.Readmit({121}));
+    EXPECT_EQ(pool.Lend('z')->keycode, 121);
+    pool.Lend('w', Clock::now() + 2s);
+    EXPECT_EQ(pool.Bindings().size(), 2u) << "keycode 121 holds two bindings";
+    pool.Withdraw(120);
+    pool.Withdraw(121);
+    EXPECT_FALSE(pool.Lend('v')) << "every keycode is withdrawn";
+}
+
 }  // namespace
 }  // namespace drev

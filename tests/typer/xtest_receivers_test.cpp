@@ -1,5 +1,6 @@
-// The X11 backend typing into real applications on a private Xvfb: xterm
-// and a Qt line edit, each reading whole lines as a user's program does.
+// The X11 backend typing into real applications on a private Xvfb: xterm,
+// a Qt line edit and GTK 3 and GTK 4 entries, each reading whole lines as a
+// user's program does.
 // Toolkits translate a key with the keymap they hold when they read it,
 // and reload it when told it changed, so they lose characters that a raw
 // recording client still sees. Each test shares one server and one of
@@ -36,7 +37,8 @@ Cp1252String KeyStringFor(const std::string& text) {
     return keyString.value_or("");
 }
 
-constexpr LineReceiver::Kind kBothKinds[] = {LineReceiver::Kind::Xterm, LineReceiver::Kind::Qt};
+constexpr LineReceiver::Kind kAllKinds[] = {LineReceiver::Kind::Xterm, LineReceiver::Kind::Qt,
+                                            LineReceiver::Kind::Gtk3, LineReceiver::Kind::Gtk4};
 
 class ReceiversTest : public ::testing::Test {
 protected:
@@ -99,7 +101,7 @@ TEST_F(ReceiversTest, FirstTypingAfterAKeymapLoadAndAfterPCKeysArrivesWhole) {
     const std::string text = "a\u00BD\u00FC\u00A5b";
     const char* runs[] = {"first typing on a new server", "after a PC key", "after a PC key", "after a PC key",
                           "after setxkbmap typed on the PC keyboard"};
-    for (LineReceiver::Kind kind : kBothKinds) {
+    for (LineReceiver::Kind kind : kAllKinds) {
         ASSERT_NO_FATAL_FAILURE(StartDesktop({kind}));
         LineReceiver& receiver = *receivers_.front();
         std::string error;
@@ -113,6 +115,31 @@ TEST_F(ReceiversTest, FirstTypingAfterAKeymapLoadAndAfterPCKeysArrivesWhole) {
                       0);
             EXPECT_EQ(receiver.NextLine(), text) << receiver.Name() << ", " << run;
         }
+    }
+}
+
+// On a layout without Latin letters (ru), a text that needs spare
+// keycodes, then the layout loaded again (setxkbmap ru), then random ASCII
+// text, ten times over: a GTK 3 entry, which reloads its keymap in its own
+// time, receives every line whole.
+TEST_F(ReceiversTest, TextAfterTheLayoutIsLoadedAgainArrivesWholeInGtk3) {
+    ASSERT_NO_FATAL_FAILURE(StartDesktop({LineReceiver::Kind::Gtk3}));
+    LineReceiver& receiver = *receivers_.front();
+    LoadLayouts("ru");
+    const std::string first =
+        "The quick brown fox jumps over the lazy dog 1234567890 THE END, and more text to make it long!!";
+    const std::string second = "q8J0)x;Lm2 vR7t.Ka,Wz5!pN9c?Hy3 uB6e:Gi1*fD4=oS%jX&wT-rQ/hV@lM$sA#nC_bF'kY<gZ>dE|a~";
+    const auto type = [&](const std::string& text) {
+        return test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", test::BracedText(text), "{ENTER}"},
+                         {"DISPLAY=" + Display()});
+    };
+    for (int run = 1; run <= 10; ++run) {
+        ASSERT_TRUE(receiver.Focus(control_));
+        EXPECT_EQ(type(first), 0);
+        EXPECT_EQ(receiver.NextLine(), first) << "run " << run;
+        LoadLayouts("ru");
+        EXPECT_EQ(type(second), 0);
+        EXPECT_EQ(receiver.NextLine(), second) << "run " << run << ", after setxkbmap ru";
     }
 }
 
@@ -131,7 +158,8 @@ struct LayoutRow {
 // what the keymap has in any group or level is typed there, with no
 // keymap change: a group switch for the key and back, or AltGr.
 TEST_F(ReceiversTest, EveryLayoutAndGroupArrivesExactlyAndBorrowsOnlyForWhatItLacks) {
-    ASSERT_NO_FATAL_FAILURE(StartDesktop({LineReceiver::Kind::Xterm, LineReceiver::Kind::Qt}));
+    ASSERT_NO_FATAL_FAILURE(StartDesktop({LineReceiver::Kind::Xterm, LineReceiver::Kind::Qt,
+                                          LineReceiver::Kind::Gtk3, LineReceiver::Kind::Gtk4}));
     const LayoutRow rows[] = {{"us", 0},       {"de", 0},       {"fr", 0},       {"us,ru", 0},    {"us,ru", 1},
                               {"us,ru,de", 0}, {"us,ru,de", 1}, {"us,ru,de", 2}, {"us,de,fr", 2},
                               {"us,ru,de,fr", 3}};
@@ -170,7 +198,8 @@ TEST_F(ReceiversTest, MoreLackingCharactersThanSpareKeycodesInOneKeyString) {
     const std::string windows1252 =
         "\u20AC\u2013\u2014\u201C\u201D\u2018\u2019\u2026\u2020\u2021\u2022\u2122\u0161\u0160\u017E\u017D"
         "\u0153\u0152\u0178\u0192\u2030\u2039\u203A";
-    ASSERT_NO_FATAL_FAILURE(StartDesktop({LineReceiver::Kind::Xterm, LineReceiver::Kind::Qt}));
+    ASSERT_NO_FATAL_FAILURE(StartDesktop({LineReceiver::Kind::Xterm, LineReceiver::Kind::Qt,
+                                          LineReceiver::Kind::Gtk3, LineReceiver::Kind::Gtk4}));
     std::string error;
     auto typer = XTestTyper::Open(Display().c_str(), error);
     ASSERT_NE(typer, nullptr) << error;

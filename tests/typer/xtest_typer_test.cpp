@@ -304,6 +304,39 @@ TEST_F(XTestTyperTest, MoreMissingCharactersThanSpareKeycodesAllArriveAsGiven) {
     ExpectKeyboardAsBefore();
 }
 
+// What a client inserts for the key presses of `events`.
+std::string InsertedText(const KeyRecorder::Events& events) {
+    std::string typed;
+    for (const auto& key : events)
+        if (key.press) typed += key.text;
+    return typed;
+}
+
+// Characters outside Windows-1252, beyond the BMP too, arrive through
+// Unicode keysyms on spare keycodes; the layout's own keys stay in use.
+TEST_F(XTestTyperTest, AnyUnicodeCharacterArrivesAsGiven) {
+    const std::string texts[] = {"Жщ Ωλ→∑≠", "中文かな한글", "😀𝄞🇩🇪", "ŝĉĝ ǅ ẞß İı", "a€ü"};
+    {
+        auto typer = OpenTyper();
+        ASSERT_NE(typer, nullptr);
+        for (const std::string& text : texts) {
+            const ReadResult read = ReadUnicodeKeyString(text);
+            ASSERT_TRUE(read.ok()) << text;
+            recorder_->Clear();
+            typer->Perform(read.actions);
+            const std::size_t characters = read.actions.size();
+            auto events = recorder_->WaitUntil([&](const KeyRecorder::Events& e) {
+                return KeyRecorder::AllReleased(e) &&
+                       static_cast<std::size_t>(std::count_if(e.begin(), e.end(), [](auto& k) {
+                           return k.press && !k.text.empty();
+                       })) >= characters;
+            });
+            EXPECT_EQ(InsertedText(events), text);
+        }
+    }
+    ExpectKeyboardAsBefore();
+}
+
 TEST_F(XTestTyperTest, BindingsStayWhileTypingGoesOnAndGoBackAfterAPause) {
     // Long enough that a loaded machine reads the key back within it.
     constexpr auto hold = 1s;
@@ -358,7 +391,7 @@ TEST_F(XTestTyperTest, FollowsAKeymapChangedByAnotherClient) {
     EXPECT_EQ(changed[(aKey - min) * width], static_cast<KeySym>(XK_udiaeresis)) << "the other client's change was undone";
     XChangeKeyboardMapping(control_, aKey, width, oldRow.data(), 1);
     XSync(control_, False);
-    EXPECT_EQ(KeyboardMapping(control_), mappingBefore_);
+    ExpectKeyboardAsBefore();
 }
 
 // Every named key of the notation arrives as the keysym that every
@@ -449,6 +482,27 @@ TEST(XTestTyperOpenTest, NoDisplayGivesOneClearMessage) {
     EXPECT_NE(error.find("X11"), std::string::npos) << error;
     EXPECT_NE(error.find("--backend uinput"), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+// A server without XTEST: the typer says so in one line and cleans up
+// after itself; drev-type ends with that line and status 1.
+TEST(XTestTyperOpenTest, AServerWithoutXTestGivesOneLine) {
+    std::string error;
+    auto server = XvfbServer::Start(error, {.withoutExtension = "XTEST"});
+    ASSERT_NE(server, nullptr) << error;
+    EXPECT_EQ(XTestTyper::Open(server->DisplayName().c_str(), error), nullptr);
+    EXPECT_NE(error.find("lacks the XTEST extension"), std::string::npos) << error;
+#ifdef DREV_TYPE_PATH
+    test::TemporaryFolder folder;
+    const std::filesystem::path said = folder.Path() / "stderr";
+    const int status = test::Run({"sh", "-c", std::string(DREV_TYPE_PATH) + " --backend xtest a 2>'" +
+                                                  said.string() + "'"},
+                                 {"DISPLAY=" + server->DisplayName()});
+    EXPECT_EQ(status, 1);
+    const std::string message = ReadFile(said);
+    EXPECT_EQ(message.rfind("drev-type: X display", 0), 0u) << message;
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+#endif
 }
 
 // Starts xtest_hold_helper, which types `keyString` and idles with its
@@ -588,7 +642,82 @@ TEST_F(XTestTyperTest, CleaningUpLeavesALiveRunsBindingOfTheSameCharacterAlone) 
     EXPECT_EQ(LentRecord(control_), "");
 }
 
+// Appends lines to the typers' record, as a run that is gone (its owner
+// window 1 does not exist) or someone else could have left them.
+void AppendToRecord(Display* display, const std::string& lines) {
+    XChangeProperty(display, DefaultRootWindow(display), XInternAtom(display, "_DREV_KEYBOARD_LENT_KEYCODES", False),
+                    XA_STRING, 8, PropModeAppend, reinterpret_cast<const unsigned char*>(lines.data()),
+                    static_cast<int>(lines.size()));
+    XSync(display, False);
+}
+
+// A record naming keys of the layout with their own keysyms, a modifier
+// even with a claim: the next typer empties none of them.
+TEST_F(XTestTyperTest, AForgedRecordEmptiesNoKeyOfTheLayoutNorAModifier) {
+    std::string forged;
+    for (const int keycode : {38, 36, 50}) {
+        int width = 0;
+        KeySym* row = XGetKeyboardMapping(control_, static_cast<KeyCode>(keycode), 1, &width);
+        ASSERT_NE(row, nullptr);
+        char line[96];
+        std::snprintf(line, sizeof line, "1 5eed 99999 %x %lx %lx\n", static_cast<unsigned>(keycode), row[0],
+                      row[1] != NoSymbol ? row[1] : row[0]);
+        forged += line;
+        XFree(row);
+    }
+    forged += "1 5eed 99999 32\n";  // a claim of Shift_L's keycode 50
+    AppendToRecord(control_, forged);
+    {
+        auto typer = OpenTyper();
+        ASSERT_NE(typer, nullptr);
+        EXPECT_EQ(typer->RecoveredKeycodes(), 0);
+        EXPECT_EQ(KeyboardMapping(control_), mappingBefore_);
+        EXPECT_EQ(Type(*typer, "+a{ENTER}", 3), (Tokens{"Shift_L", "S-A", "~A", "~Shift_L", "Return", "~Return"}));
+    }
+    ExpectKeyboardAsBefore();
+    EXPECT_EQ(LentRecord(control_), "") << "the gone run's lines stay";
+}
+
 #ifdef DREV_TYPE_PATH
+// Two drev-type processes typing characters the layout lacks at the same
+// time into one window: neither takes the other's keycodes, so every
+// character arrives as typed, and the keymap is as before after both.
+TEST_F(XTestTyperTest, TwoDrevTypesAtOnceKeepOffEachOthersKeycodes) {
+    const std::string first = "åäöÅÄÖ", second = "½¼¾§¶Жж";
+    std::string firstText, secondText;
+    for (int i = 0; i < 20; ++i) firstText += first, secondText += second;
+    const std::vector<std::string> environment = {"DISPLAY=" + server_->DisplayName()};
+    test::ChildProcess one(Spawn({DREV_TYPE_PATH, "--backend", "xtest", "--", firstText}, environment));
+    test::ChildProcess two(Spawn({DREV_TYPE_PATH, "--backend", "xtest", "--", secondText}, environment));
+    ASSERT_GT(one.Pid(), 0);
+    ASSERT_GT(two.Pid(), 0);
+    EXPECT_EQ(one.Signal(0), 0);
+    EXPECT_EQ(two.Signal(0), 0);
+    const std::size_t characters = 20 * (6 + 7);
+    const auto events = recorder_->WaitUntil([&](const KeyRecorder::Events& e) {
+        return static_cast<std::size_t>(std::count_if(e.begin(), e.end(), [](auto& k) {
+                   return k.press && !k.text.empty();
+               })) >= characters && KeyRecorder::AllReleased(e);
+    });
+    // Each text in its own order, however the two interleave.
+    std::string fromFirst, fromSecond, other;
+    std::size_t at = 0;
+    const std::string typed = InsertedText(events);
+    while (at < typed.size()) {
+        const std::size_t start = at;
+        DecodeUtf8(typed, at);
+        if (at == start) break;
+        const std::string character = typed.substr(start, at - start);
+        (first.find(character) != std::string::npos ? fromFirst
+         : second.find(character) != std::string::npos ? fromSecond : other) += character;
+    }
+    EXPECT_EQ(fromFirst, firstText);
+    EXPECT_EQ(fromSecond, secondText);
+    EXPECT_EQ(other, "");
+    ExpectKeyboardAsBefore();
+    EXPECT_EQ(LentRecord(control_), "");
+}
+
 // The program itself killed with SIGKILL in the middle of its work; the
 // next drev-type gives back what it left bound.
 TEST_F(XTestTyperTest, DrevTypeKilledWithSigkillIsCleanedUpAfterByTheNextDrevType) {

@@ -10,6 +10,24 @@ namespace {
 
 constexpr const char* FocusMark = "[focus]";
 
+struct KindName {
+    LineReceiver::Kind kind;
+    const char* name;
+    const char* titlePrefix;
+};
+constexpr KindName KindNames[] = {
+    {LineReceiver::Kind::Xterm, "xterm", "drev-xterm-"},
+    {LineReceiver::Kind::Qt, "Qt line edit", "drev-qt-"},
+    {LineReceiver::Kind::Gtk3, "GTK 3 entry", "drev-gtk3-"},
+    {LineReceiver::Kind::Gtk4, "GTK 4 entry", "drev-gtk4-"},
+};
+
+const KindName& NameOf(LineReceiver::Kind kind) {
+    for (const KindName& known : KindNames)
+        if (known.kind == kind) return known;
+    return KindNames[0];
+}
+
 // Every line of the file that is no focus mark, and how many marks.
 std::vector<std::string> Lines(const std::filesystem::path& file, std::size_t* focusMarks = nullptr) {
     std::istringstream text(ReadFile(file));
@@ -30,9 +48,10 @@ std::unique_ptr<LineReceiver> LineReceiver::Start(Kind kind, const std::string& 
     std::unique_ptr<LineReceiver> receiver(new LineReceiver(kind));
     const std::filesystem::path folder = receiver->folder_.Path();
     const std::filesystem::path lines = folder / "lines", ready = folder / "ready";
-    const std::string title = std::string(kind == Kind::Xterm ? "drev-xterm-" : "drev-qt-") +
-                              std::to_string(getpid()) + "-" + folder.filename().string();
-    const std::vector<std::string> env = {"DISPLAY=" + displayName, "LC_ALL=C.UTF-8"};
+    const std::string title = std::string(NameOf(kind).titlePrefix) + std::to_string(getpid()) + "-" +
+                              folder.filename().string();
+    const std::vector<std::string> env = {"DISPLAY=" + displayName, "LC_ALL=C.UTF-8", "GDK_BACKEND=x11",
+                                          "NO_AT_BRIDGE=1", "GTK_A11Y=none"};
     if (kind == Kind::Xterm) {
         // The shell reads whole lines, as a program in a terminal does.
         const std::string shellLine = "stty -echo; : > '" + ready.string() +
@@ -40,6 +59,11 @@ std::unique_ptr<LineReceiver> LineReceiver::Start(Kind kind, const std::string& 
                                       lines.string() + "'; done";
         receiver->pid_ = Spawn({"xterm", "-u8", "-xrm", "XTerm*utf8: 1", "-title", title, "-geometry",
                                 "100x10+0+0", "-e", "sh", "-c", shellLine},
+                               env, true);
+    } else if (kind == Kind::Gtk3 || kind == Kind::Gtk4) {
+        // The system's Python, which has the GTK bindings.
+        receiver->pid_ = Spawn({"/usr/bin/python3", GTK_ENTRY_RECEIVER, kind == Kind::Gtk3 ? "3" : "4", title,
+                                lines.string()},
                                env, true);
     } else {
 #ifdef QT_LINE_RECEIVER
@@ -60,7 +84,7 @@ std::unique_ptr<LineReceiver> LineReceiver::Start(Kind kind, const std::string& 
     }
     const bool up = WaitFor([&] { return (receiver->window_ = FindWindowNamed(display, title)) != 0; },
                             std::chrono::seconds(30)) &&
-                    (kind == Kind::Qt ||
+                    (kind != Kind::Xterm ||
                      WaitFor([&] { return std::filesystem::exists(ready); }, std::chrono::seconds(30)));
     XCloseDisplay(display);
     if (!up) {
@@ -71,6 +95,8 @@ std::unique_ptr<LineReceiver> LineReceiver::Start(Kind kind, const std::string& 
 }
 
 LineReceiver::~LineReceiver() { Stop(pid_); }
+
+const char* LineReceiver::Name() const { return NameOf(kind_).name; }
 
 std::size_t LineReceiver::FocusCount() const {
     std::size_t marks = 0;

@@ -1,6 +1,7 @@
 // Real applications that receive typed lines, so that a test sees what a
-// user sees: xterm, whose shell reads the lines, and a Qt line edit
-// (qt_line_receiver). Toolkits read keymap changes in their own way and
+// user sees: xterm, whose shell reads the lines, a Qt line edit
+// (qt_line_receiver) and GTK 3 and GTK 4 entries
+// (tests/support/receivers/gtk_entry_receiver.py). Toolkits read keymap changes in their own way and
 // time, and lose characters where a raw Xlib client does not.
 #pragma once
 
@@ -19,7 +20,7 @@ namespace drev::test {
 
 class LineReceiver {
 public:
-    enum class Kind { Xterm, Qt };
+    enum class Kind { Xterm, Qt, Gtk3, Gtk4 };
 
     // Starts the application on the display and waits until its window is
     // up; nullptr and a message when it cannot.
@@ -28,7 +29,7 @@ public:
     LineReceiver(const LineReceiver&) = delete;
     LineReceiver& operator=(const LineReceiver&) = delete;
 
-    const char* Name() const { return kind_ == Kind::Xterm ? "xterm" : "Qt line edit"; }
+    const char* Name() const;
 
     // Gives the application the keyboard focus and waits until it has it.
     bool Focus(Display* control);

@@ -41,7 +41,7 @@ std::string UsePrivateRuntimeDir() {
 // taken by another server between the check and the start, and a test
 // would then type into the other one's windows; the server chooses where
 // it binds its sockets, so servers started side by side never share one.
-int StartOnFreeNumber(bool resetWhenIdle, pid_t& pid) {
+int StartOnFreeNumber(const XvfbOptions& options, pid_t& pid) {
     int ready[2];
     if (pipe(ready) != 0) return -1;
     const std::string fd = std::to_string(ready[1]);
@@ -49,7 +49,8 @@ int StartOnFreeNumber(bool resetWhenIdle, pid_t& pid) {
                                      "-screen", "0", "1024x768x24"};
     // -noreset: without it the server resets its keymap and costs a
     // start-up whenever the last client leaves.
-    if (!resetWhenIdle) argv.push_back("-noreset");
+    if (!options.resetWhenIdle) argv.push_back("-noreset");
+    if (!options.withoutExtension.empty()) argv.insert(argv.end(), {"-extension", options.withoutExtension.c_str()});
     argv.push_back(nullptr);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
@@ -87,7 +88,7 @@ std::unique_ptr<XvfbServer> XvfbServer::Start(std::string& error, XvfbOptions op
     std::string runtimeDir = UsePrivateRuntimeDir();
     for (int attempt = 0; attempt < 3; ++attempt) {
         pid_t pid = -1;
-        const int number = StartOnFreeNumber(options.resetWhenIdle, pid);
+        const int number = StartOnFreeNumber(options, pid);
         if (number < 0) continue;
         return std::unique_ptr<XvfbServer>(new XvfbServer(pid, ":" + std::to_string(number), runtimeDir));
     }

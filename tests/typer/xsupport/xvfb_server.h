@@ -12,6 +12,8 @@ struct XvfbOptions {
     // As a bare X session does: the server resets whenever its last client
     // leaves. Tests that type want one state throughout.
     bool resetWhenIdle = false;
+    // An extension the server goes without ("XTEST"), as some servers do.
+    std::string withoutExtension{};
 };
 
 class XvfbServer {
