@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #ifdef DREV_HAVE_QT_TYPER
@@ -46,26 +47,18 @@ struct TyperResult {
 };
 
 TyperResult OpenExplicitTyper(TyperKind kind, const TyperOpeners& openers, const Session& session) {
+    if (kind == TyperKind::Auto) kind = TyperKind::Qt;
     TyperResult result;
+    result.name = TyperName(kind);
     std::string error;
     switch (kind) {
     case TyperKind::XTest:
-        result.name = "xtest";
         result.typer = openers.xtest(session.display.empty() ? nullptr : session.display.c_str(), error);
         break;
-    case TyperKind::UInput:
-        result.name = "uinput";
-        result.typer = openers.uinput(error, result.report);
-        break;
-    case TyperKind::Wayland:
-        result.name = "wayland";
-        result.typer = openers.wayland(error);
-        break;
+    case TyperKind::UInput: result.typer = openers.uinput(error, result.report); break;
+    case TyperKind::Wayland: result.typer = openers.wayland(error); break;
     case TyperKind::Qt:
-    case TyperKind::Auto:
-        result.name = "qt";
-        result.typer = openers.qt();
-        break;
+    case TyperKind::Auto: result.typer = openers.qt(); break;
     }
     if (!result.typer) result.error = "cannot type through " + result.name + ": " + error;
     return result;
@@ -109,38 +102,50 @@ TyperResult OpenAutomaticTyper(const TyperOpeners& openers, const Session& sessi
 }
 
 // The sources behind --port keyboard:NAME. --port keyboard takes the first
-// that fits the session. A source may set the typer as well (the typer of
-// keyboard:evdev is the virtual keyboard the other keys go through).
-using OpenKeyboardSource = std::unique_ptr<ChordKeySource> (*)(const SourceOpeners& openers,
-                                                              SimulatedKeyboardPort& wiring,
-                                                              const ProgramOptions& options, const Session& session,
-                                                              Backends& backends, TyperReport& report,
-                                                              std::string& error);
+// that fits the session.
+using OpenKeyboardSource = OpenedSource (*)(const SourceOpeners& openers, SimulatedKeyboardPort& wiring,
+                                            const ProgramOptions& options, const Session& session,
+                                            std::string& error);
 
 struct KeyboardSource {
     std::string_view name;
     bool (*fits)(const Session& session);
     OpenKeyboardSource open;
-    bool ownTyper = false;  // types on its own virtual keyboard, through uinput
+    bool readsInputDevices;
+    // The typer it brings along (its opener hands it back); any other asked
+    // for is refused.
+    std::optional<TyperKind> ownTyper;
+    // A typer whose keys it would read back as chord keys, refused.
+    std::optional<TyperKind> readsBack;
+    std::string_view refusal;  // the line refusing a typer, after "--port keyboard:NAME "
 };
 
 constexpr std::array KeyboardSources{
     KeyboardSource{"x11", [](const Session& session) { return session.IsX11(); },
                    [](const SourceOpeners& openers, SimulatedKeyboardPort& wiring, const ProgramOptions& options,
-                      const Session& session, Backends&, TyperReport&,
-                      std::string& error) -> std::unique_ptr<ChordKeySource> {
-                       if (!openers.x11) return nullptr;
-                       return openers.x11(wiring, options.toggleKey, session, error);
-                   }},
+                      const Session& session, std::string& error) -> OpenedSource {
+                       OpenedSource opened;
+                       if (openers.x11) opened.source = openers.x11(wiring, options.toggleKey, session, error);
+                       return opened;
+                   },
+                   false, std::nullopt, TyperKind::UInput,
+                   "with --typer uinput would take the keys this program types as chord keys (its virtual "
+                   "keyboard is one more keyboard of the session); use --typer xtest or leave --typer out"},
     KeyboardSource{"evdev", [](const Session& session) { return !session.IsX11(); },
                    [](const SourceOpeners& openers, SimulatedKeyboardPort& wiring, const ProgramOptions& options,
-                      const Session&, Backends& backends, TyperReport& report,
-                      std::string& error) -> std::unique_ptr<ChordKeySource> {
-                       if (!openers.evdevKeyboards) return nullptr;
-                       return openers.evdevKeyboards(wiring, options.toggleKey, backends.typer, report, error);
+                      const Session&, std::string& error) -> OpenedSource {
+                       if (!openers.evdevKeyboards) return {};
+                       return openers.evdevKeyboards(wiring, options.toggleKey, error);
                    },
-                   true},
+                   true, TyperKind::UInput, std::nullopt,
+                   "types through its own virtual keyboard on /dev/uinput; use --typer uinput or leave --typer "
+                   "out"},
 };
+
+bool RefusesTyper(const KeyboardSource& source, TyperKind typer) {
+    if (typer == TyperKind::Auto) return false;
+    return (source.ownTyper && typer != *source.ownTyper) || (source.readsBack && typer == *source.readsBack);
+}
 
 const KeyboardSource* FindKeyboardSource(const PortChoice& port, const Session& session) {
     for (const KeyboardSource& source : KeyboardSources)
@@ -156,8 +161,7 @@ std::string WithoutX11(const Session& session) {
 // The typers whose keys come back to this program through the window
 // system as real keys: the practice keyboard would read the typed f, d, s,
 // j, k, l as chord keys.
-constexpr std::pair<TyperKind, std::string_view> TypersThroughTheWindowSystem[] = {
-    {TyperKind::XTest, "xtest"}, {TyperKind::UInput, "uinput"}, {TyperKind::Wayland, "wayland"}};
+constexpr TyperKind TypersThroughTheWindowSystem[] = {TyperKind::XTest, TyperKind::UInput, TyperKind::Wayland};
 
 void Fail(BackendChoice& choice, std::string_view line) {
     choice.messages.push_back(Line(line));
@@ -171,7 +175,7 @@ bool ReadsInputDevices(const ProgramOptions& options, const Session& session) {
     if (options.port.kind == PortKind::Evdev) return true;
     const KeyboardSource* source =
         options.port.kind == PortKind::Keyboard ? FindKeyboardSource(options.port, session) : nullptr;
-    return source != nullptr && source->name == "evdev";
+    return source != nullptr && source->readsInputDevices;
 }
 
 BackendChoice ChoosePort(const ProgramOptions& options, PortSyscalls& syscalls) {
@@ -214,24 +218,21 @@ void ChooseSource(BackendChoice& choice, const ProgramOptions& options, const So
         return;
     }
     const std::string name = "keyboard:" + std::string(source->name);
-    if (source->ownTyper && options.typer != TyperKind::Auto && options.typer != TyperKind::UInput) {
-        Fail(choice, "--port " + name +
-                         " types through its own virtual keyboard on /dev/uinput; use --typer uinput or "
-                         "leave --typer out");
-        return;
-    }
-    if (!source->ownTyper && options.typer == TyperKind::UInput) {
-        Fail(choice, "--port " + name + " with --typer uinput would take the keys this program types as chord "
-                         "keys (its virtual keyboard is one more keyboard of the session); use --typer xtest or "
-                         "leave --typer out");
+    if (RefusesTyper(*source, options.typer)) {
+        Fail(choice, "--port " + name + " " + std::string(source->refusal));
         return;
     }
     std::string error = "this build has no " + name + " source";
-    choice.backends.source =
-        source->open(openers, wiring, options, session, choice.backends, choice.sourceTyperReport, error);
-    if (!choice.backends.source) {
+    OpenedSource opened = source->open(openers, wiring, options, session, error);
+    if (!opened.source) {
         Fail(choice, "cannot take the chord keys of the PC keyboard (" + name + "): " + error);
         return;
+    }
+    choice.backends.source = std::move(opened.source);
+    if (source->ownTyper) {
+        choice.sourceTyper = std::move(opened.typer);
+        choice.sourceTyperName = TyperName(*source->ownTyper);
+        choice.sourceTyperReport = std::move(opened.typerReport);
     }
     choice.portDescription = name;
 }
@@ -241,9 +242,9 @@ void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
     if (choice.exitStatus != 0 || !choice.backends.port) return;
 
     if (choice.practice)
-        for (const auto& [kind, name] : TypersThroughTheWindowSystem)
+        for (TyperKind kind : TypersThroughTheWindowSystem)
             if (options.typer == kind) {
-                Fail(choice, "--typer " + std::string(name) +
+                Fail(choice, "--typer " + std::string(TyperName(kind)) +
                                  " cannot be used with the practice keyboard, which would read the keys it types "
                                  "back as chord keys; use --port keyboard to type with chords into every "
                                  "application, or --typer qt, or a chord keyboard on a parallel port");
@@ -251,11 +252,9 @@ void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
             }
 
     TyperResult typer;
-    if (choice.backends.typer) {
-        // The source's own: keyboard:evdev types on the virtual keyboard
-        // its other keys go through, so that they stay in order.
-        typer.typer = std::move(choice.backends.typer);
-        typer.name = "uinput";
+    if (choice.sourceTyper) {
+        typer.typer = std::move(choice.sourceTyper);
+        typer.name = std::move(choice.sourceTyperName);
         typer.report = std::move(choice.sourceTyperReport);
     } else if (options.typer != TyperKind::Auto)
         typer = OpenExplicitTyper(options.typer, openers, session);
@@ -388,15 +387,14 @@ SourceOpeners DefaultSourceOpeners() {
     };
 #endif
 #ifdef DREV_HAVE_EVDEV
-    openers.evdevKeyboards = [](SimulatedKeyboardPort& wiring, ToggleKey toggle, std::unique_ptr<KeyActionSink>& typer,
-                                TyperReport& report, std::string& error) -> std::unique_ptr<ChordKeySource> {
+    openers.evdevKeyboards = [](SimulatedKeyboardPort& wiring, ToggleKey toggle, std::string& error) -> OpenedSource {
         std::unique_ptr<UinputDevice> uinput = OpenUinputDevice(UinputPath, error);
-        if (!uinput) return nullptr;
+        if (!uinput) return {};
         TakenKeyboards taken = TakeKeyboards(wiring, toggle, RealEvdevSyscalls(), std::move(uinput),
                                              UinputTyperOptions(), error);
-        if (taken.typer) report = ReportOf(*taken.typer);
-        typer = std::move(taken.typer);
-        return std::move(taken.source);
+        if (!taken.typer) return {};
+        TyperReport report = ReportOf(*taken.typer);
+        return {std::move(taken.source), std::move(taken.typer), std::move(report)};
     };
     openers.pad = [](SimulatedKeyboardPort& wiring, const std::string& device,
                      const std::optional<ChordKeyCodes>& keys, std::string& error) -> std::unique_ptr<ChordKeySource> {

@@ -73,6 +73,15 @@ struct Session {
 
 Session SessionFromEnvironment();
 
+// A source as its opener hands it back, with the typer it brings along, if
+// any: one whose other keys go on through a keyboard of its own has the
+// chords typed there too, so that both reach the desktop in order.
+struct OpenedSource {
+    std::unique_ptr<ChordKeySource> source;  // null: it cannot be had
+    std::unique_ptr<KeyActionSink> typer;    // null: it brings none
+    TyperReport typerReport;
+};
+
 // Where chord-key sources come from: the program's own are
 // DefaultSourceOpeners(). A failing opener returns null and sets error to
 // one line. A missing one stands for a source this build lacks.
@@ -85,12 +94,8 @@ struct SourceOpeners {
     // --port keyboard:x11: every keyboard of the X11 session.
     KeyboardSourceOpener x11;
     // --port keyboard:evdev: every keyboard in /dev/input. Their other keys
-    // go on through a virtual keyboard, on which the chords are typed too:
-    // the opener sets `typer` to the typer on it.
-    std::function<std::unique_ptr<ChordKeySource>(SimulatedKeyboardPort& wiring, ToggleKey toggle,
-                                                  std::unique_ptr<KeyActionSink>& typer, TyperReport& report,
-                                                  std::string& error)>
-        evdevKeyboards;
+    // go on through a virtual keyboard, and it brings the uinput typer on it.
+    std::function<OpenedSource(SimulatedKeyboardPort& wiring, ToggleKey toggle, std::string& error)> evdevKeyboards;
     // --port evdev:DEVICE: a chord pad, its chord keys named or its first six.
     std::function<std::unique_ptr<ChordKeySource>(SimulatedKeyboardPort& wiring, const std::string& device,
                                                   const std::optional<ChordKeyCodes>& keys, std::string& error)>
@@ -109,7 +114,10 @@ struct BackendChoice {
     int exitStatus = 0;                 // 1: the chosen port, source or typer cannot be used
     std::string portDescription;
     std::string typerName;  // as --typer names it: "xtest", "uinput", "wayland", "qt"
-    TyperReport sourceTyperReport;  // of a typer the source brought along
+    // The typer the source brought along, until the typer's step uses it.
+    std::unique_ptr<KeyActionSink> sourceTyper;
+    std::string sourceTyperName;  // as --typer names it
+    TyperReport sourceTyperReport;
     bool practice = false;  // the practice keyboard: typing goes into this program's windows
     bool noParallelPort = false;  // "auto" found no parallel port at all
 };
@@ -124,8 +132,8 @@ BackendChoice ChoosePort(const ProgramOptions& options, PortSyscalls& syscalls);
 void ChooseSource(BackendChoice& choice, const ProgramOptions& options,
                   const SourceOpeners& openers, const Session& session);
 
-// Third step: the typer, and the one line on what is used. Does nothing
-// after a failure.
+// Third step: the typer (the one the source brought along, if it did), and
+// the one line on what is used. Does nothing after a failure.
 void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
                  const TyperOpeners& openers, const Session& session);
 

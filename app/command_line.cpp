@@ -195,6 +195,12 @@ void ApplySettings(const SettingsValues& settings, CommandLineOutcome& outcome) 
 
 }  // namespace
 
+std::string_view TyperName(TyperKind kind) {
+    for (const NamedTyper& named : NamedTypers)
+        if (kind == named.kind) return named.name;
+    return {};
+}
+
 std::vector<std::string_view> SettingNames() {
     std::vector<std::string_view> names;
     for (const ValueOption& option : ValueOptions)

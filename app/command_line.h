@@ -24,6 +24,9 @@ enum class TyperKind { Auto, XTest, UInput, Wayland, Qt };
 
 inline constexpr std::string_view TyperValues = "auto, xtest, uinput, wayland, qt";
 
+// The typer's name as --typer takes it: "xtest", "uinput"...
+std::string_view TyperName(TyperKind kind);
+
 struct ProgramOptions {
     PortChoice port;
     TyperKind typer = TyperKind::Auto;

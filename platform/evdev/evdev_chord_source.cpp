@@ -208,10 +208,7 @@ void EvdevChordSource::ReadDevice(EvdevDevice& device) {
         const bool wasOn = filter_->ChordModeOn();
         filter_->Filter(device.Fd(), frame, out_);
         if (!Write(out_)) return;
-        if (filter_->ChordModeOn() != wasOn) {
-            ShowLights();
-            if (events_ != nullptr) events_->ChordModeChanged(!wasOn);
-        }
+        if (filter_->ChordModeOn() != wasOn) ChordModeSwitched(!wasOn);
         if (EmergencyHeld(device))
             End("emergency exit " + std::string(EmergencyKeysText) + ": every device and every key given back");
     });
@@ -298,6 +295,19 @@ void EvdevChordSource::GiveEverythingBack() noexcept {
         ShowLights(*device, false);  // Scroll Lock the desktop's again
         device->LetGo();
     }
+}
+
+bool EvdevChordSource::SetChordModeOn(bool on) {
+    const bool wasOn = filter_->ChordModeOn();
+    if (!filter_->SetChordModeOn(on)) return false;
+    if (on != wasOn) ChordModeSwitched(on);
+    return true;
+}
+
+// By the toggle key or from elsewhere.
+void EvdevChordSource::ChordModeSwitched(bool on) {
+    ShowLights();
+    if (events_ != nullptr) events_->ChordModeChanged(on);
 }
 
 void EvdevChordSource::ReadLights() {

@@ -95,6 +95,9 @@ public:
     void Resume() override;
     std::string Where() const override;
     bool ChordModeOn() const override { return filter_->ChordModeOn(); }
+    // PC keyboards: as the toggle key does (Scroll Lock lit while on); false
+    // for a chord pad, which has no toggle key.
+    bool SetChordModeOn(bool on) override;
 
     // The chord keys A to F: the pad's, or F D S J K L.
     const ChordKeyCodes& ChordKeys() const { return keys_; }
@@ -116,6 +119,7 @@ private:
     void Consider(const std::string& path);
     bool Write(const std::vector<input_event>& events);
     void GiveEverythingBack() noexcept;
+    void ChordModeSwitched(bool on);
     void ReadLights();
     void ShowLights();
     void ShowLights(EvdevDevice& device, bool chordLight) noexcept;

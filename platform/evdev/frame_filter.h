@@ -46,6 +46,9 @@ public:
     virtual void ForgetAll(std::vector<input_event>& out) = 0;
 
     virtual bool ChordModeOn() const = 0;
+    // Switches chord mode as the toggle key does; false where there is
+    // none (a chord pad's keys are always chord keys).
+    virtual bool SetChordModeOn(bool on) = 0;
 };
 
 class PcKeyboardFilter final : public FrameFilter {
@@ -57,6 +60,10 @@ public:
     void Forget(int device, std::vector<input_event>& out) override;
     void ForgetAll(std::vector<input_event>& out) override;
     bool ChordModeOn() const override { return router_.ChordModeOn(); }
+    bool SetChordModeOn(bool on) override {
+        router_.SetChordModeOn(on);
+        return true;
+    }
 
 private:
     bool Through(int device, const input_event& key);
@@ -78,6 +85,7 @@ public:
     void Forget(int device, std::vector<input_event>& out) override;
     void ForgetAll(std::vector<input_event>& out) override;
     bool ChordModeOn() const override { return true; }
+    bool SetChordModeOn(bool) override { return false; }
 
 private:
     SimulatedKeyboardPort& wiring_;

@@ -48,12 +48,11 @@ std::unique_ptr<ConsoleVtWatch> ConsoleVtWatch::Start(std::string& whyNot) {
     std::unique_ptr<ConsoleVtWatch> watch(new ConsoleVtWatch);
     watch->vt_ = *vt;
     watch->activeFd_ = open(ActiveVtFile, O_RDONLY | O_CLOEXEC);
-    if (watch->activeFd_ < 0 || pipe2(watch->wake_, O_CLOEXEC | O_NONBLOCK) != 0 ||
+    if (watch->activeFd_ < 0 || !watch->activity_.Open(watch->ReadActive()) ||
         pipe2(watch->stop_, O_CLOEXEC) != 0) {
         whyNot = "cannot read which console is in front (" + std::string(ActiveVtFile) + ")";
         return nullptr;
     }
-    watch->active_ = watch->ReadActive();
     watch->thread_ = std::thread([self = watch.get()] { self->Run(); });
     return watch;
 }
@@ -70,18 +69,8 @@ void ConsoleVtWatch::Run() {
         if (poll(fds, 2, -1) < 0) continue;
         if (fds[1].revents != 0) return;
         if ((fds[0].revents & (POLLPRI | POLLERR)) == 0) continue;
-        const bool active = ReadActive();
-        if (active_.exchange(active) == active) continue;
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t written = write(wake_[1], &byte, 1);
+        activity_.Set(ReadActive());
     }
-}
-
-bool ConsoleVtWatch::Active() {
-    char bytes[16];
-    while (read(wake_[0], bytes, sizeof bytes) > 0) {
-    }
-    return active_;
 }
 
 ConsoleVtWatch::~ConsoleVtWatch() {
@@ -90,7 +79,7 @@ ConsoleVtWatch::~ConsoleVtWatch() {
         [[maybe_unused]] const ssize_t written = write(stop_[1], &byte, 1);
         thread_.join();
     }
-    for (int fd : {activeFd_, stop_[0], stop_[1], wake_[0], wake_[1]})
+    for (int fd : {activeFd_, stop_[0], stop_[1]})
         if (fd >= 0) close(fd);
 }
 

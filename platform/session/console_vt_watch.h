@@ -7,9 +7,9 @@
 // change by a descriptor turning readable, and asks Active().
 #pragma once
 
+#include "activity_flag.h"
 #include "session_activity.h"
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,8 +33,8 @@ public:
     ConsoleVtWatch(const ConsoleVtWatch&) = delete;
     ConsoleVtWatch& operator=(const ConsoleVtWatch&) = delete;
 
-    int Fd() const override { return wake_[0]; }
-    bool Active() override;
+    int Fd() const override { return activity_.Fd(); }
+    bool Active() override { return activity_.Take(); }
 
 private:
     ConsoleVtWatch() = default;
@@ -44,8 +44,7 @@ private:
     int vt_ = 0;
     int activeFd_ = -1;  // the sysfs attribute
     int stop_[2] = {-1, -1};
-    int wake_[2] = {-1, -1};
-    std::atomic<bool> active_{true};
+    ActivityFlag activity_;
     std::thread thread_;
 };
 

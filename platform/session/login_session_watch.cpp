@@ -2,9 +2,6 @@
 
 #include <gio/gio.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
 namespace drev {
@@ -94,10 +91,6 @@ std::unique_ptr<LoginSessionWatch> LoginSessionWatch::Start(std::string& whyNot)
         whyNot = "cannot ask logind for this program's login session: " + failure;
         return nullptr;
     }
-    if (pipe2(watch->wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
-        whyNot = "cannot make a pipe";
-        return nullptr;
-    }
     watch->context_ = g_main_context_new();
     // Signals are served in the main context that was the thread default
     // when subscribing: the watch thread's.
@@ -110,7 +103,10 @@ std::unique_ptr<LoginSessionWatch> LoginSessionWatch::Start(std::string& whyNot)
         },
         watch.get(), nullptr);
     g_main_context_pop_thread_default(watch->context_);
-    watch->active_ = ReadActive(bus, watch->sessionPath_);
+    if (!watch->activity_.Open(ReadActive(bus, watch->sessionPath_))) {
+        whyNot = "cannot make a pipe";
+        return nullptr;
+    }
     LoginSessionWatch* self = watch.get();
     watch->thread_ = std::thread([self] {
         g_main_context_push_thread_default(self->context_);
@@ -123,17 +119,7 @@ std::unique_ptr<LoginSessionWatch> LoginSessionWatch::Start(std::string& whyNot)
 // Whatever changed, Active is read again: logind may tell it as a value
 // or as invalidated.
 void LoginSessionWatch::Changed() {
-    const bool active = ReadActive(bus_, sessionPath_);
-    if (active_.exchange(active) == active) return;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = write(wake_[1], &byte, 1);
-}
-
-bool LoginSessionWatch::Active() {
-    char bytes[16];
-    while (read(wake_[0], bytes, sizeof bytes) > 0) {
-    }
-    return active_;
+    activity_.Set(ReadActive(bus_, sessionPath_));
 }
 
 LoginSessionWatch::~LoginSessionWatch() {
@@ -151,8 +137,6 @@ LoginSessionWatch::~LoginSessionWatch() {
         }
         g_main_context_unref(context_);
     }
-    for (int fd : wake_)
-        if (fd >= 0) close(fd);
 }
 
 }  // namespace drev

@@ -8,6 +8,7 @@
 // learns of a change by a descriptor turning readable, and asks Active().
 #pragma once
 
+#include "activity_flag.h"
 #include "session_activity.h"
 
 #include <atomic>
@@ -30,8 +31,8 @@ public:
     LoginSessionWatch(const LoginSessionWatch&) = delete;
     LoginSessionWatch& operator=(const LoginSessionWatch&) = delete;
 
-    int Fd() const override { return wake_[0]; }
-    bool Active() override;
+    int Fd() const override { return activity_.Fd(); }
+    bool Active() override { return activity_.Take(); }
     // The session's object path, for messages and tests.
     const std::string& SessionPath() const { return sessionPath_; }
 
@@ -44,8 +45,7 @@ private:
     std::atomic<bool> stopping_{false};
     unsigned subscription_ = 0;
     std::string sessionPath_;
-    std::atomic<bool> active_{true};
-    int wake_[2] = {-1, -1};
+    ActivityFlag activity_;
     std::thread thread_;
 };
 

@@ -1,5 +1,7 @@
 #include "compositor_keyboard.h"
 
+#include "wayland_events.h"
+
 #include <wayland-client.h>
 
 #include <chrono>
@@ -8,7 +10,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -96,20 +97,7 @@ struct CompositorKeyboard::Connection {
     static constexpr wl_keyboard_listener KeyboardListener = {OnKeymap, OnEnter, OnLeave, OnKey, OnModifiers,
                                                                 OnRepeatInfo};
 
-    // Handles what has come, waiting up to `waitMs` for more. False when
-    // the connection failed.
-    bool Read(int waitMs) {
-        while (wl_display_prepare_read(display) != 0)
-            if (wl_display_dispatch_pending(display) < 0) return false;
-        wl_display_flush(display);
-        pollfd readable{wl_display_get_fd(display), POLLIN, 0};
-        if (poll(&readable, 1, waitMs) > 0) {
-            if (wl_display_read_events(display) < 0) return false;
-        } else {
-            wl_display_cancel_read(display);
-        }
-        return wl_display_dispatch_pending(display) >= 0;
-    }
+    bool Read(int waitMs) { return DispatchWaylandEvents(display, waitMs); }
 };
 
 CompositorKeyboard::CompositorKeyboard(std::unique_ptr<Connection> connection) : connection_(std::move(connection)) {}

@@ -1,6 +1,7 @@
 #include "wayland_virtual_keyboard.h"
 
 #include "connect_deadline.h"
+#include "wayland_events.h"
 
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
@@ -63,7 +64,6 @@ public:
 private:
     explicit WaylandVirtualKeyboard(wl_display* display) : display_(display) {}
     bool FindGlobals(std::string& error);
-    bool ReadAvailable(int waitMs) noexcept;
     [[noreturn]] void Fail();
     std::string Failure() const;
 
@@ -230,33 +230,19 @@ void WaylandVirtualKeyboard::Sync() {
         if (left.count() <= 0)
             throw std::runtime_error("the Wayland compositor has not answered for " +
                                      std::to_string(CompositorPatienceMs / 1000) + " s");
-        if (!ReadAvailable(static_cast<int>(left.count()))) Fail();
+        if (!DispatchWaylandEvents(display_, static_cast<int>(left.count()))) Fail();
     }
 }
 
 void WaylandVirtualKeyboard::ReadEvents() {
-    if (!ReadAvailable(0)) Fail();
+    if (!DispatchWaylandEvents(display_, 0)) Fail();
     Flush();
-}
-
-// Handles what the compositor has sent, waiting up to `waitMs` for it.
-// False when the connection has failed.
-bool WaylandVirtualKeyboard::ReadAvailable(int waitMs) noexcept {
-    while (wl_display_prepare_read(display_) != 0)
-        if (wl_display_dispatch_pending(display_) < 0) return false;
-    pollfd readable{wl_display_get_fd(display_), POLLIN, 0};
-    if (poll(&readable, 1, waitMs) > 0) {
-        if (wl_display_read_events(display_) < 0) return false;
-    } else {
-        wl_display_cancel_read(display_);
-    }
-    return wl_display_dispatch_pending(display_) >= 0;
 }
 
 // Reads what is left first, so that an error the compositor sent before
 // hanging up is the one reported.
 void WaylandVirtualKeyboard::Fail() {
-    if (wl_display_get_error(display_) == 0) ReadAvailable(0);
+    if (wl_display_get_error(display_) == 0) DispatchWaylandEvents(display_, 0);
     throw std::runtime_error(Failure());
 }
 

@@ -134,6 +134,24 @@ const Sequence Sequences[] = {
          EXPECT_EQ(rig.events.modes, (std::vector<bool>{false, true}));
      },
      "A down, A up", "KEY_F 1| KEY_F 0|"},
+    {"MenuSuspendsAndResumesChordModeAsTheToggleDoes",
+     [](SourceRig& rig) {
+         EXPECT_TRUE(rig.source->SetChordModeOn(false));
+         rig.Tap(K, KEY_F);
+         EXPECT_TRUE(rig.source->SetChordModeOn(true));
+         EXPECT_TRUE(rig.source->SetChordModeOn(true));  // already on: nothing to tell
+         rig.Tap(K, KEY_F);
+         EXPECT_EQ(rig.events.modes, (std::vector<bool>{false, true}));
+     },
+     "A down, A up", "KEY_F 1| KEY_F 0|"},
+    {"MenuSwitchWhileAChordKeyIsHeldLetsThatKeyEndItsChord",
+     [](SourceRig& rig) {
+         rig.Press(K, KEY_F);
+         rig.source->SetChordModeOn(false);
+         rig.Release(K, KEY_F);
+         rig.Tap(K, KEY_F);
+     },
+     "A down, A up", "KEY_F 1| KEY_F 0|"},
     {"ToggleWhileAChordKeyIsHeldLetsThatKeyEndItsChord",
      [](SourceRig& rig) {
          rig.Press(K, KEY_F);
@@ -517,6 +535,10 @@ TEST(KeyboardLights, DesktopsLightsGoThroughAndScrollLockShowsChordMode) {
     rig.Tap(Keyboard1, KEY_SCROLLLOCK);  // chord keys off
     EXPECT_EQ(rig.kernel.Lights(Keyboard1), "NUML 1, CAPSL 1, SCROLLL 0");
     rig.Tap(Keyboard1, KEY_SCROLLLOCK);
+    EXPECT_EQ(rig.kernel.Lights(Keyboard1), "NUML 1, CAPSL 1, SCROLLL 1");
+    rig.source->SetChordModeOn(false);  // the tray menu, as the toggle key
+    EXPECT_EQ(rig.kernel.Lights(Keyboard1), "NUML 1, CAPSL 1, SCROLLL 0");
+    rig.source->SetChordModeOn(true);
     EXPECT_EQ(rig.kernel.Lights(Keyboard1), "NUML 1, CAPSL 1, SCROLLL 1");
     rig.source->Pause();
     EXPECT_EQ(rig.kernel.Lights(Keyboard1), "NUML 1, CAPSL 1, SCROLLL 0");

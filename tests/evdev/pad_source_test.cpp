@@ -73,6 +73,18 @@ TEST(ChordPad, PauseOpensTheSwitchesAndGivesThePadBackUntilResume) {
     EXPECT_EQ(rig.Switches(), "C down, C up, A down, A up");
 }
 
+// No toggle key: the tray menu cannot switch its chord keys off.
+TEST(ChordPad, ChordModeCannotBeSwitchedOff) {
+    SourceRig rig;
+    rig.kernel.Add(PadPath, SixButtonPad());
+    ASSERT_EQ(rig.Start(SourceRig::Pad()), "");
+    EXPECT_FALSE(rig.source->SetChordModeOn(false));
+    EXPECT_TRUE(rig.source->ChordModeOn());
+    rig.Tap(PadPath, BTN_0);
+    EXPECT_EQ(rig.Switches(), "A down, A up");
+    EXPECT_TRUE(rig.events.modes.empty());
+}
+
 TEST(ChordPad, NamedKeysAreTheChordKeysAndTheOthersDoNothing) {
     SourceRig rig;
     rig.kernel.Add(PadPath, EightButtonPad());

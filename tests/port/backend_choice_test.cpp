@@ -309,16 +309,15 @@ struct FakeSources {
             if (!x11Opens) error = "the X server has no XInputExtension 2.2";
             return x11Opens ? std::make_unique<NamedSource>("every keyboard of the X11 session", alive) : nullptr;
         };
-        openers.evdevKeyboards = [this](SimulatedKeyboardPort&, ToggleKey toggle, std::unique_ptr<KeyActionSink>& typer,
-                                        TyperReport& report, std::string& error) -> std::unique_ptr<ChordKeySource> {
+        openers.evdevKeyboards = [this](SimulatedKeyboardPort&, ToggleKey toggle, std::string& error) -> OpenedSource {
             tried.push_back("evdev " + std::string(toggle.name));
             if (!evdevOpens) {
                 error = "cannot open /dev/input/event3: Permission denied";
-                return nullptr;
+                return {};
             }
-            typer = std::make_unique<NamedSink>("virtual keyboard");
-            report = {"keyboard layout us", {"the layout us cannot type {F13}"}};
-            return std::make_unique<NamedSource>("every keyboard in /dev/input", alive);
+            return {std::make_unique<NamedSource>("every keyboard in /dev/input", alive),
+                    std::make_unique<NamedSink>("virtual keyboard"),
+                    {"keyboard layout us", {"the layout us cannot type {F13}"}}};
         };
         openers.pad = [this](SimulatedKeyboardPort&, const std::string& device, const std::optional<ChordKeyCodes>& keys,
                              std::string& error) -> std::unique_ptr<ChordKeySource> {
@@ -343,6 +342,7 @@ TEST(BackendChoiceTest, KeyboardPortTakesTheSessionsKeyboard) {
         std::vector<std::string> sourcesTried;
         std::vector<std::string> typersTried;
         std::vector<std::string> messages;
+        TyperKind typer = TyperKind::Auto;
     };
     const Case cases[] = {
         {"keyboard in an X11 session", "", X11, true, true, {"x11 :1 pause"}, {"xtest :1"},
@@ -364,6 +364,12 @@ TEST(BackendChoiceTest, KeyboardPortTakesTheSessionsKeyboard) {
          {"drev-keyboard: port: keyboard:evdev (chord keys on every keyboard in /dev/input: "
           "F D S = A B C, J K L = D E F; toggle key: Pause); typer: uinput (keyboard layout us)",
           "drev-keyboard: notice: the layout us cannot type {F13}"}},
+        {"keyboard:evdev with --typer uinput types on its own virtual keyboard, opening no other", "evdev",
+         Wayland, true, true, {"evdev pause"}, {},
+         {"drev-keyboard: port: keyboard:evdev (chord keys on every keyboard in /dev/input: "
+          "F D S = A B C, J K L = D E F; toggle key: Pause); typer: uinput (keyboard layout us)",
+          "drev-keyboard: notice: the layout us cannot type {F13}"},
+         TyperKind::UInput},
         {"the X11 source cannot be had", "x11", X11, false, true, {"x11 :1 pause"}, {},
          {"drev-keyboard: cannot take the chord keys of the PC keyboard (keyboard:x11): the X server "
           "has no XInputExtension 2.2"}},
@@ -381,12 +387,17 @@ TEST(BackendChoiceTest, KeyboardPortTakesTheSessionsKeyboard) {
         ProgramOptions options;
         options.port = {PortKind::Keyboard, c.port};
         options.toggleKey = *FindToggleKey("pause");
+        options.typer = c.typer;
         BackendChoice choice = ChooseBackends(options, sys, typers.Openers(), sources.Openers(), c.session);
         EXPECT_EQ(sources.tried, c.sourcesTried);
         EXPECT_EQ(typers.tried, c.typersTried);
         EXPECT_EQ(choice.messages, c.messages);
         const bool works = c.messages.front().find("port: keyboard:") != std::string::npos;
         EXPECT_EQ(choice.exitStatus, works ? 0 : 1);
+        if (works && c.typersTried.empty()) {
+            EXPECT_EQ(TyperName(choice.backends), "virtual keyboard") << "the source's own typer";
+            EXPECT_EQ(choice.typerName, "uinput");
+        }
         EXPECT_EQ(sources.alive, works) << "a source that is not used is given back at once";
         EXPECT_FALSE(choice.practice);
         EXPECT_TRUE(sys.log.empty()) << "no parallel port is touched";
