@@ -40,6 +40,13 @@ packages=(
   time
   # packaging checks
   dpkg-dev file desktop-file-utils appstream groff-base man-db lintian
+  # tests on a real Linux kernel (tests/vm): QEMU boots Debian's stock kernel
+  # (fetched below) with a busybox initramfs; inside the guest, udev and
+  # libinput classify devices, and Xorg (dummy video, libinput input) and
+  # sway (through seatd) are real display servers reading real devices
+  qemu-system-x86 busybox-static cpio kmod
+  udev libinput-tools seatd
+  xserver-xorg-core xserver-xorg-input-libinput xserver-xorg-video-dummy
 )
 
 case "${1:-}" in
@@ -55,7 +62,7 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: all ${#packages[@]} packages are installed"
-  exit 0
+  exec "$(dirname "$0")/../tests/vm/fetch-kernel.sh"
 fi
 
 echo "install-deps: installing ${missing[*]}"
@@ -72,3 +79,6 @@ export DEBIAN_FRONTEND=noninteractive
 wait_for_lock=(-o DPkg::Lock::Timeout=600)
 "${sudo[@]}" apt-get "${wait_for_lock[@]}" update -qq
 "${sudo[@]}" apt-get "${wait_for_lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+
+# The kernel the tests on a real kernel boot: unpacked, never installed.
+exec "$(dirname "$0")/../tests/vm/fetch-kernel.sh"
