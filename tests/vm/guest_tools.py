@@ -21,11 +21,11 @@ class Tools:
         self._runs += 1
         run = Run(self.guest, f"/run/drev-{self._runs}")
         runtime = f"/run/xdg-{user or 'root'}"
-        command = f"QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR={runtime} " + shlex.join([self.program, *arguments])
+        command = f"DREV_REPORT_TICKS=1 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR={runtime} " + shlex.join([self.program, *arguments])
         if user:
             command = f"setpriv --reuid={user} --regid=nogroup --clear-groups env {command}"
         self.guest.ok(f"mkdir -p -m 700 {runtime}; chown {user or 'root'} {runtime}")
-        # A shell of its own waits for the program, to keep its exit status;
+        # The first poll tick is reported (Run.wait_scanning). A shell of its own waits for the program, to keep its exit status;
         # with job control on, so that the program does not start with
         # SIGINT ignored, as a background command of a plain shell would.
         self.guest.ok(f"( set -m; {command} > {run.base}.log 2>&1 < /dev/null & echo $! > {run.base}.pid;"
@@ -42,7 +42,9 @@ class Tools:
 
     def background(self, command, log):
         """Starts a helper command in the background; returns its process id."""
-        pid = int(self.guest.ok(f"{command} > {log} 2>&1 & echo $!"))
+        # Its own redirections (a pipe that waits for its other end) come
+        # after the log's, so the agent never waits on them.
+        pid = int(self.guest.ok(f"( exec {command} ) > {log} 2>&1 < /dev/null & echo $!"))
         self._started.append(pid)
         return pid
 
@@ -93,6 +95,11 @@ class Run:
     def wait_log(self, text, timeout=30):
         self.guest.wait_until(f"grep -qF {shlex.quote(text)} {self.base}.log", timeout,
                               f"the program to say {text!r} (it said: {self.log()!r})")
+
+    def wait_scanning(self):
+        """Waits for the first poll tick (DREV_REPORT_TICKS): a chord pressed
+        and let go before it counts as held at the start and types nothing."""
+        self.wait_log("drev-keyboard: tick 1 at")
 
     def running(self):
         return not self.guest.sh(f"[ -e {self.base}.status ]")[0] == 0

@@ -22,17 +22,8 @@ def start(guest, tools):
     run.wait_log("port: keyboard:evdev")
     tools.wait_taken(PS2)
     tools.wait_taken(VIRTIO)
-    return run, ready(guest, tools.watch(VIRTUAL))
-
-
-def ready(guest, typed):
-    """Waits until the program reads its keyboards: a key passed through.
-    (Taken is not yet reading: Qt may still be starting, and a chord pressed
-    before the first scan counts as held at the start.)"""
-    guest.press(["x"])
-    typed.expect(tap("KEY_X"), settle=0)
-    typed.mark()
-    return typed
+    run.wait_scanning()
+    return run, tools.watch(VIRTUAL)
 
 
 def stop(run, tools):
