@@ -58,11 +58,16 @@ class Tools:
 
     def watch(self, name):
         """Starts reading the device named `name`; returns a Watch."""
+        watch = self.watch_later(name)
+        self.guest.wait_until(f"grep -q '^watching' {watch.path}", 30, f"a reader on \"{name}\"")
+        return watch
+
+    def watch_later(self, name):
+        """A reader that waits for the device named `name` to appear."""
         self._runs += 1
         path = f"/run/watch-{self._runs}.log"
         self._started.append(int(self.guest.ok(
             f"{self.input_tool} watch {shlex.quote(name)} > {path} 2>&1 < /dev/null & echo $!")))
-        self.guest.wait_until(f"grep -q '^watching' {path}", 30, f"a reader on \"{name}\"")
         return Watch(self.guest, path, name)
 
     def keys_down(self, name):

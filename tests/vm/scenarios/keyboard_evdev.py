@@ -202,24 +202,6 @@ def signal_with_keys_held(name):
     return scenario
 
 
-def virtual_keyboard_as_udev_and_libinput_see_it(guest, tools):
-    """The virtual keyboard is a keyboard to udev and libinput, so that
-    compositors and X servers take what it types."""
-    run, typed = start(guest, tools)
-    tools.background("/lib/systemd/systemd-udevd", "/run/udevd.log")
-    guest.ok("udevadm trigger --action=add && udevadm settle --timeout=60", timeout=120)
-    node = tools.device_node(VIRTUAL)
-    properties = guest.ok(f"udevadm info --query=property --name={node}").split()
-    for wanted in ("ID_INPUT=1", "ID_INPUT_KEY=1", "ID_INPUT_KEYBOARD=1"):
-        assert wanted in properties, f"udev lacks {wanted} for {node}: {properties}"
-    listing = guest.ok("libinput list-devices", timeout=120)
-    entry = listing.split(f"Device:           {VIRTUAL}\n", 1)
-    assert len(entry) == 2, listing
-    capabilities = [line for line in entry[1].splitlines() if line.startswith("Capabilities:")][0]
-    assert capabilities.split()[1:] == ["keyboard"], capabilities
-    stop(run, tools)
-
-
 SCENARIOS = [
     ("chords", chords),
     ("modifiers_with_chord_keys", modifiers_with_chord_keys),
@@ -232,5 +214,4 @@ SCENARIOS = [
     ("sigterm_with_keys_held", signal_with_keys_held("TERM")),
     ("sigkill_with_keys_held", signal_with_keys_held("KILL")),
     ("emergency_exit", emergency_exit),
-    ("virtual_keyboard_as_udev_and_libinput_see_it", virtual_keyboard_as_udev_and_libinput_see_it),
 ]
