@@ -219,6 +219,12 @@ void ChooseSource(BackendChoice& choice, const ProgramOptions& options, const So
                          "leave --typer out");
         return;
     }
+    if (!source->ownTyper && options.typer == TyperKind::UInput) {
+        Fail(choice, "--port " + name + " with --typer uinput would take the keys this program types as chord "
+                         "keys (its virtual keyboard is one more keyboard of the session); use --typer xtest or "
+                         "leave --typer out");
+        return;
+    }
     std::string error = "this build has no " + name + " source";
     choice.backends.source =
         source->open(openers, wiring, options, session, choice.backends, choice.sourceTyperReport, error);

@@ -1,5 +1,7 @@
 #include "desktop_probes.h"
 
+#include "connect_deadline.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
@@ -79,8 +81,23 @@ void AddKeys(const QJsonObject& metaData, std::vector<std::string>& names) {
 
 std::optional<std::string> ConnectToX(const std::string& display, XConnection* kept) {
     StandardErrorCatcher catcher;
-    int screen = 0;
-    XConnection connection(xcb_connect(display.c_str(), &screen), xcb_disconnect);
+    struct Connected {
+        xcb_connection_t* connection;
+        int screen;
+    };
+    const auto connected = ConnectWithin<Connected>(
+        ConnectDeadline,
+        [display] {
+            Connected c{nullptr, 0};
+            c.connection = xcb_connect(display.c_str(), &c.screen);
+            return c;
+        },
+        [](Connected late) { xcb_disconnect(late.connection); });
+    if (!connected)
+        return "the X server on DISPLAY " + display + " accepts the connection but does not answer (waited " +
+               std::to_string(ConnectDeadline.count()) + " s); is it stopped?";
+    const int screen = connected->screen;
+    XConnection connection(connected->connection, xcb_disconnect);
     const int fault = xcb_connection_has_error(connection.get());
     if (fault == 0 && kept != nullptr) *kept = std::move(connection);
     connection.reset();
@@ -102,17 +119,23 @@ std::optional<std::string> ConnectToX(const std::string& display, XConnection* k
 std::optional<std::string> ConnectToWayland() {
     wl_log_set_handler_client(WaylandLog);
     waylandProbing = true;
-    std::optional<std::string> why;
-    wl_display* display = wl_display_connect(nullptr);
-    if (display == nullptr) {
-        why = std::strerror(errno);
-    } else {
-        if (wl_display_roundtrip(display) < 0)
-            why = std::string("the connection broke: ") + std::strerror(wl_display_get_error(display));
-        wl_display_disconnect(display);
-    }
+    const auto answered = ConnectWithin<std::optional<std::string>>(
+        ConnectDeadline,
+        []() -> std::optional<std::string> {
+            wl_display* display = wl_display_connect(nullptr);
+            if (display == nullptr) return std::strerror(errno);
+            std::optional<std::string> why;
+            if (wl_display_roundtrip(display) < 0)
+                why = std::string("the connection broke: ") + std::strerror(wl_display_get_error(display));
+            wl_display_disconnect(display);
+            return why;
+        },
+        {});
     waylandProbing = false;
-    return why;
+    if (!answered)
+        return "the compositor accepts the connection but does not answer (waited " +
+               std::to_string(ConnectDeadline.count()) + " s); is it stopped?";
+    return *answered;
 }
 
 std::vector<std::string> QtPlatformNames() {

@@ -8,13 +8,16 @@
 #include "lent_keys_timer.h"
 #include "program_windows.h"
 #include "qt_beeper.h"
+#include "qt_session_pause.h"
 #include "qt_source_events.h"
 #include "qt_tick_timer.h"
 #include "key_release_guard.h"
+#include "stop_watcher.h"
 #include "termination_watcher.h"
 #include "toolkit_start_guard.h"
 #include "typing_failure_guard.h"
 #include "window_status_strips.h"
+#include "x_display.h"
 
 #include "keystring.h"
 #include "shown_text.h"
@@ -27,29 +30,43 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace {
 
 // DREV_REPORT_TICKS=N prints the wall-clock time of the first N poll ticks
-// on stderr, for the start-up and timing benchmark.
-void ReportTicks(QTimer* pollTimer)
+// on stderr, for the start-up and timing benchmark and the tests that wait
+// for the program to have read the keys: what runs after every tick, or
+// nothing.
+std::function<void()> TickReporter()
 {
     const char* setting = std::getenv("DREV_REPORT_TICKS");
     const long wanted = setting != nullptr ? std::strtol(setting, nullptr, 10) : 0;
-    if (wanted <= 0 || pollTimer == nullptr)
-        return;
-    auto reported = std::make_shared<long>(0);
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(pollTimer, &QTimer::timeout, pollTimer, [reported, wanted, connection] {
+    if (wanted <= 0)
+        return {};
+    return [wanted, reported = 0L]() mutable {
+        if (reported == wanted)
+            return;
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
-        std::fprintf(stderr, "drev-keyboard: tick %ld at %lld.%06ld\n", ++*reported,
+        std::fprintf(stderr, "drev-keyboard: tick %ld at %lld.%06ld\n", ++reported,
                      static_cast<long long>(now.tv_sec), now.tv_nsec / 1000);
-        if (*reported == wanted)
-            QObject::disconnect(*connection);  // from now on the ticks cost nothing extra
-    });
+    };
+}
+
+// Qt finding the X server gone says so in its own words, then ends the
+// program: the program's one line says it instead, once.
+QtMessageHandler qtMessages = nullptr;
+void OwnLineForLostX(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QStringLiteral("The X11 connection broke"))) {
+        drev::SayLostXDisplay(qEnvironmentVariable("DISPLAY").toStdString());
+        return;
+    }
+    if (qtMessages != nullptr)
+        qtMessages(type, context, message);
 }
 
 // Chord mode suspended or resumed by the toggle key: the status strips are
@@ -141,6 +158,18 @@ int main(int argc, char* argv[])
     }
     if (windowsUnseen)
         Say(*windowsUnseen);
+    // Ctrl+Z and the other stop signals: every key and keyboard given back
+    // before the program stops, taken again when it is continued.
+    drev::StopWatcher stopWatcher(
+        [&choice] {
+            if (drev::ChordKeySource* source = choice.backends.source.get())
+                source->Pause();
+            drev::ReleaseAllHeldKeys();
+        },
+        [&choice] {
+            if (drev::ChordKeySource* source = choice.backends.source.get())
+                source->Resume();
+        });
     drev::Port& port = *choice.backends.port;
     std::unique_ptr<drev::KeyActionSink> sink = std::move(choice.backends.typer);
 
@@ -168,22 +197,35 @@ int main(int argc, char* argv[])
     windows.typingElsewhere = !choice.practice;
 
     // A chord-key source tells every switch change, so the poll timer may
-    // sleep while the engine is at rest.
+    // sleep while the engine is at rest, and a chord is typed the moment
+    // its last key goes up.
     std::optional<drev::QtSourceEvents> sourceEvents;
     if (drev::ChordKeySource* source = choice.backends.source.get()) {
         windows.source = source;
+        windows.wiring = choice.backends.simulated;
         choice.backends.simulated->SetChangeListener([&windows] { windows.SwitchesChanged(); });
         sourceEvents.emplace(*source, drev::QtSourceEvents::Handlers{
             [&strips](bool on) { ShowChordMode(strips, on); },
             [](const std::string& line) { Say("drev-keyboard: " + line); }, endProgram});
         source->Start(*sourceEvents);
     }
+    // Input devices read directly stay readable after a switch to another
+    // user: they go back while another login session is in front.
+    std::unique_ptr<drev::QtSessionPause> sessionPause;
+    if (choice.backends.source && drev::ReadsInputDevices(command.options, session)) {
+        const auto say = [](const std::string& line) { Say("drev-keyboard: " + line); };
+        std::string whyNot;
+        sessionPause = drev::QtSessionPause::Start(*choice.backends.source, say, whyNot);
+        if (!sessionPause) say(whyNot + "; on a switch to another user the devices stay taken");
+    }
 
-    QWidget* main = windows.Open(drev::FormId::Form1);
+    windows.afterTick = TickReporter();
+    windows.Open(drev::FormId::Form1);
     toolkitStarting.reset();  // the first window is up: Qt's messages go out as they come
-    ReportTicks(main->findChild<QTimer*>(QStringLiteral("Timer1")));
+    qtMessages = qInstallMessageHandler(OwnLineForLostX);
     const int status = app.exec();
     lentKeysTimer.stop();
+    sessionPause.reset();
     choice.backends.source.reset();  // the PC keys given back, none left down
     sink.reset();                    // keys up, keymap given back
     // A real port's key lines to rest and the port given back now, as a

@@ -36,6 +36,8 @@ packages=(
   dbus-bin at-spi2-core python3-pyatspi
   # an X server that refuses clients without its cookie
   xauth
+  # tests: libinput's own check of the packaged quirk for the virtual keyboard
+  libinput-tools
   # benchmarks: peak memory of a run
   time
   # packaging checks

@@ -7,7 +7,7 @@ build=${1:-build/default}
 cd "$(dirname "$0")/.."
 [ -d "$build" ] || { echo "run-benchmarks: no build at $build; run 'make build' first" >&2; exit 1; }
 
-cmake --build "$build" --target x11_keyboard_latency_bench drev-bench-engine drev-bench-port drev-bench-evdev xtest_typing_bench uinput_pacing_bench \
+cmake --build "$build" --target x11_keyboard_latency_bench fast_roll_bench drev-bench-engine drev-bench-port drev-bench-evdev xtest_typing_bench uinput_pacing_bench \
   wayland_typing_bench drev-keyboard drev-baseline-window drev-replay
 
 section() { printf '\n== %s ==\n' "$1"; }
@@ -38,6 +38,9 @@ section "uinput typer: a 60-character key-string, paced and unpaced"
 
 section "keyboard:x11: release of a chord's last key to the character at the client"
 "$build/bench/source/x11_keyboard_latency_bench" --chords 300
+
+section "fast rolls: the next chord's first press 5, 10, 20 ms after the release"
+"$build/bench/source/fast_roll_bench"
 
 section "typing into Wayland applications: drev-type against wtype, on a private sway"
 "$build/bench/typer/wayland_typing_bench" --runs 15

@@ -73,10 +73,12 @@ Form1::Form1(ProgramWindows& windows)
       engine_(windows.engine),
       Timer1(PreciseTimer(this, "Timer1")),
       pollTimer_(Timer1),
-      polling_(engine_, pollTimer_, windows.source != nullptr ? Polling::SleepWhileIdle : Polling::Fixed,
+      polling_(engine_, pollTimer_, windows.source != nullptr ? windows.wiring : nullptr,
                [this] {
                    if (windows_.source != nullptr)
                        windows_.source->AfterTick();
+                   if (windows_.afterTick)
+                       windows_.afterTick();
                })
 {
     SetUpWindow(this,

@@ -27,7 +27,8 @@ public:
     // Port monitor: reads one register and prints "LABEL" + hex + "h".
     void ShowPortRegister(Int16 address, const QString& label);
 
-    // A switch changed: a sleeping poll timer wakes with a tick at once.
+    // A switch changed: a sleeping poll timer wakes with a tick at once,
+    // and a release that leaves no key down is typed at once.
     void WakePolling() { polling_.SwitchesChanged(); }
 
     // Typing-speed test: the button, the end of the 5 s wait, the end of

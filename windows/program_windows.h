@@ -5,12 +5,14 @@
 
 #include "chord_engine.h"
 #include "chord_key_source.h"
+#include "simulated_port.h"
 #include "window_status_strips.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 namespace drev {
 
@@ -35,6 +37,9 @@ public:
     // wiring's switches, if any: the poll timer then sleeps at rest, the
     // source hears of every tick, and closing the main window stops it.
     ChordKeySource* source = nullptr;
+    const SimulatedKeyboardPort* wiring = nullptr;  // the switches that source closes
+    // Runs after every poll tick, if set (the tick reports of DREV_REPORT_TICKS).
+    std::function<void()> afterTick;
     // The chord keys type into other applications: the indicator stays
     // above other windows and never takes the keyboard focus.
     bool typingElsewhere = false;

@@ -61,17 +61,20 @@ public:
         down.reset();
         return 0;
     }
+    int Write(int, const input_event*, int) override { return 0; }
     int Grab(int, bool) override { return 0; }
-    int Read(int fd, input_event* events, int capacity) override {
-        if (pipeFd_ >= 0) {
-            const ssize_t bytes = read(fd, events, sizeof(input_event) * static_cast<std::size_t>(capacity));
-            return bytes < 0 ? 0 : static_cast<int>(static_cast<std::size_t>(bytes) / sizeof(input_event));
+    int NextEvent(libevdev*, unsigned, input_event& event) override {
+        if (pipeFd_ >= 0 && next.empty()) {  // as libevdev reads: a batch at a time
+            input_event batch[64];
+            const ssize_t bytes = read(pipeFd_, batch, sizeof batch);
+            if (bytes > 0) next.assign(batch, batch + static_cast<std::size_t>(bytes) / sizeof(input_event));
         }
-        const int count = static_cast<int>(next.size());
-        std::memcpy(events, next.data(), next.size() * sizeof(input_event));
-        next.clear();
-        return count;
+        if (next.empty()) return -EAGAIN;
+        event = next.front();
+        next.erase(next.begin());
+        return LIBEVDEV_READ_STATUS_SUCCESS;
     }
+    std::optional<bool> MadeBySoftware(const std::string&) override { return false; }
     int Poll(pollfd*, int, int) override { return 0; }
     std::vector<std::string> ListDevices(int& error) override {
         error = 0;

@@ -1,9 +1,9 @@
 // How long a chord typed with drev-keyboard --port keyboard:x11 takes to
 // arrive, on a private Xvfb with a recording client that has the focus:
 // from the release of the chord's last key on the keyboard device to the
-// character at the client. The wait for the next poll tick (up to 30 ms,
-// as the engine types a chord in the first tick that finds its keys up)
-// is shown apart from the part after the tick.
+// character at the client. The chord is typed in a tick run at the
+// release itself; the program's own poll ticks (reported on its standard
+// error) only tell when the key has been held for a tick.
 //
 //   x11_keyboard_latency_bench [--chords N]
 //
@@ -46,8 +46,6 @@ std::vector<double> TickTimes(const std::filesystem::path& log) {
     }
     return ticks;
 }
-
-double WallSeconds(system_clock::time_point t) { return duration<double>(t.time_since_epoch()).count(); }
 
 template <typename Done>
 bool WaitUntil(Done done, milliseconds timeout = seconds(10)) {
@@ -93,9 +91,8 @@ int main(int argc, char** argv) {
 
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> partOfTick(0, 29999);  // microseconds
-    std::vector<double> total, toTick, afterTick;
+    std::vector<double> total;
     int lost = 0;
-    const auto wallMinusSteady = system_clock::now().time_since_epoch() - steady_clock::now().time_since_epoch();
     for (int i = 0; i < chords; ++i) {
         recorder->Clear();
         keyboard->Press(KeyF);
@@ -116,21 +113,7 @@ int main(int argc, char** argv) {
             ++lost;
             continue;
         }
-        // The tick that typed it: the first reported after the release.
-        // Its report comes at the end of the tick, once the key is sent.
-        const double releasedWall = WallSeconds(system_clock::time_point(
-            duration_cast<system_clock::duration>(released.time_since_epoch() + wallMinusSteady)));
-        const double arrivedWall = WallSeconds(system_clock::time_point(
-            duration_cast<system_clock::duration>(arrived->at.time_since_epoch() + wallMinusSteady)));
-        double tick = 0;
-        WaitUntil([&] {
-            for (double at : TickTimes(log))
-                if (at >= releasedWall) return (tick = at) != 0;
-            return false;
-        });
         total.push_back(duration<double, std::milli>(arrived->at - released).count());
-        toTick.push_back((tick - releasedWall) * 1000);
-        afterTick.push_back((arrivedWall - tick) * 1000);
         std::this_thread::sleep_for(milliseconds(40));  // the engine rests, the timer sleeps
     }
     program.reset();
@@ -138,9 +121,5 @@ int main(int argc, char** argv) {
     std::printf("keyboard:x11, %d chords (F, typing \"a\"), %d lost or wrong\n", chords, lost);
     std::printf("  release of the last key to the character at the client: median %6.2f ms, 99th percentile %6.2f ms\n",
                 Percentile(total, 0.5), Percentile(total, 0.99));
-    std::printf("  of that, release to the end of the tick that typed it: median %6.2f ms, 99th percentile %6.2f ms\n",
-                Percentile(toTick, 0.5), Percentile(toTick, 0.99));
-    std::printf("  and the end of that tick to the client:                median %6.3f ms, 99th percentile %6.3f ms\n",
-                Percentile(afterTick, 0.5), Percentile(afterTick, 0.99));
     return lost == 0 ? 0 : 1;
 }

@@ -21,6 +21,7 @@ public:
     int SetEventBit(int) override { return 0; }
     int SetKeyBit(int) override { return 0; }
     int SetMscBit(int) override { return 0; }
+    int SetLedBit(int) override { return 0; }
     int Setup(const uinput_setup&) override { return 0; }
     int Create() override { return 0; }
     int Destroy() override { return 0; }

@@ -1,7 +1,7 @@
 #include "evdev_capabilities.h"
 
 #include "pc_keys.h"
-#include "uinput_keyboard.h"
+#include "virtual_keyboard_name.h"
 
 #include <linux/input.h>
 
@@ -28,11 +28,14 @@ bool IsOwnVirtualKeyboard(const libevdev* device) {
            std::string_view(name).starts_with(VirtualKeyboardName);
 }
 
-bool IsChordKeyboard(const libevdev* device) {
+KeyboardKind KindOfKeyboard(const libevdev* device, std::optional<bool> madeBySoftware) {
     const bool sixKeys = std::all_of(PcChordKeys.begin(), PcChordKeys.end(), [device](const PcChordKey& key) {
         return libevdev_has_event_code(device, EV_KEY, key.evdevCode) != 0;
     });
-    return sixKeys && !HasPointerAxes(device) && !IsOwnVirtualKeyboard(device);
+    if (!sixKeys) return KeyboardKind::NoChordKeys;
+    const bool virtualBus = libevdev_get_id_bustype(device) == BUS_VIRTUAL;
+    if (madeBySoftware.value_or(virtualBus) || IsOwnVirtualKeyboard(device)) return KeyboardKind::Virtual;
+    return HasPointerAxes(device) ? KeyboardKind::Pointer : KeyboardKind::ChordKeyboard;
 }
 
 int FirstMissingKey(const libevdev* device, const ChordKeyCodes& wanted) {

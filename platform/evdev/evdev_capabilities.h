@@ -7,6 +7,7 @@
 
 #include <libevdev/libevdev.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,17 @@ bool HasPointerAxes(const libevdev* device);
 // The virtual keyboard this program (or another copy of it) types through.
 bool IsOwnVirtualKeyboard(const libevdev* device);
 
-// A keyboard to take for chords: it has the six keys F D S J K L, no
-// pointer axes, and is not this program's own virtual keyboard.
-bool IsChordKeyboard(const libevdev* device);
+// What --port keyboard:evdev makes of a device. A keyboard is taken for
+// chords when it has the six keys F D S J K L, no pointer axes on the same
+// node, and is a real device: a virtual one (another remapper's, a remote
+// desktop's or on-screen keyboard's, this program's own) is left alone, so
+// that two programs that take keyboards never feed each other's output
+// around. `madeBySoftware`: whether the kernel made it for a program
+// (uinput), whatever bus it claims; when that cannot be told, the virtual
+// bus counts instead. A virtual machine's virtio keyboard is on the
+// virtual bus but is the user's own keyboard, not made by software.
+enum class KeyboardKind { ChordKeyboard, NoChordKeys, Pointer, Virtual };
+KeyboardKind KindOfKeyboard(const libevdev* device, std::optional<bool> madeBySoftware);
 
 // The first requested key the device lacks, or 0 when it has them all.
 int FirstMissingKey(const libevdev* device, const ChordKeyCodes& wanted);

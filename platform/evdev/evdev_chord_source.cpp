@@ -90,7 +90,7 @@ bool EvdevChordSource::OpenPad(std::string& error) {
 
 bool EvdevChordSource::OpenKeyboards(std::string& error) {
     for (std::size_t i = 0; i < keys_.size(); ++i) keys_[i] = static_cast<int>(PcChordKeys[i].evdevCode);
-    filter_ = std::make_unique<PcKeyboardFilter>(wiring_, settings_.toggleKey.evdevCode);
+    filter_ = std::make_unique<PcKeyboardFilter>(wiring_, settings_.toggleKey.evdevCode, settings_.modifiers);
     int listError = 0;
     const std::vector<std::string> paths = syscalls_.ListDevices(listError);
     if (listError != 0) {
@@ -106,8 +106,13 @@ bool EvdevChordSource::OpenKeyboards(std::string& error) {
         std::unique_ptr<EvdevDevice> device = EvdevDevice::Open(path, EvdevUse::Keyboard, syscalls_, failure);
         if (!device) {
             if (openFailure.empty()) openFailure = failure;
-        } else if (IsChordKeyboard(device->Description())) {
-            devices_.push_back(std::move(device));
+        } else {
+            switch (KindOfKeyboard(device->Description(), syscalls_.MadeBySoftware(path))) {
+            case KeyboardKind::ChordKeyboard: devices_.push_back(std::move(device)); break;
+            case KeyboardKind::NoChordKeys: break;
+            case KeyboardKind::Pointer: leftAlone_.push_back(Named(*device) + " (also a pointer)"); break;
+            case KeyboardKind::Virtual: leftAlone_.push_back(Named(*device) + " (a virtual keyboard)"); break;
+            }
         }
     }
     WaitForHeldKeys(settings_.startWait);
@@ -161,6 +166,8 @@ void EvdevChordSource::Start(SourceEvents& events) {
     events_ = &events;
     for (int watch : watches_) events.WatchFd(watch);
     for (const auto& device : devices_) events.WatchFd(device->Fd());
+    if (lightsFd_ >= 0) events.WatchFd(lightsFd_);
+    ShowLights();
 }
 
 std::string EvdevChordSource::Where() const {
@@ -177,7 +184,10 @@ std::string EvdevChordSource::Where() const {
         emergencyKeys ? "; emergency exit " + std::string(EmergencyKeysText) + " held together" : "";
     if (settings_.use == EvdevUse::ChordPad)
         return "the chord pad " + devices + ", keys " + KeyNames(keys_) + " as A to F" + emergency;
-    return "every keyboard in /dev/input, now " + devices + emergency;
+    std::string leftAlone;
+    for (const std::string& device : leftAlone_) leftAlone += (leftAlone.empty() ? "" : ", ") + device;
+    if (!leftAlone.empty()) leftAlone = "; left alone: " + leftAlone;
+    return "every keyboard in /dev/input, now " + devices + leftAlone + emergency;
 }
 
 void EvdevChordSource::Service(int fd) {
@@ -186,6 +196,7 @@ void EvdevChordSource::Service(int fd) {
         syscalls_.ChangedNames(fd);  // which names changed matters less than what is there now
         return Rescan();
     }
+    if (fd == lightsFd_) return ReadLights();
     for (const auto& device : devices_)
         if (device->Fd() == fd) return ReadDevice(*device);
 }
@@ -197,13 +208,16 @@ void EvdevChordSource::ReadDevice(EvdevDevice& device) {
         const bool wasOn = filter_->ChordModeOn();
         filter_->Filter(device.Fd(), frame, out_);
         if (!Write(out_)) return;
-        if (filter_->ChordModeOn() != wasOn && events_ != nullptr) events_->ChordModeChanged(!wasOn);
+        if (filter_->ChordModeOn() != wasOn) {
+            ShowLights();
+            if (events_ != nullptr) events_->ChordModeChanged(!wasOn);
+        }
         if (EmergencyHeld(device))
             End("emergency exit " + std::string(EmergencyKeysText) + ": every device and every key given back");
     });
     if (ended_) return;
     if (error != 0) return Lost(device, error);
-    if (!device.Taken()) TryToTake(device);
+    if (!device.Taken() && pauses_ == 0) TryToTake(device);
 }
 
 void EvdevChordSource::Adopt(std::unique_ptr<EvdevDevice> device) {
@@ -217,10 +231,12 @@ void EvdevChordSource::Drop(const EvdevDevice& device) {
                                 [&device](const auto& held) { return held.get() == &device; }));
 }
 
-void EvdevChordSource::TryToTake(EvdevDevice& device) {
+void EvdevChordSource::TryToTake(EvdevDevice& device, bool tell) {
     std::string failure;
     switch (device.Take(failure)) {
-    case EvdevDevice::TakeResult::Taken: return Notice("took " + Named(device));
+    case EvdevDevice::TakeResult::Taken:
+        ShowLights(device, true);
+        return tell ? Notice("took " + Named(device)) : void();
     case EvdevDevice::TakeResult::KeysDown: return;  // again at its next event
     case EvdevDevice::TakeResult::Failed:
         Notice(failure);
@@ -251,7 +267,9 @@ void EvdevChordSource::Consider(const std::string& path) {
     std::unique_ptr<EvdevDevice> device = EvdevDevice::Open(path, settings_.use, syscalls_, failure);
     if (!device) return;
     const libevdev* description = device->Description();
-    if (settings_.use == EvdevUse::Keyboard && !IsChordKeyboard(description)) return;
+    if (settings_.use == EvdevUse::Keyboard &&
+        KindOfKeyboard(description, syscalls_.MadeBySoftware(path)) != KeyboardKind::ChordKeyboard)
+        return;
     if (settings_.use == EvdevUse::ChordPad) {
         if (IsOwnVirtualKeyboard(description)) return Notice(OwnDeviceError(path));
         if (const int missing = FirstMissingKey(description, keys_); missing != 0)
@@ -259,7 +277,7 @@ void EvdevChordSource::Consider(const std::string& path) {
     }
     EvdevDevice& adopted = *device;
     Adopt(std::move(device));
-    TryToTake(adopted);
+    if (pauses_ == 0) TryToTake(adopted);
 }
 
 bool EvdevChordSource::Write(const std::vector<input_event>& events) {
@@ -276,7 +294,44 @@ void EvdevChordSource::GiveEverythingBack() noexcept {
     std::vector<input_event> releases;
     if (filter_) filter_->ForgetAll(releases);
     if (!releases.empty() && passThrough_) passThrough_(releases.data(), releases.size());
-    for (const auto& device : devices_) device->LetGo();
+    for (const auto& device : devices_) {
+        ShowLights(*device, false);  // Scroll Lock the desktop's again
+        device->LetGo();
+    }
+}
+
+void EvdevChordSource::ReadLights() {
+    std::array<input_event, 16> events;
+    int count = 0;
+    while ((count = readLights_(events.data(), static_cast<int>(events.size()))) > 0)
+        for (int i = 0; i < count; ++i) {
+            const input_event& event = events[static_cast<std::size_t>(i)];
+            if (event.type == EV_LED && event.code < LED_CNT) desktopLights_.set(event.code, event.value != 0);
+        }
+    ShowLights();
+}
+
+void EvdevChordSource::ShowLights() {
+    for (const auto& device : devices_) ShowLights(*device, true);
+}
+
+// Writes every light the device has; one that cannot be written keeps its
+// own (a device opened read-only).
+void EvdevChordSource::ShowLights(EvdevDevice& device, bool chordLight) noexcept {
+    const libevdev* description = device.Description();
+    if (!device.Taken() || !libevdev_has_event_type(description, EV_LED)) return;
+    std::vector<input_event> lights;
+    for (unsigned code = 0; code < LED_CNT; ++code) {
+        if (!libevdev_has_event_code(description, EV_LED, code)) continue;
+        const bool chordKeysLight = chordLight && code == LED_SCROLLL && settings_.use == EvdevUse::Keyboard;
+        input_event light{};
+        light.type = EV_LED;
+        light.code = static_cast<__u16>(code);
+        light.value = chordKeysLight ? filter_->ChordModeOn() : desktopLights_[code];
+        lights.push_back(light);
+    }
+    lights.push_back(SynReport());
+    syscalls_.Write(device.Fd(), lights.data(), static_cast<int>(lights.size()));
 }
 
 void EvdevChordSource::End(const std::string& line) {
@@ -287,6 +342,20 @@ void EvdevChordSource::End(const std::string& line) {
 
 void EvdevChordSource::ReleaseHeldKeys() noexcept { GiveEverythingBack(); }
 
+void EvdevChordSource::Pause() {
+    if (ended_ || pauses_++ > 0) return;
+    GiveEverythingBack();
+}
+
+void EvdevChordSource::Resume() {
+    if (ended_ || pauses_ == 0 || --pauses_ > 0) return;
+    // A device dropped while taking it again was told of; the copy keeps
+    // the loop safe from that.
+    std::vector<EvdevDevice*> devices;
+    for (const auto& device : devices_) devices.push_back(device.get());
+    for (EvdevDevice* device : devices) TryToTake(*device, false);
+}
+
 void EvdevChordSource::Stop() {
     if (ended_) return;
     ended_ = true;
@@ -294,6 +363,7 @@ void EvdevChordSource::Stop() {
     if (events_ != nullptr) {
         for (int watch : watches_) events_->UnwatchFd(watch);
         for (const auto& device : devices_) events_->UnwatchFd(device->Fd());
+        if (lightsFd_ >= 0) events_->UnwatchFd(lightsFd_);
     }
     events_ = nullptr;
 }

@@ -19,18 +19,25 @@
 //    back.
 //  - Backspace+Escape+Enter held together on a taken device does the same
 //    and ends the program, for the day something goes wrong while the
-//    keyboard is taken.
-//  - The program's own virtual keyboard is never read, so nothing it types
-//    can come back as a chord.
+//    keyboard is taken; the second and third of them never reach the
+//    desktop then (emergency_hold.h).
+//  - Virtual keyboards (this program's own, other remappers', remote
+//    desktops') are never taken as PC keyboards, so nothing typed on one
+//    can come back as a chord or go round between two such programs; a
+//    chord pad may be one, but never this program's own. The start-up line
+//    names the keyboards left alone.
 #pragma once
 
 #include "chord_key_source.h"
+#include "emergency_hold.h"
 #include "evdev_device.h"
 #include "frame_filter.h"
 #include "key_release_guard.h"
+#include "modifier_keys.h"
 #include "simulated_port.h"
 
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -45,12 +52,9 @@ struct EvdevSourceSettings {
     std::string padPath;                  // the chord pad (ChordPad only)
     std::optional<ChordKeyCodes> padKeys; // --keys; otherwise the pad's first six
     ToggleKey toggleKey = DefaultToggleKey;     // Keyboard only
+    ModifierKeys modifiers = ModifierKeys::Standard();  // Keyboard only: the session keymap's
     std::chrono::milliseconds startWait{3000};  // for keys held at start-up
 };
-
-// The emergency exit, held together on one device.
-inline constexpr std::array<int, 3> EmergencyKeys = {KEY_BACKSPACE, KEY_ESC, KEY_ENTER};
-inline constexpr std::string_view EmergencyKeysText = "Backspace+Escape+Enter";
 
 class EvdevChordSource final : public ChordKeySource, public KeyHolder {
 public:
@@ -65,6 +69,15 @@ public:
     // PC keyboards: where their other events go, before Start (the virtual
     // keyboard, on which the chords are typed too).
     void PassThrough(FrameWriter writer) { passThrough_ = std::move(writer); }
+    // PC keyboards: the virtual keyboard's descriptor on which the
+    // desktop's lights come (EV_LED), and how to read them, before Start.
+    // They are shown on the keyboards taken, but for Scroll Lock, which is
+    // lit while chord keys are on.
+    using FeedbackReader = std::function<int(input_event* events, int capacity)>;
+    void FollowLights(int fd, FeedbackReader read) {
+        lightsFd_ = fd;
+        readLights_ = std::move(read);
+    }
     // The keys of the keyboards taken, for the virtual keyboard to announce.
     std::vector<int> KeysTaken() const;
     ~EvdevChordSource() override;  // gives everything back
@@ -74,6 +87,12 @@ public:
     void Start(SourceEvents& events) override;
     void Service(int fd) override;
     void Stop() override;
+    // Every device and key given back while paused; the devices are still
+    // read (and what they send dropped: the desktop has it), and taken
+    // again on Resume, each once none of its keys is down. Pauses nest (a
+    // stop while another session is in front): the last Resume takes.
+    void Pause() override;
+    void Resume() override;
     std::string Where() const override;
     bool ChordModeOn() const override { return filter_->ChordModeOn(); }
 
@@ -90,13 +109,16 @@ private:
     void WaitForHeldKeys(std::chrono::milliseconds limit);
     void ReadDevice(EvdevDevice& device);
     void Adopt(std::unique_ptr<EvdevDevice> device);
-    void TryToTake(EvdevDevice& device);
+    void TryToTake(EvdevDevice& device, bool tell = true);
     void Drop(const EvdevDevice& device);
     void Lost(EvdevDevice& device, int error);
     void Rescan();
     void Consider(const std::string& path);
     bool Write(const std::vector<input_event>& events);
     void GiveEverythingBack() noexcept;
+    void ReadLights();
+    void ShowLights();
+    void ShowLights(EvdevDevice& device, bool chordLight) noexcept;
     void End(const std::string& line);
 
     EvdevSourceSettings settings_;
@@ -108,8 +130,13 @@ private:
     std::unique_ptr<FrameFilter> filter_;
     std::vector<std::unique_ptr<EvdevDevice>> devices_;
     std::vector<int> watches_;
+    std::vector<std::string> leftAlone_;  // keyboards not taken at start-up, and why
     std::vector<input_event> out_;
     bool ended_ = false;
+    int pauses_ = 0;  // Pause calls not yet resumed
+    int lightsFd_ = -1;
+    FeedbackReader readLights_;
+    std::bitset<LED_CNT> desktopLights_;
     HeldKeysRegistration registration_{*this};
 };
 

@@ -1,13 +1,9 @@
 #include "evdev_device.h"
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 
 namespace drev {
-
-namespace {
-constexpr int ReadBatch = 64;  // a keyboard's whole kernel buffer
-}
 
 input_event SynReport() {
     input_event event{};
@@ -56,10 +52,6 @@ EvdevDevice::TakeResult EvdevDevice::Take(std::string& error) {
     if (taken_) return TakeResult::Taken;
     error.clear();
     if (AnyKeyDown(error)) return error.empty() ? TakeResult::KeysDown : TakeResult::Failed;
-    // What waits now has reached the desktop already.
-    std::array<input_event, ReadBatch> discard;
-    while (syscalls_.Read(fd_, discard.data(), ReadBatch) > 0) {
-    }
     if (const int result = syscalls_.Grab(fd_, true); result < 0) {
         error = EvdevError(EvdevStep::Grab, use_, path_, -result);
         return TakeResult::Failed;
@@ -70,9 +62,17 @@ EvdevDevice::TakeResult EvdevDevice::Take(std::string& error) {
         syscalls_.Grab(fd_, false);
         return error.empty() ? TakeResult::KeysDown : TakeResult::Failed;
     }
+    // What waits now was sent before the grab and has reached the desktop
+    // already: read and dropped (through libevdev all the same, so that its
+    // view of the keys stays true), or a key tapped just then would be
+    // typed twice.
+    if (const int result = ReadFrames([](EventFrame) {}); result != 0) {
+        syscalls_.Grab(fd_, false);
+        error = EvdevError(EvdevStep::Read, use_, path_, result);
+        return TakeResult::Failed;
+    }
     taken_ = true;
     pending_.clear();
-    dropping_ = false;
     down_.reset();
     return TakeResult::Taken;
 }
@@ -84,34 +84,31 @@ void EvdevDevice::LetGo() {
 }
 
 int EvdevDevice::ReadFrames(const std::function<void(EventFrame)>& frame) {
-    std::array<input_event, ReadBatch> events;
     for (;;) {
-        const int count = syscalls_.Read(fd_, events.data(), ReadBatch);
-        if (count < 0) return -count;
-        if (count == 0) return 0;
-        if (!taken_) continue;
-        for (int i = 0; i < count; ++i) {
-            const input_event& event = events[static_cast<std::size_t>(i)];
-            if (event.type == EV_SYN && event.code == SYN_DROPPED) {
-                pending_.clear();
-                dropping_ = true;
-                continue;
-            }
-            const bool report = event.type == EV_SYN && event.code == SYN_REPORT;
-            if (dropping_) {
-                if (report) {
-                    dropping_ = false;
-                    Resynchronise(frame);
-                }
-                continue;
-            }
-            pending_.push_back(event);
-            if (report) Deliver(frame);
+        input_event event{};
+        const int status = syscalls_.NextEvent(description_.get(), LIBEVDEV_READ_FLAG_NORMAL, event);
+        if (status == -EAGAIN) return 0;
+        if (status < 0) return -status;
+        if (status == LIBEVDEV_READ_STATUS_SYNC) {
+            // The frame being read is incomplete, and what the kernel still
+            // holds is already in its key state: libevdev discards both
+            // and tells the difference instead.
+            pending_.clear();
+            if (const int result = Resynchronise(frame); result != 0) return result;
+            continue;
         }
+        if (!taken_) continue;
+        pending_.push_back(event);
+        if (event.type == EV_SYN && event.code == SYN_REPORT) Deliver(frame);
     }
 }
 
 void EvdevDevice::Deliver(const std::function<void(EventFrame)>& frame) {
+    // A press of a key already down is no new press: counted twice, it
+    // would need two releases, and the key would stay down.
+    std::erase_if(pending_, [this](const input_event& event) {
+        return event.type == EV_KEY && event.code < KEY_CNT && event.value == 1 && down_[event.code];
+    });
     for (const input_event& event : pending_)
         if (event.type == EV_KEY && event.code < KEY_CNT && event.value != 2)
             down_.set(event.code, event.value != 0);
@@ -119,22 +116,18 @@ void EvdevDevice::Deliver(const std::function<void(EventFrame)>& frame) {
     pending_.clear();
 }
 
-void EvdevDevice::Resynchronise(const std::function<void(EventFrame)>& frame) {
-    KeyBits now;
-    if (syscalls_.KeysDown(fd_, now) < 0) now.reset();  // a failed query lets every key go up
-    // Releases first, then presses, as a keyboard would have sent them.
-    for (const bool pressed : {false, true})
-        for (std::size_t code = 0; code < KEY_CNT; ++code) {
-            if (now[code] != pressed || down_[code] == pressed) continue;
-            input_event change{};
-            change.type = EV_KEY;
-            change.code = static_cast<__u16>(code);
-            change.value = pressed ? 1 : 0;
-            pending_.push_back(change);
-        }
-    if (pending_.empty()) return;
-    pending_.push_back(SynReport());
+int EvdevDevice::Resynchronise(const std::function<void(EventFrame)>& frame) {
+    for (;;) {
+        input_event event{};
+        const int status = syscalls_.NextEvent(description_.get(), LIBEVDEV_READ_FLAG_SYNC, event);
+        if (status == -EAGAIN) break;
+        if (status < 0) return -status;
+        if (taken_) pending_.push_back(event);
+    }
+    if (pending_.empty()) return 0;
+    if (pending_.back().type != EV_SYN || pending_.back().code != SYN_REPORT) pending_.push_back(SynReport());
     Deliver(frame);
+    return 0;
 }
 
 }  // namespace drev

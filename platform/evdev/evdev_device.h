@@ -42,12 +42,14 @@ public:
     // Gives the device back to the desktop.
     void LetGo();
 
-    // Reads everything waiting and hands each complete frame, with its
-    // SYN_REPORT, to `frame`. After the kernel dropped events (SYN_DROPPED)
-    // the frame handed on instead holds the key changes the program
-    // missed, so no key stays down. While the device is not taken the
-    // events are read and dropped: the desktop has them already. Returns 0,
-    // or the positive errno value of a failed read (ENODEV: unplugged).
+    // Reads everything waiting, through libevdev, and hands each complete
+    // frame, with its SYN_REPORT, to `frame`. After the kernel dropped
+    // events (SYN_DROPPED) the frame handed on instead holds the key
+    // changes the program missed, as libevdev's own resynchronisation
+    // tells them, so no key stays down and none is pressed twice. While
+    // the device is not taken the events are read and dropped: the desktop
+    // has them already. Returns 0, or the positive errno value of a failed
+    // read (ENODEV: unplugged).
     int ReadFrames(const std::function<void(EventFrame)>& frame);
 
     // The keys down as far as the frames handed on tell.
@@ -58,7 +60,7 @@ private:
                 EvdevSyscalls& syscalls);
     bool AnyKeyDown(std::string& error);
     void Deliver(const std::function<void(EventFrame)>& frame);
-    void Resynchronise(const std::function<void(EventFrame)>& frame);
+    int Resynchronise(const std::function<void(EventFrame)>& frame);
 
     std::string path_;
     int fd_;
@@ -66,7 +68,6 @@ private:
     EvdevUse use_;
     EvdevSyscalls& syscalls_;
     bool taken_ = false;
-    bool dropping_ = false;  // after SYN_DROPPED, until the next SYN_REPORT
     std::vector<input_event> pending_;  // the frame being read
     KeyBits down_;
 };

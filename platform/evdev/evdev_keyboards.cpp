@@ -7,6 +7,7 @@ UinputKeyboardSetup PassThroughSetup(const std::vector<int>& keysTaken, const Ui
     setup.AddKeys(layout.Keys());
     setup.AddKeys(keysTaken);
     setup.miscCodes = {MSC_SCAN};
+    setup.ledCodes = {LED_NUML, LED_CAPSL, LED_SCROLLL, LED_COMPOSE, LED_KANA};
     return setup;
 }
 
@@ -18,6 +19,7 @@ TakenKeyboards TakeKeyboards(SimulatedKeyboardPort& wiring, ToggleKey toggle, Ev
     EvdevSourceSettings settings;
     settings.use = EvdevUse::Keyboard;
     settings.toggleKey = toggle;
+    settings.modifiers = ModifierKeys::FromKeymap(layout->Keymap());
     TakenKeyboards taken;
     taken.source = EvdevChordSource::Open(settings, syscalls, wiring, error);
     if (!taken.source) return {};
@@ -28,6 +30,9 @@ TakenKeyboards TakeKeyboards(SimulatedKeyboardPort& wiring, ToggleKey toggle, Ev
     if (!taken.typer) return {};
     taken.source->PassThrough(
         [keyboard](const input_event* events, std::size_t count) { return keyboard->Write(events, count); });
+    taken.source->FollowLights(keyboard->FeedbackFd(), [keyboard](input_event* events, int capacity) {
+        return keyboard->ReadFeedback(events, capacity);
+    });
     return taken;
 }
 

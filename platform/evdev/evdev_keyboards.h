@@ -28,7 +28,7 @@ TakenKeyboards TakeKeyboards(SimulatedKeyboardPort& wiring, ToggleKey toggle, Ev
 
 // What the virtual keyboard announces: a full PC keyboard, the keys the
 // layout types with, every key of the keyboards taken and their scan
-// codes. No repeat of its own: the keyboards' repeats go through as they
+// codes, and the usual lights, so that the desktop sets them there. No repeat of its own: the keyboards' repeats go through as they
 // come (with the kernel repeating too, every held key would repeat twice).
 UinputKeyboardSetup PassThroughSetup(const std::vector<int>& keysTaken, const UinputLayout& layout);
 

@@ -1,6 +1,9 @@
 #include "evdev_syscalls.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,6 +25,8 @@ bool ByNumber(const std::string& a, const std::string& b) {
 class KernelEvdevSyscalls final : public EvdevSyscalls {
 public:
     int Open(const std::string& path) override {
+        const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS)) return Result(fd);
         return Result(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     }
 
@@ -43,17 +48,32 @@ public:
         return 0;
     }
 
+    int Write(int fd, const input_event* events, int count) override {
+        const ssize_t bytes = write(fd, events, sizeof(input_event) * static_cast<std::size_t>(count));
+        return bytes < 0 ? -errno : 0;
+    }
+
     int Grab(int fd, bool take) override {
         return Result(ioctl(fd, EVIOCGRAB, reinterpret_cast<void*>(take ? 1L : 0L)));
     }
 
-    int Read(int fd, input_event* events, int capacity) override {
+    int NextEvent(libevdev* device, unsigned flags, input_event& event) override {
         for (;;) {
-            const ssize_t bytes = read(fd, events, sizeof(input_event) * static_cast<std::size_t>(capacity));
-            if (bytes >= 0) return static_cast<int>(static_cast<std::size_t>(bytes) / sizeof(input_event));
-            if (errno == EINTR) continue;
-            return errno == EAGAIN ? 0 : -errno;
+            const int status = libevdev_next_event(device, flags, &event);
+            if (status != -EINTR) return status;
         }
+    }
+
+    std::optional<bool> MadeBySoftware(const std::string& path) override {
+        char* node = realpath(path.c_str(), nullptr);
+        if (node == nullptr) return std::nullopt;
+        const std::string name = std::filesystem::path(node).filename();
+        std::free(node);
+        char* device = realpath(("/sys/class/input/" + name).c_str(), nullptr);
+        if (device == nullptr) return std::nullopt;
+        const bool virtualDevice = std::string_view(device).starts_with("/sys/devices/virtual/");
+        std::free(device);
+        return virtualDevice;
     }
 
     int Poll(pollfd* fds, int count, int timeoutMs) override {

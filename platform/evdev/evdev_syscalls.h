@@ -12,6 +12,7 @@
 
 #include <bitset>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ class EvdevSyscalls {
 public:
     virtual ~EvdevSyscalls() = default;
 
-    // Opens an event device for reading, non-blocking: a descriptor or -errno.
+    // Opens an event device for reading, non-blocking, and for writing its
+    // lights where that is allowed: a descriptor or -errno.
     virtual int Open(const std::string& path) = 0;
     virtual void Close(int fd) = 0;
 
@@ -42,13 +44,26 @@ public:
     // The keys down now (EVIOCGKEY): 0 or -errno.
     virtual int KeysDown(int fd, KeyBits& down) = 0;
 
+    // Events to the device (its lights, EV_LED): 0 or -errno.
+    virtual int Write(int fd, const input_event* events, int count) = 0;
+
     // EVIOCGRAB: take the device for this program alone, or give it back.
     virtual int Grab(int fd, bool take) = 0;
 
-    // Up to `capacity` whole events: how many were read, 0 when none waits,
-    // or -errno (-ENODEV once the device is unplugged or the machine has
-    // been suspended).
-    virtual int Read(int fd, input_event* events, int capacity) = 0;
+    // The device's next event, through libevdev (libevdev_next_event on the
+    // description Describe made): LIBEVDEV_READ_STATUS_SUCCESS, or
+    // LIBEVDEV_READ_STATUS_SYNC with the SYN_DROPPED that says the kernel
+    // dropped events. Then, with LIBEVDEV_READ_FLAG_SYNC, each event
+    // libevdev makes up from the kernel's key state to bring the reader's
+    // view up to date (STATUS_SYNC), until -EAGAIN. -EAGAIN when nothing
+    // waits, or -errno (-ENODEV once the device is unplugged or the machine
+    // has been suspended).
+    virtual int NextEvent(libevdev* device, unsigned flags, input_event& event) = 0;
+
+    // Whether the kernel made the device for a program (uinput), whatever
+    // bus it claims: its node in sysfs hangs under /sys/devices/virtual.
+    // Nothing when sysfs cannot tell (not mounted, in a container).
+    virtual std::optional<bool> MadeBySoftware(const std::string& path) = 0;
 
     // poll(2): how many descriptors are ready, 0 on timeout, or -errno. A
     // removed device reports POLLERR or POLLHUP.

@@ -7,13 +7,6 @@ namespace drev {
 
 namespace {
 
-// Held, they make the six keys type their letters (Caps Lock and Num Lock
-// are locks, not held).
-constexpr std::array<unsigned, 8> Modifiers = {
-    KEY_LEFTSHIFT, KEY_RIGHTSHIFT, KEY_LEFTCTRL, KEY_RIGHTCTRL,
-    KEY_LEFTALT,   KEY_RIGHTALT,   KEY_LEFTMETA, KEY_RIGHTMETA,
-};
-
 bool IsReport(const input_event& event) { return event.type == EV_SYN && event.code == SYN_REPORT; }
 
 input_event KeyRelease(unsigned code) {
@@ -31,10 +24,13 @@ void EndFrame(std::vector<input_event>& out, std::size_t start, EventFrame frame
 
 }  // namespace
 
-PcKeyboardFilter::PcKeyboardFilter(SimulatedKeyboardPort& wiring, unsigned toggleEvdevCode)
-    : router_(wiring, toggleEvdevCode) {}
+PcKeyboardFilter::PcKeyboardFilter(SimulatedKeyboardPort& wiring, unsigned toggleEvdevCode, ModifierKeys modifiers)
+    : modifiers_(std::move(modifiers)), router_(wiring, toggleEvdevCode) {}
 
-void PcKeyboardFilter::Filter(int device, EventFrame frame, std::vector<input_event>& out) {
+void PcKeyboardFilter::Filter(int device, EventFrame read, std::vector<input_event>& out) {
+    held_.clear();
+    emergency_.Filter(device, read, held_);
+    const EventFrame frame(held_);
     const std::size_t start = out.size();
     std::optional<input_event> scan;  // waits for the key it belongs to
     const auto flushScan = [&] {
@@ -76,7 +72,8 @@ bool PcKeyboardFilter::Through(int device, const input_event& key) {
 }
 
 bool PcKeyboardFilter::ModifierHeld() const {
-    return std::any_of(Modifiers.begin(), Modifiers.end(), [this](unsigned code) { return holders_[code] > 0; });
+    return std::any_of(modifiers_.Codes().begin(), modifiers_.Codes().end(),
+                       [this](unsigned code) { return holders_[code] > 0; });
 }
 
 void PcKeyboardFilter::ReleaseOnVirtualKeyboard(unsigned code, std::vector<input_event>& out) {
@@ -84,12 +81,14 @@ void PcKeyboardFilter::ReleaseOnVirtualKeyboard(unsigned code, std::vector<input
 }
 
 void PcKeyboardFilter::Forget(int device, std::vector<input_event>& out) {
+    emergency_.Forget(device);
     const std::size_t start = out.size();
     for (unsigned code : router_.ForgetDevice(device)) ReleaseOnVirtualKeyboard(code, out);
     EndFrame(out, start);
 }
 
 void PcKeyboardFilter::ForgetAll(std::vector<input_event>& out) {
+    emergency_.ForgetAll();
     const std::size_t start = out.size();
     for (const auto& [device, code] : router_.ForgetAll()) ReleaseOnVirtualKeyboard(code, out);
     EndFrame(out, start);

@@ -10,13 +10,17 @@
 //    a key that is held back is held back with it. Several keyboards feed
 //    one virtual keyboard: a key held on two of them goes down there once
 //    and up when the last one lets it go.
+//    A press of the emergency exit's keys is held back while another of
+//    them is down (emergency_hold.h).
 //  - ChordPadFilter: the six named keys close the switches A to F; the pad's
 //    other keys and events go nowhere.
 #pragma once
 
 #include "chord_key_router.h"
+#include "emergency_hold.h"
 #include "evdev_device.h"
 #include "evdev_key_names.h"
+#include "modifier_keys.h"
 #include "simulated_port.h"
 
 #include <array>
@@ -46,7 +50,8 @@ public:
 
 class PcKeyboardFilter final : public FrameFilter {
 public:
-    PcKeyboardFilter(SimulatedKeyboardPort& wiring, unsigned toggleEvdevCode);
+    // `modifiers`: the keys that, held, let the six keys type their letters.
+    PcKeyboardFilter(SimulatedKeyboardPort& wiring, unsigned toggleEvdevCode, ModifierKeys modifiers);
 
     void Filter(int device, EventFrame frame, std::vector<input_event>& out) override;
     void Forget(int device, std::vector<input_event>& out) override;
@@ -58,6 +63,9 @@ private:
     bool ModifierHeld() const;
     void ReleaseOnVirtualKeyboard(unsigned code, std::vector<input_event>& out);
 
+    ModifierKeys modifiers_;
+    EmergencyHold emergency_;
+    std::vector<input_event> held_;  // the frame as the emergency exit lets it go on
     ChordKeyRouter router_;
     std::array<std::uint8_t, KEY_CNT> holders_{};  // keyboards holding each key down on the virtual keyboard
 };

@@ -54,8 +54,12 @@ bool SimulatedKeyboardPort::SwitchClosed(int key) const {
     return key >= 1 && key <= 6 && closed_[key - 1];
 }
 
+bool SimulatedKeyboardPort::AnySwitchClosed() const {
+    return closed_ != decltype(closed_){};
+}
+
 void SimulatedKeyboardPort::OpenAllSwitches() {
-    const bool change = closed_ != decltype(closed_){};
+    const bool change = AnySwitchClosed();
     closed_.fill(false);
     bouncing_.fill(false);
     scanned_.fill(false);

@@ -28,6 +28,7 @@ public:
     // arrive in a burst) still counts once.
     void ReleaseSwitch(int key);
     bool SwitchClosed(int key) const;
+    bool AnySwitchClosed() const;
     void OpenAllSwitches();
 
     // A bouncing contact: the switch is closed until the end of the next

@@ -76,7 +76,9 @@ public:
     virtual void Pause() {}
 
     // Takes the keys again after Pause, on the same rules as Start (a
-    // device only while none of its keys is down).
+    // device only while none of its keys is down). Pauses for different
+    // reasons nest: each Pause wants its own Resume, and the keys are
+    // taken again at the last; a Resume without a Pause does nothing.
     virtual void Resume() {}
 
     // Where the six keys are taken, for the start-up line: "the PC

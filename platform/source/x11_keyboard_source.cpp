@@ -1,5 +1,7 @@
 #include "x11_keyboard_source.h"
 
+#include "x_display.h"
+
 #include <X11/XKBlib.h>
 #include <X11/extensions/XInput.h>
 #include <X11/extensions/XTest.h>
@@ -41,11 +43,45 @@ struct KeyEventMask {
     }
 };
 
+// The modifiers that the keymap's lock keys lock: Caps Lock's, Num Lock's,
+// and a Level 3 or Level 5 lock's, which locks the modifier that level's
+// shift key sets (an XKB level lock key has no modifier of its own).
+unsigned LockModifiers(Display* display) {
+    struct Lock {
+        KeySym lock;
+        KeySym setsAsTheShift;  // NoSymbol: the lock key's own modifier
+    };
+    constexpr Lock Locks[] = {
+        {XK_Caps_Lock, NoSymbol},           {XK_Shift_Lock, NoSymbol},          {XK_Num_Lock, NoSymbol},
+        {XK_Scroll_Lock, NoSymbol},         {XK_Kana_Lock, NoSymbol},
+        {XK_ISO_Level3_Lock, XK_ISO_Level3_Shift}, {XK_ISO_Level5_Lock, XK_ISO_Level5_Shift},
+    };
+    unsigned locks = LockMask;
+    for (const Lock& lock : Locks) {
+        if (XKeysymToKeycode(display, lock.lock) == 0) continue;
+        locks |= XkbKeysymToModifiers(display, lock.lock);
+        if (lock.setsAsTheShift != NoSymbol) locks |= XkbKeysymToModifiers(display, lock.setsAsTheShift);
+    }
+    return locks & 0xFF;
+}
+
+// Every combination of those modifiers, none included: a grab for each, so
+// that a chord key is taken whichever locks are on.
+std::vector<XIGrabModifiers> EveryCombinationOf(unsigned locks) {
+    std::vector<XIGrabModifiers> sets;
+    for (unsigned subset = locks;; subset = (subset - 1) & locks) {
+        sets.push_back({static_cast<int>(subset), 0});
+        if (subset == 0) break;
+    }
+    return sets;
+}
+
 }  // namespace
 
 std::unique_ptr<X11KeyboardSource> X11KeyboardSource::Open(SimulatedKeyboardPort& wiring, ToggleKey toggle,
                                                            const char* displayName, std::string& error) {
-    Display* display = XOpenDisplay(displayName);
+    Display* display = OpenXDisplay(displayName, error);
+    if (display == nullptr && !error.empty()) return nullptr;  // a server that does not answer
     if (display == nullptr) {
         const char* name = displayName != nullptr ? displayName : std::getenv("DISPLAY");
         error = name == nullptr || *name == '\0'
@@ -81,13 +117,15 @@ X11KeyboardSource::X11KeyboardSource(Display* display, int xiOpcode, SimulatedKe
 }
 
 bool X11KeyboardSource::Init(std::string& error) {
-    // Num Lock is whichever modifier the keymap binds it to (usually Mod2).
-    const unsigned numLock = XkbKeysymToModifiers(display_, XK_Num_Lock);
-    lockMasks_ = LockMask | numLock;
-    for (unsigned set : {0u, static_cast<unsigned>(LockMask), numLock, LockMask | numLock})
-        if (std::none_of(modifierSets_.begin(), modifierSets_.end(),
-                         [set](const XIGrabModifiers& m) { return m.modifiers == static_cast<int>(set); }))
-            modifierSets_.push_back({static_cast<int>(set), 0});
+    // A new keymap (setxkbmap, another layout) may move the locks.
+    int opcode = 0, errorBase = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (XkbQueryExtension(display_, &opcode, &xkbEventBase_, &errorBase, &major, &minor)) {
+        const unsigned changes = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+        XkbSelectEvents(display_, XkbUseCoreKbd, changes, changes);
+    } else {
+        xkbEventBase_ = -1;
+    }
+    ReadLockModifiers();
 
     // Keyboards that come later are heard of.
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
@@ -95,25 +133,57 @@ bool X11KeyboardSource::Init(std::string& error) {
     XIEventMask hierarchy{XIAllDevices, static_cast<int>(sizeof bits), bits};
     XISelectEvents(display_, root_, &hierarchy, 1);
 
+    if (!TakeEveryKeyboard()) {
+        std::string letters;
+        for (const PcChordKey& key : PcChordKeys) letters += std::string(1, key.letter) + " ";
+        error = "the keys " + letters + "or " + std::string(toggle_.shown) +
+                " are taken by another program already (is drev-keyboard running?); close it, or "
+                "choose another toggle key with --toggle-key";
+        return false;
+    }
+    return true;
+}
+
+void X11KeyboardSource::ReadLockModifiers() {
+    lockMasks_ = LockModifiers(display_);
+    numLockMask_ = XkbKeysymToModifiers(display_, XK_Num_Lock) & 0xFF;
+    modifierSets_ = EveryCombinationOf(lockMasks_);
+}
+
+// The keymap changed (setxkbmap, xmodmap, another layout): the locks may
+// sit on other modifiers now, so every passive grab is made again for them.
+void X11KeyboardSource::OnKeymapChanged() {
+    const unsigned before = lockMasks_;
+    std::vector<XIGrabModifiers> oldSets = modifierSets_;
+    ReadLockModifiers();
+    if (lockMasks_ == before || paused_) return;
+    std::vector<XIGrabModifiers> newSets = std::exchange(modifierSets_, oldSets);
+    for (auto& [device, keyboard] : keyboards_) {
+        if (keyboard.chordKeysTaken)
+            for (const PcChordKey& key : PcChordKeys) UngrabKey(device, key.evdevCode);
+        UngrabKey(device, toggle_.evdevCode);
+    }
+    modifierSets_ = std::move(newSets);
+    for (auto& [device, keyboard] : keyboards_) {
+        if (keyboard.chordKeysTaken)
+            for (const PcChordKey& key : PcChordKeys) GrabKey(device, key.evdevCode);
+        GrabKey(device, toggle_.evdevCode);
+    }
+}
+
+// False if another program holds a grab of one of the keys.
+bool X11KeyboardSource::TakeEveryKeyboard() {
     int count = 0;
     XIDeviceInfo* devices = XIQueryDevice(display_, XIAllDevices, &count);
     std::vector<int> keyboards;
     for (int i = 0; i < count; ++i)
         if (devices[i].use == XISlaveKeyboard && devices[i].enabled) keyboards.push_back(devices[i].deviceid);
     XIFreeDeviceInfo(devices);
-    for (int device : keyboards) {
-        if (!IsPhysicalKeyboard(device)) continue;
-        if (!Take(device)) {
-            std::string letters;
-            for (const PcChordKey& key : PcChordKeys) letters += std::string(1, key.letter) + " ";
-            error = "the keys " + letters + "or " + std::string(toggle_.shown) +
-                    " are taken by another program already (is drev-keyboard running?); close it, or "
-                    "choose another toggle key with --toggle-key";
-            return false;
-        }
-    }
+    bool taken = true;
+    for (int device : keyboards)
+        if (IsPhysicalKeyboard(device) && !Take(device)) taken = false;
     XSync(display_, False);
-    return true;
+    return taken;
 }
 
 X11KeyboardSource::~X11KeyboardSource() {
@@ -318,6 +388,13 @@ void X11KeyboardSource::ReadQueuedEvents() {
     while (!stopped_ && XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
+        if ((event.type == MappingNotify && event.xmapping.request != MappingPointer) ||
+            (event.type == xkbEventBase_ && (reinterpret_cast<XkbAnyEvent&>(event).xkb_type == XkbNewKeyboardNotify ||
+                                             reinterpret_cast<XkbAnyEvent&>(event).xkb_type == XkbMapNotify))) {
+            if (event.type == MappingNotify) XRefreshKeyboardMapping(&event.xmapping);
+            OnKeymapChanged();
+            continue;
+        }
         XGenericEventCookie& cookie = event.xcookie;
         if (cookie.type != GenericEvent || cookie.extension != xiOpcode_ || !XGetEventData(display_, &cookie))
             continue;
@@ -349,7 +426,11 @@ void X11KeyboardSource::OnKey(const XIDeviceEvent& event) {
         LetGoOfIdleKeyboards();
         return;
     }
-    const bool modifierHeld = (static_cast<unsigned>(event.mods.effective) & 0xFF & ~lockMasks_) != 0;
+    // A modifier held or latched counts, never one a lock has locked (even
+    // where a lock shares its modifier with a shift key, as a Level 5 lock
+    // does); nor do Caps Lock and Num Lock held down themselves.
+    const unsigned held = static_cast<unsigned>(event.mods.base | event.mods.latched) & 0xFF;
+    const bool modifierHeld = (held & ~(LockMask | numLockMask_)) != 0;
     const bool repeat = (event.flags & XIKeyRepeat) != 0;
     const bool wasOn = router_.ChordModeOn();
     const auto route = repeat ? router_.Repeat(device, code, modifierHeld) : router_.Press(device, code, modifierHeld);
@@ -364,13 +445,15 @@ void X11KeyboardSource::OnKey(const XIDeviceEvent& event) {
 }
 
 void X11KeyboardSource::OnRelease(int device, unsigned code) {
-    const auto route = router_.Release(device, code);
+    const unsigned ticksBefore = ticksSeen_;
+    const auto route = router_.Release(device, code);  // the last chord key's release may tick at once
     if (route == ChordKeyRouter::Route::Pass) TypeOn(device, KeycodeOf(code), false);
     const bool chordComplete = ChordKeyAt(code) != 0 && route == ChordKeyRouter::Route::Drop &&
                                std::none_of(PcChordKeys.begin(), PcChordKeys.end(), [this](const PcChordKey& key) {
                                    return wiring_.SwitchClosed(key.chordKey);
                                });
-    if (chordComplete) chordAwaitingTick_ = true;  // what follows waits for the tick that types it
+    // What follows waits for the tick that types the chord, unless it ran already.
+    if (chordComplete && ticksSeen_ == ticksBefore) chordAwaitingTick_ = true;
 }
 
 // A key that is not the source's goes on to the focused window, at once,
@@ -396,6 +479,7 @@ void X11KeyboardSource::SendKey(KeyCode keycode, bool press) {
 }
 
 void X11KeyboardSource::AfterTick() {
+    ++ticksSeen_;
     if (!chordAwaitingTick_) return;
     chordAwaitingTick_ = false;
     const std::vector<WaitingKey> waiting = std::move(waiting_);
@@ -406,6 +490,7 @@ void X11KeyboardSource::AfterTick() {
 }
 
 void X11KeyboardSource::OnHierarchy(const XIHierarchyEvent& event) {
+    if (paused_) return;  // Resume finds every keyboard there is then
     for (int i = 0; i < event.num_info; ++i) {
         const XIHierarchyInfo& info = event.info[i];
         const bool taken = keyboards_.contains(info.deviceid);
@@ -436,6 +521,23 @@ void X11KeyboardSource::Stop() {
     events_ = nullptr;
 }
 
+void X11KeyboardSource::Pause() {
+    if (stopped_ || paused_) return;
+    GiveEverythingBack();
+    paused_ = true;
+}
+
+// A key down now goes on to its application: its keyboard's grabs start
+// only with a press.
+void X11KeyboardSource::Resume() {
+    if (stopped_ || !paused_) return;
+    paused_ = false;
+    if (!TakeEveryKeyboard() && events_ != nullptr)
+        events_->Notice("another program took some of the chord keys while this one was stopped; "
+                        "those keys may not work");
+    ReadEvents();
+}
+
 void X11KeyboardSource::ReleaseHeldKeys() noexcept { GiveEverythingBack(); }
 
 void X11KeyboardSource::GiveEverythingBack() noexcept {
@@ -446,7 +548,9 @@ void X11KeyboardSource::GiveEverythingBack() noexcept {
     for (const auto& [keycode, count] : std::map<KeyCode, int>(typedOnDown_))
         for (int i = 0; i < count; ++i) SendKey(keycode, false);
     for (auto& [device, keyboard] : keyboards_) {
-        if (keyboard.held) XIUngrabDevice(display_, device, CurrentTime);
+        // Held, or stopped by a passive grab whose press is still unread:
+        // either grab ends, and the keyboard moves again.
+        XIUngrabDevice(display_, device, CurrentTime);
         if (keyboard.chordKeysTaken)
             for (const PcChordKey& key : PcChordKeys) UngrabKey(device, key.evdevCode);
         UngrabKey(device, toggle_.evdevCode);

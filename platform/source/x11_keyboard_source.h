@@ -3,9 +3,10 @@
 //
 // How the keys are taken:
 //  - A passive grab of each of the seven keys on each physical keyboard
-//    (the slave device, not the master keyboard), for the modifier sets
-//    none, Caps Lock, Num Lock and both: with Shift, Ctrl, Alt or Super
-//    held the keys reach the application as usual. The XTEST devices
+//    (the slave device, not the master keyboard), for every combination
+//    of the modifiers the keymap's locks lock (Caps Lock, Num Lock, a
+//    Level 5 lock...), found again whenever the keymap changes: with
+//    Shift, Ctrl, Alt or Super held the keys reach the application as usual. The XTEST devices
 //    (told by their device property "XTEST Device", never by name) are
 //    never taken, so what this program types can never come back.
 //  - A grabbed key's press takes the whole keyboard and stops it (a sync
@@ -13,10 +14,10 @@
 //    key pressed on it is up again, so no key slips past and no release
 //    escapes. Meanwhile the keyboard's other keys come here and are typed
 //    on at once, in order, through XTest; those pressed after a chord's
-//    last release wait for the next poll tick, which types the chord, so
-//    they follow it. A key whose release went by all the same (pressed in
-//    the moment the keyboard was let go) is let go when the keyboard says
-//    it is up.
+//    last release wait for the poll tick that types the chord (as a rule
+//    run at the release itself), so they follow it. A key whose release
+//    went by all the same (pressed in the moment the keyboard was let go)
+//    is let go when the keyboard says it is up.
 //  - The keyboard's auto-repeat of a chord key is ignored; keys typed on
 //    through XTest repeat by themselves.
 //  - Keyboards plugged in later (or enabled, or attached to a master) are
@@ -26,8 +27,9 @@
 //    of its press, so suspending, resuming and giving back the keys never
 //    leave a press without its release in any application.
 //
-// Everything is given back by Stop, the destructor and ReleaseHeldKeys (a
-// signal or an error): keys typed on and still held go up, every grab ends.
+// Everything is given back by Stop, Pause, the destructor and
+// ReleaseHeldKeys (a signal or an error): keys typed on and still held go
+// up, every grab ends. Resume takes every keyboard again as Open did.
 #pragma once
 
 #include "chord_key_router.h"
@@ -62,6 +64,8 @@ public:
     void Service(int fd) override;
     void AfterTick() override;
     void Stop() override;
+    void Pause() override;
+    void Resume() override;
     std::string Where() const override { return "every keyboard of the X11 session"; }
     bool ChordModeOn() const override { return router_.ChordModeOn(); }
 
@@ -86,6 +90,9 @@ private:
 
     X11KeyboardSource(Display* display, int xiOpcode, SimulatedKeyboardPort& wiring, ToggleKey toggle);
     bool Init(std::string& error);
+    bool TakeEveryKeyboard();
+    void ReadLockModifiers();
+    void OnKeymapChanged();
 
     bool IsPhysicalKeyboard(int device);
     bool Take(int device);
@@ -113,7 +120,9 @@ private:
     int xiOpcode_;
     Window root_;
     Atom xtestProperty_;
-    unsigned lockMasks_ = LockMask;      // Caps Lock and Num Lock
+    unsigned lockMasks_ = LockMask;      // the modifiers the keymap's locks lock
+    unsigned numLockMask_ = 0;
+    int xkbEventBase_ = -1;
     std::vector<XIGrabModifiers> modifierSets_;
     SimulatedKeyboardPort& wiring_;
     ToggleKey toggle_;
@@ -123,9 +132,11 @@ private:
     std::map<KeyCode, int> typedOnDown_;  // keys this source holds down through XTest
     std::vector<WaitingKey> waiting_;
     bool chordAwaitingTick_ = false;
+    unsigned ticksSeen_ = 0;  // AfterTick calls, to tell whether a release ticked at once
     bool keyEventQueued_ = false;
     bool reading_ = false;
     bool stopped_ = false;
+    bool paused_ = false;  // everything given back until Resume
     SourceEvents* events_ = nullptr;
     HeldKeysRegistration registration_{*this};
 };

@@ -7,9 +7,9 @@ bool EngineAtRest(const ChordEngine& engine) {
            engine.RepeatChord == 0;
 }
 
-PollScheduler::PollScheduler(ChordEngine& engine, TickTimer& timer, Polling polling,
+PollScheduler::PollScheduler(ChordEngine& engine, TickTimer& timer, const SimulatedKeyboardPort* wiring,
                              std::function<void()> afterTick)
-    : engine_(engine), timer_(timer), polling_(polling), afterTick_(std::move(afterTick)) {}
+    : engine_(engine), timer_(timer), wiring_(wiring), afterTick_(std::move(afterTick)) {}
 
 void PollScheduler::Begin() {
     running_ = true;
@@ -22,10 +22,14 @@ void PollScheduler::TimerFired() {
 }
 
 void PollScheduler::SwitchesChanged() {
-    if (!running_ || !asleep_) return;
-    asleep_ = false;
-    timer_.Start(PeriodMs);
-    Tick();
+    if (!running_ || wiring_ == nullptr) return;
+    if (asleep_) {
+        asleep_ = false;
+        timer_.Start(PeriodMs);
+        Tick();
+    } else if (!wiring_->AnySwitchClosed()) {
+        Tick();  // off the grid, which goes on unmoved if the engine is not at rest
+    }
 }
 
 void PollScheduler::End() {
@@ -36,11 +40,16 @@ void PollScheduler::End() {
 
 void PollScheduler::Tick() {
     engine_.PollTick();
-    if (polling_ == Polling::SleepWhileIdle && EngineAtRest(engine_)) {
+    // A key let go before any scan had found it down stays closed for one
+    // scan pass (SimulatedKeyboardPort::ReleaseSwitch): if that was the
+    // last key down, its release is this scan's end, and typed now too.
+    const bool lastKeyOpenedInScan = wiring_ != nullptr && engine_.AnyKeyDown == 1 && !wiring_->AnySwitchClosed();
+    if (wiring_ != nullptr && EngineAtRest(engine_)) {
         asleep_ = true;
         timer_.Stop();
     }
     if (afterTick_) afterTick_();
+    if (lastKeyOpenedInScan && running_ && !asleep_) Tick();
 }
 
 }  // namespace drev

@@ -67,6 +67,8 @@ public:
     // The key that gives Shift, 0 if the layout has none.
     int shiftKey() const { return shiftKey_; }
 
+    xkb_keymap* Keymap() const { return keymap_.get(); }
+
     // The number of groups (layouts) in the keymap.
     int Groups() const { return groups_; }
 

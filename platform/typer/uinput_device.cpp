@@ -17,11 +17,21 @@ public:
     int SetEventBit(int type) override { return Call(ioctl(fd_, UI_SET_EVBIT, type)); }
     int SetKeyBit(int code) override { return Call(ioctl(fd_, UI_SET_KEYBIT, code)); }
     int SetMscBit(int code) override { return Call(ioctl(fd_, UI_SET_MSCBIT, code)); }
+    int SetLedBit(int code) override { return Call(ioctl(fd_, UI_SET_LEDBIT, code)); }
     int Setup(const uinput_setup& setup) override { return Call(ioctl(fd_, UI_DEV_SETUP, &setup)); }
     int Create() override { return Call(ioctl(fd_, UI_DEV_CREATE)); }
     int Destroy() override { return Call(ioctl(fd_, UI_DEV_DESTROY)); }
     int Write(const input_event* events, std::size_t count) override {
         return WriteEvents(fd_, events, count);
+    }
+    int FeedbackFd() const override { return fd_; }
+    int ReadFeedback(input_event* events, int capacity) override {
+        for (;;) {
+            const ssize_t bytes = read(fd_, events, sizeof(input_event) * static_cast<std::size_t>(capacity));
+            if (bytes >= 0) return static_cast<int>(static_cast<std::size_t>(bytes) / sizeof(input_event));
+            if (errno == EINTR) continue;
+            return errno == EAGAIN ? 0 : -errno;
+        }
     }
 
 private:
@@ -47,7 +57,9 @@ int WriteEvents(int fd, const input_event* events, std::size_t count) {
 }
 
 std::unique_ptr<UinputDevice> OpenUinputDevice(const char* path, std::string& error) {
-    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    // Read too, for the lights the desktop sets on the device.
+    int fd = open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = UinputOpenError(path, errno);
         return nullptr;

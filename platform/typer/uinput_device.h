@@ -19,10 +19,18 @@ public:
     virtual int SetEventBit(int type) = 0;              // UI_SET_EVBIT
     virtual int SetKeyBit(int code) = 0;                // UI_SET_KEYBIT
     virtual int SetMscBit(int code) = 0;                // UI_SET_MSCBIT
+    virtual int SetLedBit(int code) = 0;                // UI_SET_LEDBIT
     virtual int Setup(const uinput_setup& setup) = 0;   // UI_DEV_SETUP
     virtual int Create() = 0;                           // UI_DEV_CREATE
     virtual int Destroy() = 0;                          // UI_DEV_DESTROY
     virtual int Write(const input_event* events, std::size_t count) = 0;
+    // What the desktop sends back (the lights it sets, EV_LED): a
+    // descriptor that turns readable then, or -1 for a device that tells
+    // nothing...
+    virtual int FeedbackFd() const { return -1; }
+    // ...and up to `capacity` of those events: how many, 0 when none waits,
+    // or -errno.
+    virtual int ReadFeedback(input_event*, int) { return 0; }
 };
 
 constexpr const char* UinputPath = "/dev/uinput";

@@ -54,6 +54,9 @@ std::shared_ptr<UinputKeyboard> UinputKeyboard::Create(std::unique_ptr<UinputDev
     if (failure == 0 && !setup.miscCodes.empty()) failure = device->SetEventBit(EV_MSC);
     for (auto code = setup.miscCodes.begin(); failure == 0 && code != setup.miscCodes.end(); ++code)
         failure = device->SetMscBit(*code);
+    if (failure == 0 && !setup.ledCodes.empty()) failure = device->SetEventBit(EV_LED);
+    for (auto code = setup.ledCodes.begin(); failure == 0 && code != setup.ledCodes.end(); ++code)
+        failure = device->SetLedBit(*code);
     if (failure == 0 && setup.repeat) failure = device->SetEventBit(EV_REP);
     if (failure == 0) failure = device->Setup(description);
     if (failure == 0) failure = device->Create();

@@ -16,6 +16,7 @@
 //   auto keyboard = UinputKeyboard::Create(std::move(device), setup, {}, error);
 #pragma once
 
+#include "virtual_keyboard_name.h"
 #include "event_pacer.h"
 #include "uinput_device.h"
 
@@ -34,15 +35,12 @@ struct RepeatSettings {
     friend bool operator==(const RepeatSettings&, const RepeatSettings&) = default;
 };
 
-// The name every virtual keyboard of this program has, so that no copy of
-// the program ever reads one back as an input device.
-inline constexpr const char* VirtualKeyboardName = "DREV Keyboard";
-
 struct UinputKeyboardSetup {
     std::string name = VirtualKeyboardName;
     input_id id{BUS_VIRTUAL, 0, 0, 1};
     std::set<int> keys;                    // EV_KEY codes announced
     std::set<int> miscCodes;               // EV_MSC codes announced (MSC_SCAN: scan codes passed through)
+    std::set<int> ledCodes;                // EV_LED codes announced: lights the desktop sets
     std::optional<RepeatSettings> repeat;  // none: no EV_REP, the kernel repeats nothing
 
     // The keys of a full PC keyboard (Escape to the keypad, the twelve
@@ -84,6 +82,11 @@ public:
     int WriteKey(int code, int value);
 
     bool Announces(int code) const { return keys_.count(code) != 0; }
+
+    // The lights the desktop sets on the keyboard (EV_LED): a descriptor
+    // readable then, -1 when the device tells nothing; and the events.
+    int FeedbackFd() const { return device_->FeedbackFd(); }
+    int ReadFeedback(input_event* events, int capacity) { return device_->ReadFeedback(events, capacity); }
 
 private:
     UinputKeyboard(std::unique_ptr<UinputDevice> device, const UinputKeyboardSetup& setup, const Options& options);

@@ -84,6 +84,8 @@ public:
     std::vector<std::string> Limits() const;
 
     const SessionKeyboard& Session() const { return keyboard_; }
+    // The session's keymap, compiled.
+    xkb_keymap* Keymap() const { return map_.Keymap(); }
 
 private:
     struct Pair {  // a dead key and the key after it

@@ -1,5 +1,7 @@
 #include "wayland_virtual_keyboard.h"
 
+#include "connect_deadline.h"
+
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 #include <wayland-client.h>
@@ -102,7 +104,25 @@ std::unique_ptr<WaylandVirtualKeyboard> WaylandVirtualKeyboard::Connect(std::str
     struct SpeakAgain {
         ~SpeakAgain() { wl_log_set_handler_client(ToStandardError); }
     } speakAgain;
-    wl_display* display = wl_display_connect(nullptr);
+    // The compositor's first answer within the deadline.
+    const auto connected = ConnectWithin<wl_display*>(
+        ConnectDeadline,
+        [] {
+            wl_display* opened = wl_display_connect(nullptr);
+            if (opened != nullptr) wl_display_roundtrip(opened);
+            return opened;
+        },
+        [](wl_display* late) {
+            if (late != nullptr) wl_display_disconnect(late);
+        });
+    if (!connected) {
+        const char* name = std::getenv("WAYLAND_DISPLAY");
+        error = "the Wayland display \"" + std::string(name != nullptr ? name : "wayland-0") +
+                "\" accepts the connection but does not answer (waited " + std::to_string(ConnectDeadline.count()) +
+                " s); is the compositor stopped? " + OtherTypers;
+        return nullptr;
+    }
+    wl_display* display = *connected;
     if (display == nullptr) {
         const char* name = std::getenv("WAYLAND_DISPLAY");
         error = name != nullptr && *name != '\0'

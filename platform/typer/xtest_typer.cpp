@@ -1,5 +1,7 @@
 #include "xtest_typer.h"
 
+#include "x_display.h"
+
 #include "cp1252.h"
 #include "named_keysyms.h"
 
@@ -65,8 +67,9 @@ std::unique_ptr<XTestTyper> XTestTyper::Open(const char* displayName, std::strin
 std::unique_ptr<XTestTyper> XTestTyper::Open(const char* displayName, std::string& error,
                                              Options options) {
     std::string shown = displayName ? displayName : (getenv("DISPLAY") ? getenv("DISPLAY") : "");
-    Display* display = XOpenDisplay(displayName);
+    Display* display = OpenXDisplay(displayName, error);
     if (!display) {
+        if (!error.empty()) return nullptr;  // a server that does not answer
         error = shown.empty()
             ? "no X display: the xtest backend needs an X11 session (DISPLAY is not set); use --backend uinput otherwise"
             : "cannot open X display \"" + shown +

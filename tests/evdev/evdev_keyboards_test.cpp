@@ -48,7 +48,9 @@ TEST(EvdevKeyboards, OneVirtualKeyboardCarriesThePassedKeysAndTheChordsInOrder) 
     TakenKeyboards taken = rig.Take(rig.Options());
     ASSERT_TRUE(taken.source && taken.typer) << rig.error;
     EXPECT_TRUE(rig.kernel.Grabbed(Keyboard1));
-    EXPECT_EQ(rig.uinput->eventBits, (std::set<int>{EV_KEY, EV_MSC})) << "no repeat of its own";
+    EXPECT_EQ(rig.uinput->eventBits, (std::set<int>{EV_KEY, EV_MSC, EV_LED})) << "no repeat of its own";
+    EXPECT_EQ(rig.uinput->ledBits, (std::set<int>{LED_NUML, LED_CAPSL, LED_SCROLLL, LED_COMPOSE, LED_KANA}))
+        << "the desktop sets its lights there";
     EXPECT_EQ(rig.uinput->mscBits, std::set<int>{MSC_SCAN});
     EXPECT_EQ(rig.uinput->keyBits.count(KEY_PLAYPAUSE), 1u) << "the keyboard's own keys go through too";
 
@@ -66,6 +68,25 @@ TEST(EvdevKeyboards, OneVirtualKeyboardCarriesThePassedKeysAndTheChordsInOrder) 
     taken.typer.reset();
     EXPECT_FALSE(rig.kernel.Grabbed(Keyboard1));
     EXPECT_EQ(rig.kernel.desktop.KeysDown(), std::vector<std::string>{});
+}
+
+// The held modifiers are the session keymap's: with ctrl:swapcaps the Caps
+// key is Ctrl (Ctrl+F finds) and the left Ctrl key is Caps Lock (a chord).
+TEST(EvdevKeyboards, ModifiersAreTheSessionKeymaps) {
+    KeyboardsRig rig;
+    rig.kernel.Add(Keyboard1, PcKeyboard());
+    UinputTyper::Options options = rig.Options();
+    options.keyboard.options = "ctrl:swapcaps";
+    TakenKeyboards taken = rig.Take(options);
+    ASSERT_TRUE(taken.source) << rig.error;
+    RecordedSwitches switches(rig.wiring);
+    for (const auto& [key, value] : std::vector<std::pair<int, int>>{
+             {KEY_CAPSLOCK, 1}, {KEY_F, 1}, {KEY_F, 0}, {KEY_CAPSLOCK, 0},
+             {KEY_LEFTCTRL, 1}, {KEY_F, 1}, {KEY_F, 0}, {KEY_LEFTCTRL, 0}})
+        rig.Send(Keyboard1, {Event(EV_KEY, key, value)}, *taken.source);
+    EXPECT_EQ(EventsText(rig.uinput->written),
+              "KEY_CAPSLOCK 1| KEY_F 1| KEY_F 0| KEY_CAPSLOCK 0| KEY_LEFTCTRL 1| KEY_LEFTCTRL 0|");
+    EXPECT_EQ(switches.changes, (std::vector<std::string>{"A down", "A up"}));
 }
 
 TEST(EvdevKeyboards, NothingStaysTakenWhenTheVirtualKeyboardCannotBeMade) {

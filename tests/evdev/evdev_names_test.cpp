@@ -3,7 +3,7 @@
 #include "evdev_capabilities.h"
 #include "evdev_key_names.h"
 #include "scripted_evdev.h"
-#include "uinput_keyboard.h"
+#include "virtual_keyboard_name.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct DeviceKindCase {
     const char* name;
     DeviceSpec spec;
-    bool keyboard;
+    KeyboardKind kind;
 };
 
 void PrintTo(const DeviceKindCase& testCase, std::ostream* out) { *out << testCase.name; }
@@ -80,24 +80,57 @@ DeviceSpec Own() {
 
 DeviceSpec OwnNameOnUsb() { return PcKeyboard(VirtualKeyboardName); }
 
+DeviceSpec OtherRemapper() {
+    DeviceSpec spec = PcKeyboard("keyd virtual keyboard");
+    spec.bus = BUS_VIRTUAL;
+    spec.madeBySoftware = true;
+    return spec;
+}
+
+// A virtual machine's keyboard: on the virtual bus, but a real device.
+DeviceSpec VirtioKeyboard() {
+    DeviceSpec spec = PcKeyboard("QEMU Virtio Keyboard");
+    spec.bus = BUS_VIRTUAL;
+    return spec;
+}
+
+DeviceSpec VirtualBusWhereSysfsCannotTell() {
+    DeviceSpec spec = OtherRemapper();
+    spec.madeBySoftware = std::nullopt;
+    return spec;
+}
+
+// A uinput device may claim any bus.
+DeviceSpec UinputOnUsb() {
+    DeviceSpec spec = PcKeyboard("Remote desktop keyboard");
+    spec.madeBySoftware = true;
+    return spec;
+}
+
 class DeviceKindTest : public ::testing::TestWithParam<DeviceKindCase> {};
 
-TEST_P(DeviceKindTest, OnlyKeyboardsWithTheSixKeysAndNoPointerAreTaken) {
-    EXPECT_EQ(IsChordKeyboard(Describe(GetParam().spec).get()), GetParam().keyboard);
+TEST_P(DeviceKindTest, OnlyRealKeyboardsWithTheSixKeysAndNoPointerAreTaken) {
+    EXPECT_EQ(KindOfKeyboard(Describe(GetParam().spec).get(), GetParam().spec.madeBySoftware), GetParam().kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, DeviceKindTest,
     ::testing::Values(
-        DeviceKindCase{"PcKeyboard", PcKeyboard(), true},
-        DeviceKindCase{"OnlyTheSixKeys", Keys({KEY_S, KEY_D, KEY_F, KEY_J, KEY_K, KEY_L}), true},
-        DeviceKindCase{"KeyboardWithTrackpoint", With(PcKeyboard(), true, false), false},
-        DeviceKindCase{"KeyboardWithTouchpad", With(PcKeyboard(), false, true), false},
-        DeviceKindCase{"NumericKeypad", Keys({KEY_KP0, KEY_KP1, KEY_KP2, KEY_KPENTER, KEY_NUMLOCK}), false},
-        DeviceKindCase{"MediaKeys", Keys({KEY_VOLUMEUP, KEY_VOLUMEDOWN, KEY_MUTE, KEY_F}), false},
-        DeviceKindCase{"ChordPad", SixButtonPad(), false},
-        DeviceKindCase{"OwnVirtualKeyboard", Own(), false},
-        DeviceKindCase{"SameNameOnARealBus", OwnNameOnUsb(), true}),
+        DeviceKindCase{"PcKeyboard", PcKeyboard(), KeyboardKind::ChordKeyboard},
+        DeviceKindCase{"OnlyTheSixKeys", Keys({KEY_S, KEY_D, KEY_F, KEY_J, KEY_K, KEY_L}),
+                       KeyboardKind::ChordKeyboard},
+        DeviceKindCase{"KeyboardWithTrackpoint", With(PcKeyboard(), true, false), KeyboardKind::Pointer},
+        DeviceKindCase{"KeyboardWithTouchpad", With(PcKeyboard(), false, true), KeyboardKind::Pointer},
+        DeviceKindCase{"NumericKeypad", Keys({KEY_KP0, KEY_KP1, KEY_KP2, KEY_KPENTER, KEY_NUMLOCK}),
+                       KeyboardKind::NoChordKeys},
+        DeviceKindCase{"MediaKeys", Keys({KEY_VOLUMEUP, KEY_VOLUMEDOWN, KEY_MUTE, KEY_F}), KeyboardKind::NoChordKeys},
+        DeviceKindCase{"ChordPad", SixButtonPad(), KeyboardKind::NoChordKeys},
+        DeviceKindCase{"OwnVirtualKeyboard", Own(), KeyboardKind::Virtual},
+        DeviceKindCase{"OtherProgramsVirtualKeyboard", OtherRemapper(), KeyboardKind::Virtual},
+        DeviceKindCase{"UinputKeyboardClaimingUsb", UinputOnUsb(), KeyboardKind::Virtual},
+        DeviceKindCase{"VirtioKeyboardOfAVirtualMachine", VirtioKeyboard(), KeyboardKind::ChordKeyboard},
+        DeviceKindCase{"VirtualBusWhereSysfsCannotTell", VirtualBusWhereSysfsCannotTell(), KeyboardKind::Virtual},
+        DeviceKindCase{"SameNameOnARealBus", OwnNameOnUsb(), KeyboardKind::ChordKeyboard}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PadKeys, FirstSixInCodeOrderAndTheFirstMissing) {

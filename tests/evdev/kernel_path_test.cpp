@@ -4,6 +4,7 @@
 // pass it. Skipped where FUSE cannot be mounted (no root, no /dev/fuse).
 #include "evdev_capabilities.h"
 #include "evdev_chord_source.h"
+#include "evdev_device.h"
 #include "fuse_event_device.h"
 #include "source_rig.h"
 
@@ -28,11 +29,15 @@ public:
     void Close(int fd) override { real.Close(fd); }
     EvdevDescription Describe(int fd, int& error) override { return real.Describe(fd, error); }
     int KeysDown(int fd, KeyBits& down) override { return real.KeysDown(fd, down); }
+    int Write(int fd, const input_event* events, int count) override { return real.Write(fd, events, count); }
     int Grab(int, bool take) override {
         grabs.push_back(take ? "take" : "let go");
         return 0;
     }
-    int Read(int fd, input_event* events, int capacity) override { return real.Read(fd, events, capacity); }
+    int NextEvent(libevdev* device, unsigned flags, input_event& event) override {
+        return real.NextEvent(device, flags, event);
+    }
+    std::optional<bool> MadeBySoftware(const std::string& path) override { return real.MadeBySoftware(path); }
     int Poll(pollfd* fds, int count, int timeoutMs) override { return real.Poll(fds, count, timeoutMs); }
     std::vector<std::string> ListDevices(int& error) override { return real.ListDevices(error); }
     int WatchDirectory(const std::string& directory) override { return real.WatchDirectory(directory); }
@@ -71,8 +76,9 @@ TEST_F(KernelPathTest, DescribesReadsPollsAndEndsAsAnEventDevice) {
     EXPECT_EQ(KeysOf(description.get()), (std::vector<int>{BTN_0, BTN_1, BTN_2, BTN_3, BTN_4, BTN_5}));
     EXPECT_FALSE(HasPointerAxes(description.get()));
 
-    input_event events[8];
-    EXPECT_EQ(syscalls.Read(fd, events, 8), 0) << "nothing waits: a non-blocking read finds nothing";
+    input_event event{};
+    EXPECT_EQ(syscalls.NextEvent(description.get(), LIBEVDEV_READ_FLAG_NORMAL, event), -EAGAIN)
+        << "nothing waits: a non-blocking read finds nothing";
     pollfd entry{fd, POLLIN, 0};
     EXPECT_EQ(syscalls.Poll(&entry, 1, 0), 0);
 
@@ -82,12 +88,14 @@ TEST_F(KernelPathTest, DescribesReadsPollsAndEndsAsAnEventDevice) {
     ASSERT_EQ(syscalls.KeysDown(fd, down), 0);
     EXPECT_TRUE(down[BTN_2]);
     EXPECT_EQ(down.count(), 1u);
-    ASSERT_EQ(syscalls.Read(fd, events, 8), 3);
-    EXPECT_EQ(EventsText({events, events + 3}), "MSC_SCAN 589827, BTN_2 1|");
+    std::vector<input_event> frame;
+    while (syscalls.NextEvent(description.get(), LIBEVDEV_READ_FLAG_NORMAL, event) == LIBEVDEV_READ_STATUS_SUCCESS)
+        frame.push_back(event);
+    EXPECT_EQ(EventsText(frame), "MSC_SCAN 589827, BTN_2 1|");
 
     device->Unplug();
     EXPECT_EQ(WaitFor(fd) & (POLLERR | POLLHUP), POLLERR | POLLHUP);
-    EXPECT_EQ(syscalls.Read(fd, events, 8), -ENODEV);
+    EXPECT_EQ(syscalls.NextEvent(description.get(), LIBEVDEV_READ_FLAG_NORMAL, event), -ENODEV);
     syscalls.Close(fd);
 }
 
@@ -125,6 +133,62 @@ TEST_F(KernelPathTest, ChordPadWaitsForAHeldKeyThenClosesSwitchesUntilUnplugged)
     source->Service(fd);
     EXPECT_EQ(switches.changes, (std::vector<std::string>{"A down", "A up", "F down", "F up"}));
     EXPECT_EQ(std::count(events.watched.begin(), events.watched.end(), fd), 0) << "the lost device is not watched";
+}
+
+// libevdev's own resynchronisation: after SYN_DROPPED what the kernel still
+// holds is discarded and the key state tells what changed, so a press is
+// never counted twice and both keys go up with their releases.
+TEST_F(KernelPathTest, DroppedEventsAreMadeGoodByLibevdevOnce) {
+    std::string error;
+    auto pad = EvdevDevice::Open(device->Path(), EvdevUse::ChordPad, syscalls, error);
+    ASSERT_TRUE(pad) << error;
+    ASSERT_EQ(pad->Take(error), EvdevDevice::TakeResult::Taken) << error;
+    std::string frames;
+    const auto read = [&] {
+        EXPECT_NE(WaitFor(pad->Fd()), 0);
+        EXPECT_EQ(pad->ReadFrames([&frames](EventFrame frame) {
+            frames += EventsText({frame.begin(), frame.end()}) + " ";
+        }), 0);
+    };
+    device->Send({Event(EV_SYN, SYN_DROPPED, 0), Event(EV_KEY, BTN_0, 1)});
+    device->Send({Event(EV_KEY, BTN_1, 1)});
+    read();
+    EXPECT_EQ(frames, "BTN_0 1, BTN_1 1| ");
+    EXPECT_EQ(pad->KeysDown().count(), 2u);
+    device->Send({Event(EV_KEY, BTN_0, 0)});
+    device->Send({Event(EV_KEY, BTN_1, 0)});
+    read();
+    EXPECT_EQ(frames, "BTN_0 1, BTN_1 1| BTN_0 0| BTN_1 0| ");
+    EXPECT_TRUE(pad->KeysDown().none());
+}
+
+// A burst longer than libevdev's own buffer, the kernel's SYN_DROPPED in
+// the middle: the frames before it come through one by one, libevdev then
+// drains the stale rest, and the keys down are told once.
+TEST_F(KernelPathTest, BurstLongerThanTheReadersBufferIsMadeGoodOnce) {
+    std::string error;
+    auto pad = EvdevDevice::Open(device->Path(), EvdevUse::ChordPad, syscalls, error);
+    ASSERT_TRUE(pad) << error;
+    ASSERT_EQ(pad->Take(error), EvdevDevice::TakeResult::Taken) << error;
+    constexpr int Taps = 300;  // 1200 events before SYN_DROPPED
+    for (int tap = 0; tap < Taps; ++tap) {
+        device->Send({Event(EV_KEY, BTN_3, 1)});
+        device->Send({Event(EV_KEY, BTN_3, 0)});
+    }
+    device->Send({Event(EV_SYN, SYN_DROPPED, 0), Event(EV_KEY, BTN_0, 1)});
+    for (int stale = 0; stale < 500; ++stale) device->Send({Event(EV_KEY, BTN_5, stale % 2 == 0)});
+    device->Send({Event(EV_KEY, BTN_1, 1)});
+    int taps = 0;
+    std::string last;
+    ASSERT_NE(WaitFor(pad->Fd()), 0);
+    EXPECT_EQ(pad->ReadFrames([&](EventFrame frame) {
+        const std::string text = EventsText({frame.begin(), frame.end()});
+        if (text == "BTN_3 1|") ++taps;
+        else if (text != "BTN_3 0|") last += text;
+    }), 0);
+    EXPECT_EQ(taps, Taps);
+    EXPECT_EQ(last, "BTN_0 1, BTN_1 1|") << "BTN_5 went down and up 250 times, and is up";
+    EXPECT_EQ(pad->KeysDown().count(), 2u);
 }
 
 // Hot-plugging through inotify: a node that appears, and one whose

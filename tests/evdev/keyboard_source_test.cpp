@@ -2,10 +2,11 @@
 // close the chord switches, what goes through the virtual keyboard (byte
 // for byte), and that no key is ever left down anywhere.
 #include "source_rig.h"
-#include "uinput_keyboard.h"
+#include "virtual_keyboard_name.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -160,7 +161,8 @@ const Sequence Sequences[] = {
          EXPECT_EQ(rig.notices[0],
                    "cannot read /dev/input/event3: No such device; it was unplugged, or the machine was suspended");
          EXPECT_EQ(rig.kernel.desktop.KeysDown(), std::vector<std::string>{});
-         EXPECT_EQ(rig.events.watched, std::vector<int>{rig.kernel.WatchFd()});  // not the closed device
+         EXPECT_EQ(rig.events.watched, (std::vector<int>{rig.kernel.WatchFd(), ScriptedUinput::Fd}))
+             << "not the closed device";
      },
      "A down, E down, A up, E up", "KEY_LEFTSHIFT 1| KEY_LEFTSHIFT 0|"},
     {"KeyboardPluggedInIsTaken",
@@ -221,7 +223,70 @@ const Sequence Sequences[] = {
          rig.Deliver();
          rig.Release(K, KEY_Q);
      },
-     "A down, A up", "KEY_A 1| KEY_A 0, KEY_Q 1| KEY_Q 0|"},
+     "A down, A up", "KEY_A 1| KEY_Q 1, KEY_A 0| KEY_Q 0|"},
+    {"PressesAlreadyInTheKeyStateAfterDroppedEventsCountOnce",
+     [](SourceRig& rig) {
+         // Z and Shift went down while the kernel dropped events; what it
+         // still held after SYN_DROPPED is in its key state already.
+         auto& device = rig.kernel.devices.at(K);
+         device.down.set(KEY_Z);
+         device.down.set(KEY_LEFTSHIFT);
+         for (const input_event& event : {Event(EV_SYN, SYN_DROPPED, 0), Event(EV_KEY, KEY_Z, 1),
+                                          Event(EV_SYN, SYN_REPORT, 0), Event(EV_KEY, KEY_LEFTSHIFT, 1),
+                                          Event(EV_SYN, SYN_REPORT, 0)})
+             device.queue.push_back(event);
+         rig.Deliver();
+         rig.Release(K, KEY_Z);
+         rig.Release(K, KEY_LEFTSHIFT);
+     },
+     "", "KEY_LEFTSHIFT 1, KEY_Z 1| KEY_Z 0| KEY_LEFTSHIFT 0|"},
+    {"BurstLongerThanAReadIsMadeGoodOnce",
+     [](SourceRig& rig) {
+         // 40 taps of A read in time, then the kernel's buffer overflowed:
+         // 400 events more were lost or are stale, F and Shift stayed down.
+         for (int tap = 0; tap < 40; ++tap) rig.kernel.Tap(K, KEY_A);
+         auto& device = rig.kernel.devices.at(K);
+         device.queue.push_back(Event(EV_SYN, SYN_DROPPED, 0));
+         for (int event = 0; event < 100; ++event) rig.kernel.Tap(K, KEY_B);
+         rig.kernel.Press(K, KEY_F);
+         rig.kernel.Press(K, KEY_LEFTSHIFT);
+         const std::size_t before = rig.uinput.written.size();
+         rig.Deliver();
+         EXPECT_EQ(rig.uinput.written.size() - before, 40u * 4 + 2) << "the taps of A, then Shift's press";
+         EXPECT_EQ(rig.uinput.Held(), std::set<int>{KEY_LEFTSHIFT});
+         rig.Release(K, KEY_F);
+         rig.Release(K, KEY_LEFTSHIFT);
+         rig.uinput.written.erase(rig.uinput.written.begin(), rig.uinput.written.begin() + 40 * 4);
+     },
+     "A down, A up", "KEY_LEFTSHIFT 1| KEY_LEFTSHIFT 0|"},
+    {"EmergencyKeyHeldBackGoesOnWhenAnotherOfThemIsLetGo",
+     [](SourceRig& rig) {
+         rig.Press(K, KEY_BACKSPACE);
+         rig.Press(K, KEY_ESC);
+         rig.Send(K, {Event(EV_KEY, KEY_ESC, 2)});
+         EXPECT_EQ(rig.Written(), "KEY_BACKSPACE 1|");
+         rig.Release(K, KEY_BACKSPACE);
+         rig.Release(K, KEY_ESC);
+     },
+     "", "KEY_BACKSPACE 1| KEY_ESC 1, KEY_BACKSPACE 0| KEY_ESC 0|"},
+    {"EmergencyKeysHeldBackGoOnInOrderBeforeAnotherKey",
+     [](SourceRig& rig) {
+         rig.Press(K, KEY_ENTER);
+         rig.Press(K, KEY_ESC);
+         rig.Press(K, KEY_A);
+         for (int code : {KEY_A, KEY_ESC, KEY_ENTER}) rig.Release(K, code);
+     },
+     "", "KEY_ENTER 1| KEY_ESC 1, KEY_A 1| KEY_A 0| KEY_ESC 0| KEY_ENTER 0|"},
+    {"OtherProgramsVirtualKeyboardPluggedInIsLeftAlone",
+     [](SourceRig& rig) {
+         DeviceSpec remote = PcKeyboard("Remote desktop keyboard");
+         remote.madeBySoftware = true;  // by uinput, claiming USB
+         rig.kernel.Plug(Keyboard2, remote);
+         rig.Deliver();
+         EXPECT_FALSE(rig.kernel.Grabbed(Keyboard2));
+         rig.Tap(Keyboard2, KEY_F);
+     },
+     "", ""},
     {"OwnVirtualKeyboardIsNeverTaken",
      [](SourceRig& rig) {
          DeviceSpec own = PcKeyboard(VirtualKeyboardName);
@@ -278,6 +343,31 @@ TEST(KeyboardPassThrough, OtherEventsGoThroughByteForByte) {
         << rig.Written();
 }
 
+// Keyboards not taken are named in the start-up line, with the reason;
+// devices without the six keys are not worth a word.
+TEST(KeyboardTaking, VirtualKeyboardsAndKeyboardsWithAPointerAreLeftAloneAndNamed) {
+    SourceRig rig;
+    rig.kernel.Add(Keyboard1, PcKeyboard());
+    DeviceSpec trackpoint = PcKeyboard("Keyboard with a trackpoint");
+    trackpoint.relativeAxes = true;
+    rig.kernel.Add("/dev/input/event4", trackpoint);
+    DeviceSpec remapper = PcKeyboard("keyd virtual keyboard");
+    remapper.bus = BUS_VIRTUAL;
+    remapper.madeBySoftware = true;
+    rig.kernel.Add("/dev/input/event5", remapper);
+    rig.kernel.Add("/dev/input/event6", SixButtonPad());
+    ASSERT_EQ(rig.Start(SourceRig::Keyboards()), "");
+    EXPECT_TRUE(rig.kernel.Grabbed(Keyboard1));
+    for (const char* path : {"/dev/input/event4", "/dev/input/event5", "/dev/input/event6"})
+        EXPECT_FALSE(rig.kernel.Grabbed(path)) << path;
+    EXPECT_EQ(rig.source->Where(),
+              "every keyboard in /dev/input, now /dev/input/event3 \"Scripted keyboard\"; left alone: "
+              "/dev/input/event4 \"Keyboard with a trackpoint\" (vendor:product 1234:5678) (also a pointer), "
+              "/dev/input/event5 \"keyd virtual keyboard\" (vendor:product 1234:5678) (a virtual keyboard); "
+              "emergency exit Backspace+Escape+Enter held together");
+    ExpectNothingLeft(rig);
+}
+
 TEST(KeyboardTaking, KeyHeldAtStartIsLetGoFirstThenTheKeyboardIsTaken) {
     SourceRig rig;
     rig.kernel.Add(Keyboard1, PcKeyboard());
@@ -322,6 +412,18 @@ TEST(KeyboardTaking, KeyPressedDuringTheGrabGivesTheKeyboardBack) {
     ExpectNothingLeft(rig);
 }
 
+TEST(KeyboardTaking, KeyTappedJustBeforeTheGrabIsNotTypedTwice) {
+    SourceRig rig;
+    rig.kernel.Add(Keyboard1, PcKeyboard());
+    rig.kernel.duringGrab = [&rig] { rig.kernel.Tap(Keyboard1, KEY_A); };  // reaches the desktop
+    ASSERT_EQ(rig.Start(SourceRig::Keyboards()), "");
+    EXPECT_TRUE(rig.kernel.Grabbed(Keyboard1));
+    rig.Deliver();
+    EXPECT_EQ(rig.Written(), "");
+    EXPECT_EQ(EventsText(rig.kernel.desktop.received[Keyboard1]), "KEY_A 1| KEY_A 0|");
+    ExpectNothingLeft(rig);
+}
+
 TEST(KeyboardSafety, EmergencySequenceGivesEverythingBackAndEnds) {
     SourceRig rig;
     rig.kernel.Add(Keyboard1, PcKeyboard());
@@ -338,10 +440,93 @@ TEST(KeyboardSafety, EmergencySequenceGivesEverythingBackAndEnds) {
     EXPECT_FALSE(rig.kernel.Grabbed(Keyboard2));
     EXPECT_TRUE(rig.uinput.Held().empty());
     EXPECT_EQ(rig.switches.down, (std::array<bool, 6>{}));
-    EXPECT_EQ(rig.Written(), "KEY_BACKSPACE 1| KEY_ESC 1| KEY_ENTER 1| KEY_ESC 0, KEY_BACKSPACE 0, KEY_ENTER 0|");
+    EXPECT_EQ(rig.Written(), "KEY_BACKSPACE 1| KEY_BACKSPACE 0|") << "Escape and Enter never reach the desktop";
     // The physical releases now reach the desktop directly.
     rig.Release(Keyboard1, KEY_ENTER);
     EXPECT_EQ(rig.kernel.desktop.KeysDown(), std::vector<std::string>{});
+}
+
+// Pause (the program stops, or its login session is no longer the active
+// one): every grab, key and switch given back; the keyboards then belong
+// to the desktop alone until Resume takes each again once its keys are up.
+TEST(KeyboardPause, GivesEverythingBackAndResumeTakesTheKeyboardsAgain) {
+    SourceRig rig;
+    rig.kernel.Add(Keyboard1, PcKeyboard());
+    ASSERT_EQ(rig.Start(SourceRig::Keyboards()), "");
+    rig.Press(Keyboard1, KEY_F);
+    rig.Press(Keyboard1, KEY_LEFTSHIFT);
+    rig.source->Pause();
+    EXPECT_FALSE(rig.kernel.Grabbed(Keyboard1));
+    EXPECT_TRUE(rig.uinput.Held().empty());
+    EXPECT_EQ(rig.switches.down, (std::array<bool, 6>{}));
+    rig.Release(Keyboard1, KEY_LEFTSHIFT);
+    rig.Release(Keyboard1, KEY_F);
+    rig.Tap(Keyboard1, KEY_J);  // another user's typing: the desktop's alone
+    rig.kernel.Plug(Keyboard2, PcKeyboard("Second keyboard"));
+    rig.Deliver();
+    EXPECT_FALSE(rig.kernel.Grabbed(Keyboard2)) << "not taken while paused";
+    rig.Press(Keyboard2, KEY_A);
+    rig.source->Resume();
+    EXPECT_TRUE(rig.kernel.Grabbed(Keyboard1));
+    EXPECT_FALSE(rig.kernel.Grabbed(Keyboard2)) << "A is down on it";
+    rig.Release(Keyboard2, KEY_A);
+    EXPECT_TRUE(rig.kernel.Grabbed(Keyboard2));
+    rig.Tap(Keyboard1, KEY_K);
+    rig.Tap(Keyboard2, KEY_B);
+    EXPECT_EQ(rig.Switches(), "A down, A up, E down, E up");
+    EXPECT_EQ(rig.Written(), "KEY_LEFTSHIFT 1| KEY_LEFTSHIFT 0| KEY_B 1| KEY_B 0|");
+    EXPECT_EQ(EventsText(rig.kernel.desktop.received[Keyboard1]),
+              "KEY_LEFTSHIFT 0| KEY_F 0| KEY_J 1| KEY_J 0|");
+    EXPECT_EQ(rig.notices,
+              std::vector<std::string>{"took /dev/input/event7 \"Second keyboard\" (vendor:product 1234:5678)"});
+    ExpectNothingLeft(rig);
+}
+
+// Paused for two reasons (stopped while another session is in front), the
+// keyboards are taken again only when both are over.
+TEST(KeyboardPause, PausesNestAndStopWhilePausedLeavesNothingTaken) {
+    SourceRig rig;
+    rig.kernel.Add(Keyboard1, PcKeyboard());
+    ASSERT_EQ(rig.Start(SourceRig::Keyboards()), "");
+    rig.source->Resume();  // without a Pause: nothing
+    rig.source->Pause();
+    rig.source->Pause();
+    rig.source->Resume();
+    EXPECT_FALSE(rig.kernel.Grabbed(Keyboard1));
+    rig.source->Resume();
+    EXPECT_TRUE(rig.kernel.Grabbed(Keyboard1));
+    EXPECT_EQ(std::count(rig.kernel.log.begin(), rig.kernel.log.end(), "took /dev/input/event3"), 2);
+    rig.source->Pause();
+    rig.source->Stop();
+    rig.source->Resume();  // stopped: stays given back
+    EXPECT_FALSE(rig.kernel.Grabbed(Keyboard1));
+    ExpectNothingLeft(rig);
+}
+
+// The desktop's lights reach the keyboards taken, through the virtual
+// keyboard; Scroll Lock shows whether chord keys are on, and is the
+// desktop's again once the keyboard is given back.
+TEST(KeyboardLights, DesktopsLightsGoThroughAndScrollLockShowsChordMode) {
+    SourceRig rig;
+    rig.kernel.Add(Keyboard1, PcKeyboard());
+    ASSERT_EQ(rig.Start(SourceRig::Keyboards()), "");
+    EXPECT_EQ(rig.kernel.Lights(Keyboard1), "NUML 0, CAPSL 0, SCROLLL 1");
+    rig.uinput.feedback = {Event(EV_LED, LED_CAPSL, 1), Event(EV_LED, LED_NUML, 1), Event(EV_SYN, SYN_REPORT, 0)};
+    rig.Deliver();
+    EXPECT_EQ(rig.kernel.Lights(Keyboard1), "NUML 1, CAPSL 1, SCROLLL 1");
+    rig.Tap(Keyboard1, KEY_SCROLLLOCK);  // chord keys off
+    EXPECT_EQ(rig.kernel.Lights(Keyboard1), "NUML 1, CAPSL 1, SCROLLL 0");
+    rig.Tap(Keyboard1, KEY_SCROLLLOCK);
+    EXPECT_EQ(rig.kernel.Lights(Keyboard1), "NUML 1, CAPSL 1, SCROLLL 1");
+    rig.source->Pause();
+    EXPECT_EQ(rig.kernel.Lights(Keyboard1), "NUML 1, CAPSL 1, SCROLLL 0");
+    rig.source->Resume();
+    EXPECT_EQ(rig.kernel.Lights(Keyboard1), "NUML 1, CAPSL 1, SCROLLL 1");
+    rig.kernel.Plug(Keyboard2, PcKeyboard("Second keyboard"));
+    rig.Deliver();
+    EXPECT_EQ(rig.kernel.Lights(Keyboard2), "NUML 1, CAPSL 1, SCROLLL 1") << "a keyboard taken later too";
+    rig.source.reset();
+    EXPECT_EQ(rig.kernel.Lights(Keyboard1), "NUML 1, CAPSL 1, SCROLLL 0");
 }
 
 TEST(KeyboardSafety, ReleaseHeldKeysGivesEverythingBack) {

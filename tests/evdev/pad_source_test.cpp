@@ -4,7 +4,7 @@
 #include "engine_world.h"
 #include "simulated_port.h"
 #include "source_rig.h"
-#include "uinput_keyboard.h"
+#include "virtual_keyboard_name.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +43,34 @@ TEST(ChordPad, ChordsTypeThroughTheEngine) {
     EXPECT_EQ(rig.source->Where(),
               "the chord pad /dev/input/by-id/usb-Scripted_pad-event-joystick \"Scripted pad\", keys BTN_0 BTN_1 "
               "BTN_2 BTN_3 BTN_4 BTN_5 as A to F");
+}
+
+// Named, a virtual device is taken (a remapper's output used as a pad).
+TEST(ChordPad, VirtualDeviceNamedIsTaken) {
+    SourceRig rig;
+    DeviceSpec pad = SixButtonPad();
+    pad.bus = BUS_VIRTUAL;
+    pad.madeBySoftware = true;
+    rig.kernel.Add(PadPath, pad);
+    ASSERT_EQ(rig.Start(SourceRig::Pad()), "");
+    EXPECT_TRUE(rig.kernel.Grabbed(PadPath));
+    rig.Tap(PadPath, BTN_0);
+    EXPECT_EQ(rig.Switches(), "A down, A up");
+}
+
+TEST(ChordPad, PauseOpensTheSwitchesAndGivesThePadBackUntilResume) {
+    SourceRig rig;
+    rig.kernel.Add(PadPath, SixButtonPad());
+    ASSERT_EQ(rig.Start(SourceRig::Pad()), "");
+    rig.Press(PadPath, BTN_2);
+    rig.source->Pause();
+    EXPECT_FALSE(rig.kernel.Grabbed(PadPath));
+    rig.Release(PadPath, BTN_2);
+    rig.Tap(PadPath, BTN_1);
+    rig.source->Resume();
+    EXPECT_TRUE(rig.kernel.Grabbed(PadPath));
+    rig.Tap(PadPath, BTN_0);
+    EXPECT_EQ(rig.Switches(), "C down, C up, A down, A up");
 }
 
 TEST(ChordPad, NamedKeysAreTheChordKeysAndTheOthersDoNothing) {

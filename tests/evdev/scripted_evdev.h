@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <string>
@@ -28,6 +29,8 @@ struct DeviceSpec {
     std::vector<int> keys;
     bool relativeAxes = false;
     bool absoluteAxes = false;
+    std::optional<bool> madeBySoftware = false;  // by uinput, whatever its bus; nothing: sysfs cannot tell
+    std::vector<int> lights;      // EV_LED codes
 };
 
 // A PC keyboard: every key code from Esc to the last keyboard key.
@@ -35,6 +38,7 @@ inline DeviceSpec PcKeyboard(std::string name = "Scripted keyboard") {
     DeviceSpec spec;
     spec.name = std::move(name);
     for (int code = KEY_ESC; code <= KEY_MICMUTE; ++code) spec.keys.push_back(code);
+    spec.lights = {LED_NUML, LED_CAPSL, LED_SCROLLL};
     return spec;
 }
 
@@ -57,6 +61,7 @@ inline EvdevDescription Describe(const DeviceSpec& spec) {
     libevdev_enable_event_type(device.get(), EV_KEY);
     for (int code : spec.keys) libevdev_enable_event_code(device.get(), EV_KEY, code, nullptr);
     libevdev_enable_event_code(device.get(), EV_MSC, MSC_SCAN, nullptr);
+    for (int code : spec.lights) libevdev_enable_event_code(device.get(), EV_LED, code, nullptr);
     if (spec.relativeAxes) {
         libevdev_enable_event_code(device.get(), EV_REL, REL_X, nullptr);
         libevdev_enable_event_code(device.get(), EV_REL, REL_Y, nullptr);
@@ -105,13 +110,25 @@ class ScriptedUinput final : public UinputDevice {
 public:
     explicit ScriptedUinput(Desktop& desktop) : desktop_(desktop) {}
     std::vector<input_event> written;  // every event, as written
-    std::set<int> eventBits, keyBits, mscBits;  // what it announces
+    std::set<int> eventBits, keyBits, mscBits, ledBits;  // what it announces
+    std::deque<input_event> feedback;  // what the desktop sends back: its lights
+    static constexpr int Fd = 60;
     int failWith = 0;
     int failSetupWith = 0;
 
     int SetEventBit(int type) override { return eventBits.insert(type), 0; }
     int SetKeyBit(int code) override { return keyBits.insert(code), 0; }
     int SetMscBit(int code) override { return mscBits.insert(code), 0; }
+    int SetLedBit(int code) override { return ledBits.insert(code), 0; }
+    int FeedbackFd() const override { return Fd; }
+    int ReadFeedback(input_event* events, int capacity) override {
+        int count = 0;
+        for (; count < capacity && !feedback.empty(); ++count) {
+            events[count] = feedback.front();
+            feedback.pop_front();
+        }
+        return count;
+    }
     int Setup(const uinput_setup&) override { return failSetupWith; }
     int Create() override { return 0; }
     int Destroy() override { return 0; }
@@ -149,6 +166,13 @@ public:
         int fd = -1;
         bool grabbed = false;
         bool removed = false;
+        // libevdev's side: its description, the key state it has handed
+        // out, and the events of a resynchronisation after SYN_DROPPED.
+        libevdev* description = nullptr;
+        KeyBits seen;
+        bool syncNeeded = false;
+        std::deque<input_event> sync;
+        std::map<int, int> lights;  // as last written
     };
 
     std::map<std::string, Device> devices;
@@ -178,6 +202,10 @@ public:
     }
     void Press(const std::string& path, int code) { Send(path, {Event(EV_KEY, code, 1)}); }
     void Release(const std::string& path, int code) { Send(path, {Event(EV_KEY, code, 0)}); }
+    void Tap(const std::string& path, int code) {
+        Press(path, code);
+        Release(path, code);
+    }
 
     void Unplug(const std::string& path) {
         Device& device = devices.at(path);
@@ -211,19 +239,40 @@ public:
         device->grabbed = false;
         device->fd = -1;
         device->queue.clear();
+        device->description = nullptr;
+        device->seen.reset();
+        device->syncNeeded = false;
+        device->sync.clear();
         if (device->removed) devices.erase(path);
     }
     EvdevDescription Describe(int fd, int& error) override {
         Device* device = ByFd(fd);
         error = device == nullptr ? EBADF : device->describeError;
         if (error) return nullptr;
-        return testing::Describe(device->spec);
+        EvdevDescription description = testing::Describe(device->spec);
+        device->description = description.get();
+        return description;
     }
     int KeysDown(int fd, KeyBits& down) override {
         Device* device = ByFd(fd);
         if (device == nullptr || device->removed) return -ENODEV;
         down = device->down;
         return 0;
+    }
+    int Write(int fd, const input_event* events, int count) override {
+        Device* device = ByFd(fd);
+        if (device == nullptr || device->removed) return -ENODEV;
+        for (int i = 0; i < count; ++i)
+            if (events[i].type == EV_LED) device->lights[events[i].code] = events[i].value;
+        return 0;
+    }
+    // "NUML 0, CAPSL 1, SCROLLL 1": the device's lights as last written.
+    std::string Lights(const std::string& path) const {
+        std::string text;
+        for (const auto& [code, value] : devices.at(path).lights)
+            text += (text.empty() ? "" : ", ") + std::string(libevdev_event_code_get_name(EV_LED, code) + 4) + " " +
+                    std::to_string(value);
+        return text;
     }
     int Grab(int fd, bool take) override {
         Device* device = ByFd(fd);
@@ -238,16 +287,40 @@ public:
         log.push_back((take ? "took " : "let go ") + PathOf(fd));
         return 0;
     }
-    int Read(int fd, input_event* events, int capacity) override {
-        Device* device = ByFd(fd);
+    // libevdev_next_event, as libevdev documents it: SYN_DROPPED comes out
+    // with LIBEVDEV_READ_STATUS_SYNC; the sync reads then discard what the
+    // kernel still holds and tell the difference between the kernel's key
+    // state and the one handed out so far, in code order, closed by a
+    // SYN_REPORT.
+    int NextEvent(libevdev* description, unsigned flags, input_event& event) override {
+        Device* device = ByDescription(description);
         if (device == nullptr) return -EBADF;
-        int count = 0;
-        while (count < capacity && !device->queue.empty()) {
-            events[count++] = device->queue.front();
-            device->queue.pop_front();
+        if (flags & LIBEVDEV_READ_FLAG_SYNC) {
+            if (device->syncNeeded) StartSync(*device);
+            if (device->sync.empty()) return -EAGAIN;
+            event = device->sync.front();
+            device->sync.pop_front();
+            HandOut(*device, event);
+            return LIBEVDEV_READ_STATUS_SYNC;
         }
-        if (count == 0 && device->removed) return -ENODEV;
-        return count;
+        device->syncNeeded = false;  // a sync not asked for is skipped
+        device->sync.clear();
+        if (device->queue.empty()) return device->removed ? -ENODEV : -EAGAIN;
+        event = device->queue.front();
+        device->queue.pop_front();
+        ++eventsRead;
+        HandOut(*device, event);
+        if (event.type == EV_SYN && event.code == SYN_DROPPED) {
+            device->syncNeeded = true;
+            return LIBEVDEV_READ_STATUS_SYNC;
+        }
+        return LIBEVDEV_READ_STATUS_SUCCESS;
+    }
+    int eventsRead = 0;  // from the devices' queues
+
+    std::optional<bool> MadeBySoftware(const std::string& path) override {
+        const auto it = devices.find(path);
+        return it != devices.end() ? it->second.spec.madeBySoftware : std::nullopt;
     }
     int Poll(pollfd* fds, int count, int) override {
         for (int pass = 0; pass < 2; ++pass) {
@@ -283,6 +356,23 @@ public:
     std::vector<std::string> watched;
 
 private:
+    Device* ByDescription(const libevdev* description) {
+        for (auto& [path, device] : devices)
+            if (device.description == description && description != nullptr) return &device;
+        return nullptr;
+    }
+    static void HandOut(Device& device, const input_event& event) {
+        if (event.type == EV_KEY && event.code < KEY_CNT && event.value != 2)
+            device.seen.set(event.code, event.value != 0);
+    }
+    static void StartSync(Device& device) {
+        device.syncNeeded = false;
+        device.queue.clear();
+        for (std::size_t code = 0; code < KEY_CNT; ++code)
+            if (device.down[code] != device.seen[code])
+                device.sync.push_back(Event(EV_KEY, static_cast<int>(code), device.down[code] ? 1 : 0));
+        if (!device.sync.empty()) device.sync.push_back(Event(EV_SYN, SYN_REPORT, 0));
+    }
     Device* ByFd(int fd) {
         for (auto& [path, device] : devices)
             if (device.fd == fd && fd >= 0) return &device;

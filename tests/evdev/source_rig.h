@@ -104,6 +104,10 @@ struct SourceRig {
             source->PassThrough([this](const input_event* frame, std::size_t count) {
                 return uinput.Write(frame, count);
             });
+        if (settings.use == EvdevUse::Keyboard)
+            source->FollowLights(ScriptedUinput::Fd, [this](input_event* events, int capacity) {
+                return uinput.ReadFeedback(events, capacity);
+            });
         source->Start(events);
         return error;
     }
@@ -115,7 +119,9 @@ struct SourceRig {
             bool any = false;
             for (int fd : events.watched) {
                 pollfd entry{fd, POLLIN, 0};
-                const bool ready = fd == kernel.WatchFd() ? kernel.WatchReady() : kernel.Poll(&entry, 1, 0) > 0;
+                const bool ready = fd == kernel.WatchFd()        ? kernel.WatchReady()
+                                   : fd == ScriptedUinput::Fd ? !uinput.feedback.empty()
+                                                              : kernel.Poll(&entry, 1, 0) > 0;
                 if (!ready) continue;
                 source->Service(fd);
                 any = true;

@@ -53,6 +53,7 @@ expected_files() {
     echo "usr/share/icons/hicolor/scalable/apps/$id.svg"
     echo "usr/lib/udev/rules.d/70-drev-keyboard-uinput.rules"
     echo "usr/share/drev-keyboard/udev/70-drev-keyboard-chord-pad.rules"
+    echo "usr/share/libinput/30-drev-keyboard.quirks"
     echo "usr/share/doc/drev-keyboard/changelog.gz"
     echo "usr/share/doc/drev-keyboard/copyright"
   } | LC_ALL=C sort

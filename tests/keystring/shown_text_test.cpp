@@ -29,6 +29,12 @@ INSTANTIATE_TEST_SUITE_P(Bytes, ShownTextTest, testing::Values(
     ShownCase{"\x1B[31mred\x1B[0m", "\\x1B[31mred\\x1B[0m"},
     ShownCase{std::string("nul\0bell\a del\x7F", 14), "nul\\x00bell\\x07 del\\x7F"},
     ShownCase{"C1: \xC2\x85 \xC2\x9B", "C1: \\u0085 \\u009B"},       // NEL and CSI as characters
+    ShownCase{"\u202Egnp.exe", "\\u202Egnp.exe"},                     // right-to-left override
+    ShownCase{"\u200Fmark \u2066isolate\u2069 \u061C", "\\u200Fmark \\u2066isolate\\u2069 \\u061C"},
+    ShownCase{"\uFEFFbom zero\u200Bwidth soft\u00ADhyphen", "\\uFEFFbom zero\\u200Bwidth soft\\u00ADhyphen"},
+    ShownCase{"line\u2028para\u2029", "line\\u2028para\\u2029"},
+    ShownCase{"tag \U000E0041", "tag \\U000E0041"},
+    ShownCase{"kept: \u200A hair space, \u05D0 alef", "kept: \u200A hair space, \u05D0 alef"},
     ShownCase{"a\x80", "a\\x80"},                                      // a stray continuation byte
     ShownCase{"\xFF\xFE", "\\xFF\\xFE"},
     ShownCase{"cut \xE2\x82", "cut \\xE2\\x82"},                       // a sequence cut short

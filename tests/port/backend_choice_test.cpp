@@ -392,8 +392,14 @@ TEST(BackendChoiceTest, InputDevicesThatCannotBeHadOrTypedElsewhereStop) {
         bool opens;
         TyperKind typer;
         std::string message;
+        Session session = Wayland;
     };
     const Case cases[] = {
+        {"keyboard:x11 typing through uinput, which it would read back", {PortKind::Keyboard, "x11"}, true,
+         TyperKind::UInput,
+         "drev-keyboard: --port keyboard:x11 with --typer uinput would take the keys this program types as chord "
+         "keys (its virtual keyboard is one more keyboard of the session); use --typer xtest or leave --typer out",
+         X11},
         {"the keyboards cannot be read", {PortKind::Keyboard, "evdev"}, false, TyperKind::Auto,
          "drev-keyboard: cannot take the chord keys of the PC keyboard (keyboard:evdev): cannot open "
          "/dev/input/event3: Permission denied"},
@@ -409,10 +415,11 @@ TEST(BackendChoiceTest, InputDevicesThatCannotBeHadOrTypedElsewhereStop) {
         FakeTypers typers;
         FakeSources sources;
         sources.evdevOpens = c.opens;
+        sources.x11Opens = c.opens;
         ProgramOptions options;
         options.port = c.port;
         options.typer = c.typer;
-        BackendChoice choice = ChooseBackends(options, sys, typers.Openers(), sources.Openers(), Wayland);
+        BackendChoice choice = ChooseBackends(options, sys, typers.Openers(), sources.Openers(), c.session);
         EXPECT_EQ(choice.exitStatus, 1);
         EXPECT_EQ(choice.messages, std::vector<std::string>{c.message});
         EXPECT_FALSE(sources.alive) << "nothing stays taken";

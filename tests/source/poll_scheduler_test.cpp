@@ -1,12 +1,15 @@
-// Sleeping while idle types exactly what fixed polling types: the same
-// timelines of key changes, on simulated time, through both. And the
-// typer's idle calls run only while it has something lent.
+// An event source's ticks type exactly what fixed polling types, only
+// sooner: the same timelines of key changes, on simulated time, through
+// both; where a press follows a release within the same 30 ms, the two
+// chords stay apart. And the typer's idle calls run only while it has
+// something lent.
 #include "engine_rig.h"
 #include "lent_keys_timer.h"
 #include "poll_scheduler.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,14 +41,23 @@ struct Change {
 struct Outcome {
     std::vector<Effect> effects;  // each with the millisecond it happened at
     bool asleepAtEnd = false;
+    std::vector<std::string> Typed() const {
+        std::vector<std::string> typed;
+        for (const Effect& e : effects)
+            if (e.what.starts_with("type:")) typed.push_back(e.what.substr(5));
+        return typed;
+    }
 };
+
+// A wired keyboard on a port, or a chord-key source closing the wiring.
+enum class Polling { Fixed, EventSource };
 
 // Runs a timeline from program start to `end` ms. Changes come before a
 // tick due at the same millisecond, as a key event read before a timer.
 Outcome RunTimeline(Polling polling, const std::vector<Change>& timeline, long long end) {
     EngineRig rig;
     SimulatedTimer timer;
-    PollScheduler scheduler(rig.engine, timer, polling);
+    PollScheduler scheduler(rig.engine, timer, polling == Polling::EventSource ? &rig.port : nullptr);
     Outcome outcome;
     rig.port.SetChangeListener([&] { scheduler.SwitchesChanged(); });
     scheduler.Begin();
@@ -53,10 +65,13 @@ Outcome RunTimeline(Polling polling, const std::vector<Change>& timeline, long l
     for (long long t = 0; t <= end; ++t) {
         timer.now = t;
         rig.recorder.tick = t;
+        // The keys of a change go down before the others go up, so a
+        // change never passes through a moment with no key down.
         for (; next < timeline.size() && timeline[next].at == t; ++next)
-            for (int key = 1; key <= 6; ++key)
-                rig.port.SetSwitch(key, timeline[next].keys.find(static_cast<char>('A' + key - 1)) !=
-                                            std::string::npos);
+            for (bool closing : {true, false})
+                for (int key = 1; key <= 6; ++key)
+                    if ((timeline[next].keys.find(static_cast<char>('A' + key - 1)) != std::string::npos) == closing)
+                        rig.port.SetSwitch(key, closing);
         if (timer.due == t) {
             *timer.due += timer.period;
             scheduler.TimerFired();
@@ -67,12 +82,15 @@ Outcome RunTimeline(Polling polling, const std::vector<Change>& timeline, long l
     return outcome;
 }
 
-// A sleeping timer wakes at the first key change, so sleeping and fixed
-// polling see the same ticks when each burst of changes from rest begins
-// with one key on a multiple of 30 ms, where the fixed timer ticks too;
-// inside a burst, changes fall anywhere. (Elsewhere the two differ only in
-// the phase of the ticks, as two runs of fixed polling would.)
-TEST(PollSchedulerTest, SleepingTypesWhatFixedPollingTypes) {
+// A sleeping timer wakes at the first key change, so an event source and
+// fixed polling see the same ticks when each burst of changes from rest
+// begins with one key on a multiple of 30 ms, where the fixed timer ticks
+// too; inside a burst, changes fall anywhere. (Elsewhere the two differ only
+// in the phase of the ticks, as two runs of fixed polling would.) Every
+// effect is the same, at the same millisecond, but for those of a release
+// that left no key down: they come at the release itself instead of the
+// next multiple of 30 ms.
+TEST(PollSchedulerTest, EventSourceTypesWhatFixedPollingTypesAtTheRelease) {
     struct Case {
         const char* name;
         std::vector<Change> timeline;
@@ -90,19 +108,100 @@ TEST(PollSchedulerTest, SleepingTypesWhatFixedPollingTypes) {
         {"Braille mode on and off: the beeps",
          {{300, "A"}, {301, "ABCDEF"}, {360, "-"}, {600, "A"}, {601, "ABCDEF"}, {660, "-"}}},
         {"the next chord in the tick right after the one that typed", {{300, "A"}, {350, "-"}, {390, "D"}, {440, "-"}}},
-        {"a key down again before the typing tick", {{300, "A"}, {350, "-"}, {355, "D"}, {400, "-"}}},
-        {"every key down, then a flurry of changes",
-         {{300, "F"}, {301, "ABCDEF"}, {302, "ABC"}, {303, "DEF"}, {333, "-"}, {334, "F"}, {395, "-"}}},
+        {"released on a tick's own millisecond", {{300, "A"}, {360, "-"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const long long end = c.timeline.back().at + 3000;
         const Outcome fixed = RunTimeline(Polling::Fixed, c.timeline, end);
-        const Outcome sleeping = RunTimeline(Polling::SleepWhileIdle, c.timeline, end);
+        const Outcome events = RunTimeline(Polling::EventSource, c.timeline, end);
         EXPECT_FALSE(fixed.effects.empty());
-        EXPECT_EQ(sleeping.effects, fixed.effects);
-        EXPECT_TRUE(sleeping.asleepAtEnd);
+        ASSERT_EQ(events.effects.size(), fixed.effects.size());
+        for (std::size_t i = 0; i < fixed.effects.size(); ++i) {
+            const Effect& now = events.effects[i];
+            const Effect& polled = fixed.effects[i];
+            EXPECT_EQ(now.what, polled.what);
+            const bool atARelease = std::any_of(c.timeline.begin(), c.timeline.end(), [&](const Change& change) {
+                return change.keys == "-" && change.at == now.tick && polled.tick - now.tick < PollScheduler::PeriodMs;
+            });
+            EXPECT_TRUE(now.tick == polled.tick || atARelease)
+                << now.what << " at " << now.tick << " ms, polled at " << polled.tick << " ms";
+        }
+        EXPECT_TRUE(events.asleepAtEnd);
         EXPECT_FALSE(fixed.asleepAtEnd);
+    }
+}
+
+// The chord is typed at the release of its last key, not at the next tick.
+TEST(PollSchedulerTest, EventSourceTypesAtTheLastRelease) {
+    const Outcome events = RunTimeline(Polling::EventSource, {{300, "A"}, {345, "AD"}, {371, "D"}, {377, "-"}}, 900);
+    ASSERT_EQ(events.Typed().size(), 1u);
+    const auto typed = std::find_if(events.effects.begin(), events.effects.end(),
+                                    [](const Effect& e) { return e.what.starts_with("type:"); });
+    EXPECT_EQ(typed->tick, 377);
+    EXPECT_EQ(RunTimeline(Polling::Fixed, {{300, "A"}, {345, "AD"}, {371, "D"}, {377, "-"}}, 900).Typed(),
+              events.Typed());
+}
+
+// Where the next chord's first key goes down before the tick that fixed
+// polling types at, fixed polling merges it into the chord just released
+// (the engine keeps the larger chord code); with the chord typed at the
+// release, the two stay apart. What each timeline types now, and polled.
+TEST(PollSchedulerTest, EventSourceKeepsApartAChordPressedRightAfterARelease) {
+    struct Case {
+        const char* name;
+        std::vector<Change> timeline;
+        std::vector<std::string> typed;   // with an event source
+        std::vector<std::string> polled;  // with fixed polling
+    };
+    const Case cases[] = {
+        {"F, then J 5 ms after its release", {{300, "A"}, {350, "-"}, {355, "D"}, {400, "-"}}, {"a", "d"}, {"d"}},
+        {"J, then F 10 ms after its release", {{300, "D"}, {340, "-"}, {350, "A"}, {400, "-"}}, {"d", "a"}, {"d"}},
+        {"F+J, then K 20 ms after: polled, F+J is lost", {{300, "A"}, {301, "AD"}, {335, "-"}, {355, "E"}, {420, "-"}},
+         {"{UP}", "e"}, {"e"}},
+        {"every key down, then a flurry of changes",
+         {{300, "F"}, {301, "ABCDEF"}, {302, "ABC"}, {303, "DEF"}, {333, "-"}, {334, "F"}, {395, "-"}},
+         {" ", "f"}, {" "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long end = c.timeline.back().at + 3000;
+        EXPECT_EQ(RunTimeline(Polling::EventSource, c.timeline, end).Typed(), c.typed);
+        EXPECT_EQ(RunTimeline(Polling::Fixed, c.timeline, end).Typed(), c.polled);
+    }
+}
+
+// A key let go before any scan found it (a press and release read together)
+// stays closed for one scan pass; when it was the last key down, its chord
+// is typed at the end of that scan, not a tick later. Holds and repeats
+// keep the grid: the tick that finds it is fixed polling's own.
+TEST(PollSchedulerTest, EventSourceTypesAKeyReleasedBeforeItsScanAtTheScan) {
+    for (Polling polling : {Polling::Fixed, Polling::EventSource}) {
+        EngineRig rig;
+        SimulatedTimer timer;
+        PollScheduler scheduler(rig.engine, timer, polling == Polling::EventSource ? &rig.port : nullptr);
+        rig.port.SetChangeListener([&] { scheduler.SwitchesChanged(); });
+        scheduler.Begin();
+        const auto at = [&](long long t) {
+            rig.recorder.tick = timer.now = t;
+            if (timer.due == t) {
+                *timer.due += timer.period;
+                scheduler.TimerFired();
+            }
+        };
+        for (long long t = 0; t < 300; ++t) at(t);
+        rig.recorder.tick = timer.now = 300;
+        rig.port.SetSwitch(1, true);  // F, scanned at 300 ms by both
+        for (long long t = 300; t <= 310; ++t) at(t);
+        rig.recorder.tick = timer.now = 311;
+        rig.port.SetSwitch(4, true);  // J, pressed and let go between two ticks
+        rig.port.ReleaseSwitch(4);
+        rig.port.ReleaseSwitch(1);  // F let go: J stays closed until it is scanned
+        for (long long t = 311; t <= 400; ++t) at(t);
+        const bool events = polling == Polling::EventSource;
+        EXPECT_EQ(rig.Typed(), std::vector<std::string>{"d"}) << "J's chord, the larger code";
+        EXPECT_EQ(rig.recorder.effects.front().tick, events ? 330 : 360);
+        EXPECT_EQ(scheduler.Asleep(), events);
     }
 }
 
@@ -111,7 +210,7 @@ TEST(PollSchedulerTest, SleepingTypesWhatFixedPollingTypes) {
 TEST(PollSchedulerTest, SleepsAtRestAndWakesAtOnce) {
     EngineRig rig;
     SimulatedTimer timer;
-    PollScheduler scheduler(rig.engine, timer, Polling::SleepWhileIdle);
+    PollScheduler scheduler(rig.engine, timer, &rig.port);
     rig.port.SetChangeListener([&] { scheduler.SwitchesChanged(); });
     scheduler.Begin();
     ASSERT_EQ(timer.due, 30);
@@ -131,12 +230,13 @@ TEST(PollSchedulerTest, SleepsAtRestAndWakesAtOnce) {
     timer.now = 1030;
     scheduler.TimerFired();
     EXPECT_EQ(rig.engine.HeldChord, 9);
-    rig.port.SetSwitch(1, false);
-    rig.port.SetSwitch(4, false);
-    timer.now = 1060;
-    scheduler.TimerFired();
+    timer.now = 1045;
+    rig.port.SetSwitch(1, false);  // J still down: no tick
+    EXPECT_TRUE(rig.Typed().empty());
+    rig.port.SetSwitch(4, false);  // the last key up: typed at once
     EXPECT_EQ(rig.Typed(), std::vector<std::string>{"{UP}"});
     EXPECT_TRUE(scheduler.Asleep()) << "the tick that typed left the engine at rest";
+    EXPECT_FALSE(timer.due.has_value());
 
     scheduler.End();
     rig.port.SetSwitch(1, true);  // the main window is closed: no tick
@@ -147,7 +247,7 @@ TEST(PollSchedulerTest, SleepsAtRestAndWakesAtOnce) {
 TEST(PollSchedulerTest, FixedPollingNeverSleeps) {
     EngineRig rig;
     SimulatedTimer timer;
-    PollScheduler scheduler(rig.engine, timer, Polling::Fixed);
+    PollScheduler scheduler(rig.engine, timer, nullptr);
     scheduler.Begin();
     for (int i = 0; i < 10; ++i) scheduler.TimerFired();
     EXPECT_FALSE(scheduler.Asleep());

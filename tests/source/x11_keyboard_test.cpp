@@ -6,9 +6,12 @@
 #include "chord_tables.h"
 #include "desktop_rig.h"
 
+#include <X11/XKBlib.h>
 #include <X11/extensions/XInput.h>
+#include <X11/extensions/XInput2.h>
 
 #include <csignal>
+#include <cstring>
 #include <regex>
 #include <sys/wait.h>
 #include <thread>
@@ -159,6 +162,75 @@ TEST(X11KeyboardExitTest, GivesEveryKeyBackAndLeavesNoKeyDown) {
     // application's again.
     rig->Play("F J enter");
     EXPECT_EQ(rig->Receiver().NextLine(), "gfj");
+}
+
+// Whether another client holds a passive grab of the key (F: X keycode 41)
+// on the server's own keyboard: a grab of it, tried here, is refused.
+bool KeyTakenElsewhere(Display* display, int keycode = 41, int modifiers = 0) {
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
+    int keyboard = -1;
+    for (int i = 0; i < count; ++i)
+        if (devices[i].use == XISlaveKeyboard && std::string(devices[i].name).find("XTEST") == std::string::npos)
+            keyboard = devices[i].deviceid;
+    XIFreeDeviceInfo(devices);
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_KeyPress);
+    XIEventMask mask{keyboard, static_cast<int>(sizeof bits), bits};
+    XIGrabModifiers none{modifiers, 0};
+    const int refused = XIGrabKeycode(display, keyboard, keycode, DefaultRootWindow(display), XIGrabModeAsync,
+                                      XIGrabModeAsync, False, &mask, 1, &none);
+    if (refused == 0) XIUngrabKeycode(display, keyboard, keycode, DefaultRootWindow(display), 1, &none);
+    XSync(display, False);
+    return refused != 0;
+}
+
+// Stopped by Ctrl+Z (or SIGTTIN, SIGTTOU), the program first gives the
+// keys back, so the keyboard types as if it were not running; continued,
+// it takes them again and chords work as before.
+TEST(X11KeyboardStopTest, GivesTheKeysBackWhileStoppedAndTakesThemAgain) {
+    auto rig = StartRig(Receiver::Xterm);
+    ASSERT_TRUE(rig);
+    const pid_t program = rig->ProgramPid();
+    ASSERT_TRUE(KeyTakenElsewhere(rig->display()));
+    for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        SCOPED_TRACE(strsignal(signal));
+        ASSERT_EQ(kill(program, signal), 0);
+        int status = 0;
+        ASSERT_TRUE(WaitFor([&] { return waitpid(program, &status, WUNTRACED | WNOHANG) == program; }));
+        ASSERT_TRUE(WIFSTOPPED(status) && WSTOPSIG(status) == signal) << status;
+        EXPECT_FALSE(KeyTakenElsewhere(rig->display()));
+        rig->Play("F J enter");
+        EXPECT_EQ(rig->Receiver().NextLine(), "fj");
+
+        ASSERT_EQ(kill(program, SIGCONT), 0);
+        ASSERT_TRUE(WaitFor([&] { return waitpid(program, &status, WCONTINUED | WNOHANG) == program; }));
+        EXPECT_TRUE(WaitFor([&] { return KeyTakenElsewhere(rig->display()); }));
+        rig->Play("[F] enter");
+        EXPECT_EQ(rig->Receiver().NextLine(), "a");
+    }
+}
+
+// The keymap changes under the running program and brings a Level 5 lock
+// (Mod3): the chord keys are taken with it locked too, and with Num Lock
+// on besides.
+TEST(X11KeyboardLocksTest, ChordKeysWorkWithEveryLockAfterAKeymapChange) {
+    auto rig = StartRig(Receiver::Xterm);
+    ASSERT_TRUE(rig);
+    ASSERT_EQ(drev::test::Run({"setxkbmap", "-display", DisplayString(rig->display()), "-layout", "us", "-option",
+                   "lv5:lsgt_switch_lock,lv5:ralt_switch_lock"},
+                              {}, false),
+              0);
+    EXPECT_TRUE(WaitFor([&] { return KeyTakenElsewhere(rig->display(), 41, Mod3Mask); }))
+        << "the grabs made again for the new lock";
+    rig->Play("+lsgt +ralt -ralt -lsgt");  // both Level 5 choosers together: locked
+    XkbStateRec state{};
+    XkbGetState(rig->display(), XkbUseCoreKbd, &state);
+    ASSERT_TRUE(state.locked_mods & Mod3Mask) << "Level 5 locked";
+    rig->Play("[F] enter");
+    EXPECT_EQ(rig->Receiver().NextLine(), "a");
+    rig->Play("numlock [F] enter");
+    EXPECT_EQ(rig->Receiver().NextLine(), "a");
 }
 
 // The indicator stays above the application typed into and never takes

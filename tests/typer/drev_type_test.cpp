@@ -189,6 +189,27 @@ TEST(DrevType, HelpAndVersion) {
     EXPECT_NE(help.out.find("drev-type --backend print '%(^(a))' '{}}'"), std::string::npos);
 }
 
+// Help or version that cannot be written is a failure, with one line.
+TEST(DrevType, HelpAndVersionToAFullDeviceFail) {
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(full, 0);
+        int err[2];
+        ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+        const pid_t pid = Start({option}, NoDisplay, full, err[1]);
+        close(full);
+        close(err[1]);
+        Outcome run;
+        int none[2];
+        ASSERT_EQ(pipe2(none, O_CLOEXEC), 0);
+        close(none[1]);
+        Drain(none[0], err[0], run);
+        EXPECT_EQ(Wait(pid), 1);
+        EXPECT_EQ(run.err, "drev-type: cannot write the output: No space left on device\n");
+    }
+}
+
 // A key-string is checked before the backend is even started.
 TEST(DrevType, RefusalComesBeforeABackendThatCannotStart) {
     const Outcome run = DrevType({"--backend", "xtest", "{"}, {"DISPLAY=:65000"});

@@ -86,15 +86,27 @@ std::optional<std::string> ReadRepeat(std::string_view word, long& repeat) {
     return std::nullopt;
 }
 
+// A '*' alone with a count as the next word ("A* 5"): the blank between
+// them is the fault.
+std::optional<std::string> BlankInRepeat(std::string_view star, const Words& words, std::size_t next) {
+    if (star != "*" || words.count <= next) return std::nullopt;
+    const std::string_view count = words.word[next];
+    if (count.front() < '0' || count.front() > '9') return std::nullopt;
+    return "a blank between '*' and its count '" + std::string(count) + "': write *" + std::string(count) +
+           ", with no blank";
+}
+
 std::optional<std::string> ReadTick(const Words& words, KeyStates& keys, long& repeat) {
     const std::string_view first = words.word[0];
     std::size_t nextWord = 1;
     if (auto star = first.find('*'); star != std::string_view::npos) {
         if (auto fault = ReadKeys(first.substr(0, star), keys)) return fault;
+        if (auto fault = BlankInRepeat(first.substr(star), words, 1)) return fault;
         if (auto fault = ReadRepeat(first.substr(star), repeat)) return fault;
     } else {
         if (auto fault = ReadKeys(first, keys)) return fault;
         if (words.count > 1 && words.word[1].front() == '*') {
+            if (auto fault = BlankInRepeat(words.word[1], words, 2)) return fault;
             if (auto fault = ReadRepeat(words.word[1], repeat)) return fault;
             nextWord = 2;
         }

@@ -6,7 +6,9 @@
 #include "key_string_check.h"
 #include "shown_text.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 
@@ -19,14 +21,24 @@ constexpr int UsageError = 2;
 // One line on standard error; what the user gave is shown escaped.
 void Say(std::string_view message) { std::cerr << Program << ": " << drev::ShownText(message) << '\n'; }
 
+// The exit status once the text has gone out to standard output: a full
+// disk or a closed pipe is a failure, not a silent success.
+int Printed(std::string_view text) {
+    errno = 0;
+    std::cout << text << std::flush;
+    if (std::cout) return 0;
+    Say(std::string("cannot write the output: ") + (errno != 0 ? std::strerror(errno) : "write error"));
+    return BackendFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace drev::type;
     const Arguments arguments = ParseArguments(std::vector<std::string_view>(argv + 1, argv + argc));
     switch (arguments.action) {
-    case Arguments::Action::Help: std::cout << UsageText(); return 0;
-    case Arguments::Action::Version: std::cout << Program << ' ' << DREV_VERSION << '\n'; return 0;
+    case Arguments::Action::Help: return Printed(UsageText());
+    case Arguments::Action::Version: return Printed(std::string(Program) + ' ' + DREV_VERSION + '\n');
     case Arguments::Action::Mistake:
         Say(arguments.mistake + "; try '" + std::string(Program) + " --help'");
         return UsageError;

@@ -22,7 +22,7 @@ constexpr std::array NamedKeys{
     NamedKey{"F", 41},     NamedKey{"D", 40},     NamedKey{"S", 39},    NamedKey{"J", 44},
     NamedKey{"K", 45},     NamedKey{"L", 46},     NamedKey{"a", 38},    NamedKey{"g", 42},
     NamedKey{"space", 65}, NamedKey{"enter", 36}, NamedKey{"ctrl", 37}, NamedKey{"caps", 66},
-    NamedKey{"scroll", 78},
+    NamedKey{"scroll", 78}, NamedKey{"numlock", 77}, NamedKey{"lsgt", 94}, NamedKey{"ralt", 108},
 };
 
 KeyCode KeycodeOf(std::string_view name) {
@@ -94,7 +94,7 @@ std::unique_ptr<DesktopRig> DesktopRig::Start(LineReceiver::Kind receiver, const
     argv.insert(argv.end(), options.begin(), options.end());
     std::vector<std::string> env = rig->Environment();
     env.push_back("DREV_LOG=" + (rig->folder_.Path() / "program.log").string());
-    rig->program_ = std::make_unique<ChildProcess>(Spawn(argv, env));
+    rig->program_ = std::make_unique<ChildProcess>(SpawnAsJob(argv, env));
     if (!WaitFor([&] { return rig->Ticks() >= 1; })) {
         error = "drev-keyboard did not start: " + ReadFile(rig->folder_.Path() / "program.log");
         return nullptr;

@@ -32,7 +32,7 @@ public:
     // chord: J and K pressed, held for two poll ticks, let go, and typed
     // (the program ticks no more); "~" waits for two poll ticks; "w500"
     // waits 500 ms. Names: the chord keys F D S J K L, the letters a and g,
-    // space, enter, ctrl, caps, scroll.
+    // space, enter, ctrl, caps, scroll, numlock, lsgt (the < > key), ralt.
     void Play(std::string_view script);
 
     LineReceiver& Receiver() { return *receiver_; }
@@ -42,6 +42,7 @@ public:
     std::vector<std::string> Messages() const;
     // Ends the program with SIGTERM; its wait status.
     int EndProgram(int signal);
+    pid_t ProgramPid() const { return program_->Pid(); }
 
     // Windows of the private desktop by the start of their title, 0 if
     // there is none.

@@ -36,6 +36,7 @@ public:
     int SetEventBit(int type) override { record_.eventBits.insert(type); return 0; }
     int SetKeyBit(int code) override { record_.keyBits.insert(code); return 0; }
     int SetMscBit(int code) override { record_.mscBits.insert(code); return 0; }
+    int SetLedBit(int) override { return 0; }
     int Setup(const uinput_setup& setup) override {
         record_.name = setup.name;
         record_.id = setup.id;

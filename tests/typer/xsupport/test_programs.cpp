@@ -12,7 +12,9 @@ extern char** environ;
 
 namespace drev::test {
 
-pid_t Spawn(std::vector<std::string> args, std::vector<std::string> env, bool quiet) {
+namespace {
+
+pid_t SpawnWith(std::vector<std::string> args, std::vector<std::string> env, bool quiet, bool ownGroup) {
     std::vector<char*> argv, envp;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -22,10 +24,27 @@ pid_t Spawn(std::vector<std::string> args, std::vector<std::string> env, bool qu
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     if (quiet) posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
+    const int failed = posix_spawnp(&pid, argv[0], &files, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     return failed ? -1 : pid;
+}
+
+}  // namespace
+
+pid_t Spawn(std::vector<std::string> args, std::vector<std::string> env, bool quiet) {
+    return SpawnWith(std::move(args), std::move(env), quiet, false);
+}
+
+pid_t SpawnAsJob(std::vector<std::string> args, std::vector<std::string> env) {
+    return SpawnWith(std::move(args), std::move(env), false, true);
 }
 
 int Run(std::vector<std::string> args, std::vector<std::string> env, bool quiet) {

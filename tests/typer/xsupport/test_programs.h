@@ -18,6 +18,10 @@ namespace drev::test {
 // Starts a program found on PATH with `env` added to the environment;
 // -1 when it cannot start. With quiet, its standard error goes nowhere.
 pid_t Spawn(std::vector<std::string> args, std::vector<std::string> env, bool quiet = false);
+// The same in a process group of its own, as a shell starts a job: a stop
+// signal then stops it even where the test's own group is orphaned (the
+// kernel ignores stop signals in an orphaned group).
+pid_t SpawnAsJob(std::vector<std::string> args, std::vector<std::string> env);
 
 // Runs a program to its end; its exit status, or -1.
 int Run(std::vector<std::string> args, std::vector<std::string> env, bool quiet = false);

@@ -23,6 +23,7 @@ public:
     ~XvfbServer();
 
     const std::string& DisplayName() const { return displayName_; }
+    pid_t Pid() const { return pid_; }  // to end the server under a client
 
 private:
     XvfbServer(pid_t pid, std::string displayName, std::string runtimeDir)
