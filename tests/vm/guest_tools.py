@@ -28,8 +28,11 @@ class Tools:
         # The first poll tick is reported (Run.wait_scanning). A shell of its own waits for the program, to keep its exit status;
         # with job control on, so that the program does not start with
         # SIGINT ignored, as a background command of a plain shell would.
-        self.guest.ok(f"( set -m; {command} > {run.base}.log 2>&1 < /dev/null & echo $! > {run.base}.pid;"
-                      f" wait $!; echo $? > {run.base}.status ) > /dev/null 2>&1 &")
+        # (wait also returns when the program is stopped: it waits again
+        # until the process is gone.)
+        self.guest.ok(f"( set -m; {command} > {run.base}.log 2>&1 < /dev/null & p=$!; echo $p > {run.base}.pid;"
+                      f" while wait $p; s=$?; [ -e /proc/$p ]; do sleep 0.1; done; echo $s > {run.base}.status )"
+                      f" > /dev/null 2>&1 &")
         self.guest.wait_until(f"[ -s {run.base}.pid ]", 10, "the program's process id")
         run.pid = int(self.guest.ok(f"cat {run.base}.pid"))
         self._started.append(run.pid)

@@ -202,6 +202,68 @@ def signal_with_keys_held(name):
     return scenario
 
 
+def stopped_and_continued(guest, tools):
+    """Ctrl+Z (SIGTSTP): everything given back while stopped, so the
+    keyboard types again; SIGCONT takes the keyboards again."""
+    run, typed = start(guest, tools)
+    guest.key("x", True)
+    typed.wait_count(1)
+    run.signal("TSTP")
+    tools.wait_taken(PS2, taken=False)
+    assert typed.events() == ["KEY_X 1", "KEY_X 0"], f"X left down while stopped: {typed.events()}"
+    guest.key("x", False)
+    own = tools.watch(PS2)
+    guest.press(["g"])
+    own.expect(tap("KEY_G"))
+    run.signal("CONT")
+    tools.wait_taken(PS2)
+    tools.wait_taken(VIRTIO)
+    typed.mark()
+    guest.press(["f"])
+    typed.expect(tap("KEY_A"))
+    stop(run, tools)
+
+
+def burst_past_the_read_buffer(guest, tools):
+    """More events than the kernel keeps for a reader that does not read (the
+    program stopped by SIGSTOP, which it cannot catch): the kernel drops
+    them for SYN_DROPPED; once continued, nothing is left down and the next
+    chord is typed."""
+    run, typed = start(guest, tools)
+    run.signal("STOP")
+    guest.ok(f"grep -q '^State:.*T' /proc/{run.pid}/status")
+    guest.key("ctrl", True, "virtio")
+    for _ in range(150):
+        guest.key("y", True, "virtio")
+        guest.key("y", False, "virtio")
+    guest.key("ctrl", False, "virtio")
+    run.signal("CONT")
+    guest.wait_until(f"! grep -q '^State:.*T' /proc/{run.pid}/status", 10, "the program to run again")
+    typed.mark()
+    guest.press(["f"], keyboard="virtio")
+    typed.expect(tap("KEY_A"))
+    assert tools.keys_down(VIRTUAL) == ["none"], tools.keys_down(VIRTUAL)
+    stop(run, tools)
+
+
+def other_virtual_keyboards_left_alone(guest, tools):
+    """A keyboard made through uinput (another remapper's) is never taken."""
+    fifo = "/run/other.in"
+    guest.ok(f"rm -f {fifo}; mkfifo {fifo}")
+    tools.background(f"sleep 100000 1<> {fifo}", "/dev/null")
+    keys = "KEY_F KEY_D KEY_S KEY_J KEY_K KEY_L KEY_A KEY_ENTER KEY_LEFTSHIFT"
+    tools.background(f"{tools.input_tool} pad 'Other Remapper Keyboard' {keys} < {fifo}", "/run/other.log")
+    guest.wait_until("grep -q /dev/input /run/other.log", 20, "the other virtual keyboard")
+    run, typed = start(guest, tools)
+    assert "Other Remapper Keyboard" in run.log() and "a virtual keyboard" in run.log(), run.log()
+    assert not tools.taken("Other Remapper Keyboard"), "another program's virtual keyboard was taken"
+    other = tools.watch("Other Remapper Keyboard")
+    guest.ok(f"echo press KEY_F > {fifo}; echo release KEY_F > {fifo}")
+    other.expect(tap("KEY_F"))
+    assert typed.events() == [], f"the virtual keyboard's F came through the program: {typed.events()}"
+    stop(run, tools)
+
+
 SCENARIOS = [
     ("chords", chords),
     ("modifiers_with_chord_keys", modifiers_with_chord_keys),
@@ -214,4 +276,7 @@ SCENARIOS = [
     ("sigterm_with_keys_held", signal_with_keys_held("TERM")),
     ("sigkill_with_keys_held", signal_with_keys_held("KILL")),
     ("emergency_exit", emergency_exit),
+    ("stopped_and_continued", stopped_and_continued),
+    ("burst_past_the_read_buffer", burst_past_the_read_buffer),
+    ("other_virtual_keyboards_left_alone", other_virtual_keyboards_left_alone),
 ]
