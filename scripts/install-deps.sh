@@ -60,10 +60,25 @@ test_packages=(
   liblouis-dev liblouis-data
   # packaging checks
   dpkg-dev file desktop-file-utils appstream groff-base man-db lintian
+  # tests on a real Linux kernel (tests/vm): QEMU boots Debian's stock kernel
+  # (fetched below) with a busybox initramfs; inside the guest, udev and
+  # libinput classify devices, and Xorg (dummy video, libinput input) and
+  # sway (through seatd) are real display servers reading real devices
+  qemu-system-x86 busybox-static cpio kmod
+  udev libinput-tools seatd
+  xserver-xorg-core xserver-xorg-input-libinput xserver-xorg-video-dummy
 )
 
+# The tests on a real kernel boot Debian's stock kernel: unpacked, never
+# installed, and only for the tests.
+vm_kernel=yes
+fetch_vm_kernel() {
+  [ $vm_kernel = yes ] || exit 0
+  exec "$(dirname "$0")/../tests/vm/fetch-kernel.sh"
+}
+
 case "${1:-}" in
-  --run) packages=("${run_packages[@]}") ;;
+  --run) packages=("${run_packages[@]}"); vm_kernel=no ;;
   "") packages=("${run_packages[@]}" "${test_packages[@]}") ;;
   --fuzz) packages=("${run_packages[@]}" "${test_packages[@]}" clang libclang-rt-14-dev llvm) ;;
   --list-run) printf '%s\n' "${run_packages[@]}"; exit 0 ;;
@@ -77,7 +92,7 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: all ${#packages[@]} packages are installed"
-  exit 0
+  fetch_vm_kernel
 fi
 
 echo "install-deps: installing ${missing[*]}"
@@ -94,3 +109,4 @@ export DEBIAN_FRONTEND=noninteractive
 wait_for_lock=(-o DPkg::Lock::Timeout=600)
 "${sudo[@]}" apt-get "${wait_for_lock[@]}" update -qq
 "${sudo[@]}" apt-get "${wait_for_lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+fetch_vm_kernel

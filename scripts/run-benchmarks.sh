@@ -25,6 +25,14 @@ section "ppdev backend: one poll tick with the system calls doing nothing, and t
 section "input devices: pass-through per frame, and poll ticks with the keyboard source"
 "$build/bench/evdev/drev-bench-evdev" "${gbench[@]}"
 
+section "keyboard:evdev on Debian's real kernel (QEMU guest): pass-through latency from the kernel's timestamps"
+if python3 -c 'import sys; sys.path.insert(0, "tests/vm"); import vm; vm.check_host()' 2>/dev/null; then
+  cmake --build "$build" --target drev-vm-input
+  python3 bench/vm/keyboard_evdev_latency.py "$build" --keys 200
+else
+  echo "skipped: no QEMU or kernel for the test machine (scripts/install-deps.sh)"
+fi
+
 section "typing into an X client: drev-type against xdotool, and latency"
 "$build/bench/typer/xtest_typing_bench" --runs 15
 
