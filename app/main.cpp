@@ -225,6 +225,7 @@ int main(int argc, char* argv[])
     spokenTyper.quiet = [&windows] {  // the trainer says its own verdicts
         return windows.learnWindow != nullptr && windows.learnWindow->isActiveWindow();
     };
+    windows.sayTyped = [&spokenTyper](bool on) { spokenTyper.SetSpeaking(on); };
     windows.typingElsewhere = !choice.practice;
 
     // A chord-key source tells every switch change, so the poll timer may

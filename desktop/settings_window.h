@@ -2,9 +2,10 @@
 // the settings file's choices with plain labels, the devices present and
 // what each needs, and start at login. A choice is saved to the settings
 // file the moment it is made, and only that one key is written. Start at
-// login takes effect at once, and so does the toggle key where the running
-// program's source can take it (the practice keys); the rest at the next
-// start, as the window says.
+// login takes effect at once, and so do the toggle key where the running
+// program's source can take it (the practice keys) and the saying of what
+// was typed in the running program; the rest at the next start, as the
+// window says.
 #pragma once
 
 #include "program_windows.h"
@@ -13,6 +14,8 @@
 
 #include <string>
 
+class QComboBox;
+class QFormLayout;
 class QLabel;
 
 namespace drev {
@@ -25,6 +28,7 @@ public:
     SettingsWindow(ProgramWindows* windows, std::string settingsPath, std::string program, QWidget* parent = nullptr);
 
 private:
+    void AddChordKeysRow(QFormLayout* form, QComboBox* port);
     void Save(const std::string& key, const std::string& value);
     void Say(const QString& line);
 

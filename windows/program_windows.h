@@ -47,6 +47,9 @@ public:
 
     // Each chord the engine acts on, while someone listens (the trainer).
     std::function<void(int code)> chordActedOn;
+    // Switches the saying of what each chord typed (--say-typed), if set:
+    // the settings window changes it at once.
+    std::function<void(bool on)> sayTyped;
     QPointer<QWidget> learnWindow;  // the trainer's window, while open
 
     // Ctrl+Comma in any of the program's windows: set by the program when

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace drev {
 
@@ -30,6 +31,15 @@ private:
     std::string name_;
     bool contracted_;
 };
+
+// A table liblouis can find, from the table's own metadata.
+struct BrailleTableInfo {
+    std::string name;      // the file name, "de-g1.ctb"
+    std::string language;  // "de"; may be empty
+    std::string grade;     // "grade 1, contraction no"; may be empty
+    std::string shown;     // the table's display name; may be empty
+};
+std::vector<BrailleTableInfo> BrailleTables();  // by file name
 
 // The tables liblouis can find, one a line: file name, language, grade and
 // contraction from the tables' own metadata, and the table's display name.
