@@ -199,14 +199,14 @@ TEST(CommandLineTest, SettingsUnderTheCommandLine) {
          {PortKind::Auto, "/dev/parport0"},
          "scrolllock",
          {"drev-keyboard: " + file + ": colour=red: no such setting; the settings are port, keys, typer, toggle-key, "
-          "settle-us; it is ignored"}},
+          "settle-us, braille-table, say-typed, learn; it is ignored"}},
         // Options that are only for one run are no settings.
         {{{"settings", "true"}},
          {},
          {PortKind::Auto, "/dev/parport0"},
          "scrolllock",
          {"drev-keyboard: " + file + ": settings=true: no such setting; the settings are port, keys, typer, "
-          "toggle-key, settle-us; it is ignored"}},
+          "toggle-key, settle-us, braille-table, say-typed, learn; it is ignored"}},
     };
     for (const Case& c : cases) {
         const CommandLineOutcome outcome = ParseCommandLine(c.arguments, SettingsValues{file, c.settings});
@@ -238,7 +238,8 @@ TEST(CommandLineTest, SettingsKeysBelongToTheirInputDevice) {
 }
 
 TEST(CommandLineTest, SettingNamesAndTheirChecks) {
-    EXPECT_EQ(SettingNames(), (std::vector<std::string_view>{"port", "keys", "typer", "toggle-key", "settle-us"}));
+    EXPECT_EQ(SettingNames(), (std::vector<std::string_view>{"port", "keys", "typer", "toggle-key", "settle-us", "braille-table",
+                                                          "say-typed", "learn"}));
     EXPECT_EQ(SettingProblem("typer", "xtest"), "");
     EXPECT_EQ(SettingProblem("settle-us", "101"),
               "invalid settling time '101'; valid values: whole microseconds from 0 to 100");
