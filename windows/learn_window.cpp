@@ -139,7 +139,9 @@ LearnWindow::LearnWindow(ProgramWindows& windows)
     progressText_->setMaximumHeight(110);
     auto* reference = ReadOnlyText(this, "Reference", QStringLiteral("All the chords"));
     reference->setAccessibleDescription(QStringLiteral("Every chord of every mode, one a line"));
-    reference->setPlainText(Text(charts::PlainText(charts::ReferenceText())));
+    const BrailleTranslator* table = windows.engine.BrailleTable();
+    reference->setPlainText(
+        Text(charts::PlainText(charts::ReferenceText(table != nullptr ? table->TableName() : std::string_view()))));
 
     layout->addWidget(lessonLabel);
     layout->addWidget(lessons_);

@@ -1,6 +1,6 @@
 // The chord trainer's window, offscreen: opened by the help window's Ctrl+L,
 // chords from the wiring judged as the engine acts on them, the "what does
-// this chord do" switch, the progress kept between sessions, and the plot.
+// this chord do" switch, the reference naming the Braille table in use, the progress kept between sessions, and the plot.
 #include "learn_window.h"
 #include "test_world.h"
 
@@ -60,6 +60,28 @@ private slots:
         chordOnWiring({1});
         QTRY_COMPARE(verdict->text(), QStringLiteral("Right: a. Next: b: B; keys D"));
         QCOMPARE(prompt->text(), QStringLiteral("b: B; keys D"));
+    }
+
+    // The reference shown in the window names the engine's table, and
+    // without one lists the program's own Braille cells.
+    void theReferenceNamesTheBrailleTableInUse() {
+        struct NamedTable : BrailleTranslator {
+            std::string_view TableName() const override { return "de-g1.ctb"; }
+            bool Contracted() const override { return false; }
+            BackTranslation BackTranslate(const BrailleCells&, bool) const override { return {}; }
+        } table;
+        for (const bool withTable : {false, true}) {
+            TestWorld world;
+            if (withTable)
+                world.engine.UseBrailleTable(&table);
+            world.Start();
+            const QString reference = Find<QPlainTextEdit>(OpenLearnWindow(world.windows), "Reference")->toPlainText();
+            QCOMPARE(reference.contains(QStringLiteral("\nBraille cells are read with the table de-g1.ctb.\n")),
+                     withTable);
+            QCOMPARE(reference.contains(QStringLiteral("\nIn Braille mode:\n")), !withTable);
+            QVERIFY(reference.contains(QStringLiteral("\nIn abc mode:\n")));
+            CloseAllWindows();
+        }
     }
 
     void whatDoesThisChordDoExplainsWithoutJudging() {
