@@ -94,7 +94,7 @@ double Seconds() {
 }  // namespace
 
 LearnWindow::LearnWindow(ProgramWindows& windows)
-    : trainer_(Seconds), progress_(learn::ReadProgress(learn::ProgressFile())) {
+    : engine_(windows.engine), trainer_(Seconds), progress_(learn::ReadProgress(learn::ProgressFile())) {
     setObjectName(QStringLiteral("LearnWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("DREV Learn the chords"));
@@ -171,6 +171,25 @@ LearnWindow::LearnWindow(ProgramWindows& windows)
 }
 
 LearnWindow::~LearnWindow() { KeepSession(); }
+
+bool LearnWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && !modesBefore_)
+        modesBefore_ = engine_.SavedModes();
+    else if (event->type() == QEvent::WindowDeactivate)
+        PutModesBack();
+    return QWidget::event(event);
+}
+
+void LearnWindow::closeEvent(QCloseEvent* event) {
+    PutModesBack();  // here, not in the destructor: the engine may be gone by then
+    QWidget::closeEvent(event);
+}
+
+void LearnWindow::PutModesBack() {
+    if (!modesBefore_) return;
+    engine_.RestoreModes(*modesBefore_);
+    modesBefore_.reset();
+}
 
 void LearnWindow::ShowLesson(int lesson) {
     trainer_.StartLesson(std::size_t(lesson));

@@ -84,6 +84,50 @@ private slots:
         }
     }
 
+    // Practised mode chords change the program's engine; leaving the
+    // trainer, for another window or by closing it, puts its modes back
+    // as they were, and the status line says so.
+    void leavingTheTrainerPutsTheModesBack() {
+        enum class Leave { ForAnotherWindow, ByClosing };
+        for (const Leave leave : {Leave::ForAnotherWindow, Leave::ByClosing}) {
+            TestWorld world;
+            world.Start();
+            const auto chordOnWiring = [&](std::initializer_list<int> keys) {
+                for (int key : keys) world.keyboard.SetSwitch(key, true);
+                QTRY_VERIFY(world.engine.HeldChord != 0);
+                world.keyboard.OpenAllSwitches();
+                QTRY_VERIFY(world.engine.HeldChord == 0);
+            };
+            QVERIFY(QTest::qWaitForWindowActive(world.windows.Open(FormId::Form1)));
+            chordOnWiring({1, 3, 4, 6});  // Symbols once: a mode from before the trainer
+            const ChordEngine::Modes before = world.engine.SavedModes();
+            const QString statusBefore = world.strips.ModeWords();
+            QVERIFY(!statusBefore.isEmpty());
+
+            LearnWindow* trainer = OpenLearnWindow(world.windows);
+            QVERIFY(QTest::qWaitForWindowActive(trainer));
+            chordOnWiring({2, 5});
+            chordOnWiring({2, 5});              // caps lock
+            chordOnWiring({1, 2, 3, 4, 6});     // Ctrl
+            chordOnWiring({1, 2, 3, 4, 5, 6});  // then 123: Braille mode
+            QCOMPARE(world.engine.BrailleMode, Int16{1});
+            QVERIFY(!(world.engine.SavedModes() == before));
+
+            if (leave == Leave::ForAnotherWindow) {
+                QWidget* hub = world.windows.Open(FormId::Form2);
+                QVERIFY(QTest::qWaitForWindowActive(hub));
+            } else {
+                trainer->close();
+            }
+            QVERIFY(world.engine.SavedModes() == before);
+            QCOMPARE(world.strips.ModeWords(), statusBefore);
+            // Chords outside the trainer change the modes for good.
+            chordOnWiring({2, 5});
+            QCOMPARE(world.engine.ShiftLatch, Int16{1});
+            CloseAllWindows();
+        }
+    }
+
     void whatDoesThisChordDoExplainsWithoutJudging() {
         TestWorld world;
         world.Start();
