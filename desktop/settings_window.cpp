@@ -99,6 +99,12 @@ std::vector<Choice> BrailleTableChoices()
     return choices;
 }
 
+// A table the program could not open at its next start is not saved.
+std::string BrailleTableProblem(const std::string& table)
+{
+    return table.empty() ? std::string() : LouisTable::Open(table).error;
+}
+
 // An on/off setting as a check box: checked is onValue, and the file's
 // absence is the program's default.
 struct Switch {
@@ -143,6 +149,8 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
         QString label;
         QString description;
         std::vector<Choice> choices;
+        // What is wrong with a choice, so that it is not saved; may be null.
+        std::string (*problem)(const std::string& value) = nullptr;
     };
     const Row rows[] = {
         {"Port", "port", "&Chord keys:", "Where the six chord keys are, and where their chords type", PortChoices()},
@@ -152,7 +160,7 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
         {"BrailleTable", "braille-table", "&Braille table:",
          "The table that reads the cells of the Braille mode: your language's, or a contracted one "
          "(grade 2) if you write contracted Braille",
-         BrailleTableChoices()},
+         BrailleTableChoices(), BrailleTableProblem},
     };
     QComboBox* port = nullptr;
     for (const Row& row : rows) {
@@ -180,7 +188,17 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
         }
         const std::string key = row.key;
         connect(box, &QComboBox::activated, this,
-                [this, box, key] { Save(key, box->currentData().toString().toStdString()); });
+                [this, box, key, problem = row.problem, shown = box->currentIndex()]() mutable {
+                    const std::string value = box->currentData().toString().toStdString();
+                    if (const std::string wrong = problem != nullptr ? problem(value) : std::string();
+                        !wrong.empty()) {
+                        box->setCurrentIndex(shown);
+                        Say(QStringLiteral("Not saved: ") + QString::fromStdString(wrong));
+                        return;
+                    }
+                    shown = box->currentIndex();
+                    Save(key, value);
+                });
     }
 
     auto* settle = new QSpinBox(this);
@@ -320,6 +338,8 @@ bool SettingsWindow::ApplyNow(const std::string& key, const std::string& value)
         windows_->sayTyped(value == "on");
         return true;
     }
+    if (key == "braille-table" && windows_ != nullptr && windows_->useBrailleTable)
+        return windows_->useBrailleTable(value);
     return source != nullptr && toggle && source->SetToggleKey(*toggle);
 }
 

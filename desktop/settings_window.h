@@ -3,9 +3,10 @@
 // what each needs, and start at login. A choice is saved to the settings
 // file the moment it is made, and only that one key is written. Start at
 // login takes effect at once, and so do the toggle key where the running
-// program's source can take it (the practice keys) and the saying of what
-// was typed in the running program; the rest at the next start, as the
-// window says.
+// program's source can take it (the practice keys), and in the running
+// program the saying of what was typed and the Braille table (between
+// words); the rest at the next start, as the window says. A Braille table
+// that cannot be opened is not saved.
 #pragma once
 
 #include "program_windows.h"
@@ -23,8 +24,8 @@ namespace drev {
 class SettingsWindow : public QWidget {
 public:
     // program: the absolute path that the autostart entry starts.
-    // windows: the running program's, whose chord-key source may take a new
-    // toggle key at once; null for the settings window alone.
+    // windows: the running program's, whose chord-key source, speech and
+    // engine may take a choice at once; null for the settings window alone.
     SettingsWindow(ProgramWindows* windows, std::string settingsPath, std::string program, QWidget* parent = nullptr);
 
 private:

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace drev {
@@ -50,6 +51,9 @@ public:
     // Switches the saying of what each chord typed (--say-typed), if set:
     // the settings window changes it at once.
     std::function<void(bool on)> sayTyped;
+    // Switches the Braille mode's table (a liblouis file name; empty: the
+    // program's own), if set; false when it cannot be had now.
+    std::function<bool(const std::string& table)> useBrailleTable;
     QPointer<QWidget> learnWindow;  // the trainer's window, while open
 
     // Ctrl+Comma in any of the program's windows: set by the program when

@@ -116,6 +116,15 @@ BackTranslation LouisTable::BackTranslate(const BrailleCells& cells, bool wordEn
     return {BackTranslation::Kind::Untranslatable, std::move(text)};
 }
 
+bool SwitchBrailleTable(ChordEngine& engine, LouisTable::Opened& held, const std::string& name) {
+    if (!engine.PendingBrailleCells().empty()) return false;
+    LouisTable::Opened opened;
+    if (!name.empty() && !(opened = LouisTable::Open(name)).table) return false;
+    engine.UseBrailleTable(opened.table.get());
+    held = std::move(opened);  // the table left is no longer used
+    return true;
+}
+
 std::vector<BrailleTableInfo> BrailleTables() {
     LouisLog log;  // tables with faulty metadata are left out, silently
     std::vector<BrailleTableInfo> found;

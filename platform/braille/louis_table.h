@@ -3,6 +3,7 @@
 #pragma once
 
 #include "braille_translator.h"
+#include "chord_engine.h"
 
 #include <memory>
 #include <string>
@@ -31,6 +32,12 @@ private:
     std::string name_;
     bool contracted_;
 };
+
+// Switches a running engine to the table of that name (empty: the
+// program's own), keeping it in `held` while the engine uses it. Refused,
+// changing nothing, while a Braille word is pending (switching would type
+// it wherever the focus is then) or when the table cannot be opened.
+bool SwitchBrailleTable(ChordEngine& engine, LouisTable::Opened& held, const std::string& name);
 
 // A table liblouis can find, from the table's own metadata.
 struct BrailleTableInfo {

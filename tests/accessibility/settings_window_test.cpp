@@ -172,6 +172,42 @@ private slots:
         QVERIFY(warnings.empty());
     }
 
+    // In the running program a table is taken at once; one that cannot be
+    // opened is not saved, and the list shows the choice before it again.
+    void aBrailleTableIsTakenAtOnceAndOneThatCannotBeOpenedIsNotSaved()
+    {
+        std::string error;
+        QVERIFY(WriteSetting(SettingsFilePath(), "braille-table", "no-such-table.ctb", error));
+        TestWorld world;
+        std::vector<std::string> taken;
+        world.windows.useBrailleTable = [&taken](const std::string& table) {
+            taken.push_back(table);
+            return true;
+        };
+        QWidget* window = OpenSettingsWindow(&world.windows, SettingsFilePath(), "/usr/bin/drev-keyboard");
+        auto* table = Find<QComboBox>(window, "BrailleTable");
+        QVERIFY(table->currentText().contains(QStringLiteral("as the settings file says")));
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Home);  // the program's own table
+        QCOMPARE(taken, std::vector<std::string>{""});
+        QVERIFY(Find<QLabel>(window, "Outcome")->text().contains(QStringLiteral("in effect now")));
+        std::vector<std::string> warnings;
+        QVERIFY(ReadSettingsFile(SettingsFilePath(), warnings).values.empty());
+
+        QTest::keyClick(table, Qt::Key_End);  // the file's table, which liblouis cannot open
+        QVERIFY2(Find<QLabel>(window, "Outcome")->text().startsWith(QStringLiteral("Not saved: Braille table 'no-such-table.ctb'")),
+                 qPrintable(Find<QLabel>(window, "Outcome")->text()));
+        QCOMPARE(table->currentIndex(), 0);
+        QCOMPARE(taken.size(), std::size_t{1});
+        QVERIFY(ReadSettingsFile(SettingsFilePath(), warnings).values.empty());
+
+        QTest::keyClick(table, Qt::Key_Down);
+        QCOMPARE(taken.back(), table->currentData().toString().toStdString());
+        QCOMPARE(QString::fromStdString(SettingValue(SettingsFilePath(), "braille-table")),
+                 table->currentData().toString());
+        CloseAllWindows();
+    }
+
     // Each on/off setting switched with Space is saved alone; saying what
     // was typed changes at once in the running program.
     void aSwitchIsSavedAloneAndSayingWhatWasTypedChangesAtOnce()
