@@ -139,9 +139,8 @@ LearnWindow::LearnWindow(ProgramWindows& windows)
     progressText_->setMaximumHeight(110);
     auto* reference = ReadOnlyText(this, "Reference", QStringLiteral("All the chords"));
     reference->setAccessibleDescription(QStringLiteral("Every chord of every mode, one a line"));
-    const BrailleTranslator* table = windows.engine.BrailleTable();
-    reference->setPlainText(
-        Text(charts::PlainText(charts::ReferenceText(table != nullptr ? table->TableName() : std::string_view()))));
+    reference_ = reference;
+    ShowReference();
 
     layout->addWidget(lessonLabel);
     layout->addWidget(lessons_);
@@ -172,10 +171,23 @@ LearnWindow::LearnWindow(ProgramWindows& windows)
 
 LearnWindow::~LearnWindow() { KeepSession(); }
 
+// The reference names the Braille table the engine reads the cells with,
+// which the settings window may have changed since.
+void LearnWindow::ShowReference() {
+    const BrailleTranslator* table = engine_.BrailleTable();
+    const std::string name(table != nullptr ? table->TableName() : std::string_view());
+    if (referenceShown_ && name == referenceTable_) return;
+    referenceShown_ = true;
+    referenceTable_ = name;
+    reference_->setPlainText(Text(charts::PlainText(charts::ReferenceText(name))));
+}
+
 bool LearnWindow::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && !modesBefore_)
-        modesBefore_ = engine_.SavedModes();
-    else if (event->type() == QEvent::WindowDeactivate)
+    if (event->type() == QEvent::WindowActivate) {
+        ShowReference();
+        if (!modesBefore_)
+            modesBefore_ = engine_.SavedModes();
+    } else if (event->type() == QEvent::WindowDeactivate)
         PutModesBack();
     return QWidget::event(event);
 }

@@ -42,6 +42,7 @@ protected:
 
 private:
     void PutModesBack();
+    void ShowReference();
     void ShowLesson(int lesson);
     void Say(const QString& text);
     void ShowProgress();
@@ -58,6 +59,9 @@ private:
     QCheckBox* explain_;
     QPlainTextEdit* progressText_;
     QChartView* plot_;
+    QPlainTextEdit* reference_;
+    std::string referenceTable_;  // the Braille table the reference names; empty: the program's own
+    bool referenceShown_ = false;
     bool kept_ = false;
 };
 

@@ -23,6 +23,9 @@ enum class FormId { Form1 = 1, Form2, Form3, Form4, Form5, Form6, Form7, Form8, 
 class ProgramWindows {
 public:
     ProgramWindows(ChordEngine& engine, Port& port, WindowStatusStrips& strips);
+    ~ProgramWindows();
+    ProgramWindows(const ProgramWindows&) = delete;
+    ProgramWindows& operator=(const ProgramWindows&) = delete;
 
     QWidget* Open(FormId form);
     QWidget* Find(FormId form) const;  // nullptr while the window is closed

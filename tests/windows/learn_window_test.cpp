@@ -82,6 +82,17 @@ private slots:
             QVERIFY(reference.contains(QStringLiteral("\nIn abc mode:\n")));
             CloseAllWindows();
         }
+        // A table chosen while the trainer is open: named when it is active again.
+        TestWorld world;
+        world.Start();
+        LearnWindow* trainer = OpenLearnWindow(world.windows);
+        QVERIFY(QTest::qWaitForWindowActive(trainer));
+        QVERIFY(QTest::qWaitForWindowActive(world.windows.Open(FormId::Form2)));
+        world.engine.UseBrailleTable(&table);
+        OpenLearnWindow(world.windows);
+        QVERIFY(QTest::qWaitForWindowActive(trainer));
+        QVERIFY(Find<QPlainTextEdit>(trainer, "Reference")->toPlainText().contains(
+            QStringLiteral("Braille cells are read with the table de-g1.ctb.")));
     }
 
     // Practised mode chords change the program's engine; leaving the
