@@ -118,11 +118,11 @@ struct Switch {
 };
 
 const Switch Switches[] = {
-    {"SayTyped", "say-typed", QStringLiteral("Say what each chord &typed through the screen reader"),
+    {"SayTyped", "say-typed", QStringLiteral("Sa&y what each chord typed through the screen reader"),
      QStringLiteral("Speaks the character or key each chord typed. Switch it off when the screen reader "
                     "already echoes each character typed, so that nothing is said twice"),
      "on", "off", true},
-    {"Learn", "learn", QStringLiteral("Open the chord &trainer when DREV Keyboard starts"),
+    {"Learn", "learn", QStringLiteral("Open the chord t&rainer when DREV Keyboard starts"),
      QStringLiteral("Opens the lessons that say each chord's keys and whether it was right; "
                     "choose it while you are learning the chords"),
      "true", "false", false},

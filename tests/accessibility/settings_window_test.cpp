@@ -10,6 +10,7 @@
 #include "settings_file.h"
 #include "settings_window.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
@@ -92,6 +93,17 @@ private slots:
             QVERIFY2(!Spoken(control, QAccessible::Name).isEmpty(), what.constData());
             QVERIFY2(!Spoken(control, QAccessible::Description).isEmpty(), what.constData());
         }
+        // Each Alt+letter leads to one control.
+        std::set<QChar> letters;
+        std::vector<QString> texts;
+        for (QLabel* label : window->findChildren<QLabel*>())
+            texts.push_back(label->text());
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+            texts.push_back(button->text());
+        for (const QString& text : texts)
+            if (const qsizetype at = text.indexOf(QLatin1Char('&')); at >= 0 && at + 1 < text.size())
+                QVERIFY2(letters.insert(text.at(at + 1).toLower()).second, qPrintable(text));
+        QVERIFY(letters.size() >= 9);
         // The choices say in words what the command line's values mean.
         auto* port = Find<QComboBox>(window, "Port");
         QVERIFY(port->findData(QStringLiteral("keyboard:x11")) >= 0);
