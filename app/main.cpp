@@ -225,6 +225,10 @@ int main(int argc, char* argv[])
     spokenTyper.quiet = [&windows] {  // the trainer says its own verdicts
         return windows.learnWindow != nullptr && windows.learnWindow->isActiveWindow();
     };
+    windows.sayTyped = [&spokenTyper](bool on) { spokenTyper.SetSpeaking(on); };
+    windows.useBrailleTable = [&engine, &brailleTable](const std::string& name) {
+        return drev::SwitchBrailleTable(engine, brailleTable, name);
+    };
     windows.typingElsewhere = !choice.practice;
 
     // A chord-key source tells every switch change, so the poll timer may

@@ -4,6 +4,7 @@
 #include "chord_tables.h"
 #include "cp1252.h"
 #include "pc_keys.h"
+#include "status_texts.h"
 
 #include <algorithm>
 #include <bit>
@@ -115,10 +116,25 @@ std::vector<std::string> KeyLines() {
     return lines;
 }
 
-std::vector<std::string> ModeLines() {
+// The reference's own Braille cells are the program's English table; a
+// liblouis table has letters, signs and contractions of its own.
+bool ReadsOwnCells(const ReferenceMode& mode, std::string_view brailleTable) {
+    return !mode.braille || brailleTable.empty();
+}
+
+// Braille capital and Braille numbers: reached by a sign of the program's
+// own table after the way into Braille mode.
+bool AfterOwnSign(const ReferenceMode& mode) { return mode.braille && mode.way.size() > 2; }
+
+std::vector<std::string> ModeLines(std::string_view brailleTable) {
     std::vector<std::string> lines;
     for (const ReferenceMode& mode : ReferenceModes()) {
-        lines.push_back(mode.name + ", status " + mode.status + ":");
+        if (!brailleTable.empty() && AfterOwnSign(mode)) continue;
+        // With a table the status names it where it says "Letters".
+        const std::string status = ReadsOwnCells(mode, brailleTable)
+                                       ? mode.status
+                                       : std::string(brailleTable) + std::string(status::BrailleModeOn);
+        lines.push_back(mode.name + ", status " + status + ":");
         for (const std::string& line : mode.about) lines.push_back("  " + line);
     }
     return lines;
@@ -145,7 +161,14 @@ std::vector<std::string> ModeChordLines() {
     };
 }
 
-std::vector<std::string> BrailleSignLines() {
+std::vector<std::string> BrailleSignLines(std::string_view brailleTable) {
+    if (!brailleTable.empty())
+        return {
+            "Braille cells are read with the table " + std::string(brailleTable) + ".",
+            "In Braille mode each key is one dot: A dot 1, B dot 2, C dot 3,",
+            "D dot 4, E dot 5, F dot 6.",
+            "What a cell types, and its signs, are that table's.",
+        };
     const auto sign = [](const char* name, int code, const char* does) {
         return std::string(name) + ", " + DotNames(code) + ", " + ChordName(code) + ": " + does;
     };
@@ -256,13 +279,14 @@ std::string ReferenceLine(const ChordDoes& chord, bool braille) {
     return line;
 }
 
-ChartText ReferenceText() {
+ChartText ReferenceText(std::string_view brailleTable) {
     ChartText text{"All the chords", "", {}};
     text.sections.push_back({"The chord keys", 0, KeyLines()});
-    text.sections.push_back({"The modes", 0, ModeLines()});
+    text.sections.push_back({"The modes", 0, ModeLines(brailleTable)});
     text.sections.push_back({"The mode chords", 0, ModeChordLines()});
-    text.sections.push_back({"Braille signs", 0, BrailleSignLines()});
+    text.sections.push_back({"Braille signs", 0, BrailleSignLines(brailleTable)});
     for (const ReferenceMode& mode : ReferenceModes()) {
+        if (!ReadsOwnCells(mode, brailleTable)) continue;
         ChartTextSection section{"In " + mode.name + ":", 0, {}};
         for (const ChordDoes& chord : ChordsOfMode(mode)) section.lines.push_back(ReferenceLine(chord, mode.braille));
         text.sections.push_back(std::move(section));

@@ -10,6 +10,7 @@
 #include "engine_probe.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace drev::charts {
@@ -63,7 +64,9 @@ std::string DotNames(int code);
 std::string KeyList(int code);
 std::string PcKeyList(int code);
 
-// The whole reference, as text with sections.
-ChartText ReferenceText();
+// The whole reference, as text with sections. With a liblouis table's name
+// the Braille part says that the cells are read with that table, and lists
+// none of the program's own English cells.
+ChartText ReferenceText(std::string_view brailleTable = {});
 
 }  // namespace drev::charts

@@ -3,6 +3,7 @@
 #include "announcer.h"
 #include "autostart_entry.h"
 #include "keyboard_use.h"
+#include "louis_table.h"
 #include "settings_file.h"
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -80,6 +82,54 @@ std::vector<Choice> ToggleKeyChoices()
     return choices;
 }
 
+// The Braille mode's tables: the program's own first (no value), then
+// liblouis's with their language and grade.
+std::vector<Choice> BrailleTableChoices()
+{
+    std::vector<Choice> choices{
+        {"", "The program's own English table, grade 1, as the charts show it (no table named)"}};
+    for (const BrailleTableInfo& table : BrailleTables()) {
+        QString words = QString::fromStdString(table.shown.empty() ? table.name : table.shown);
+        if (!table.language.empty())
+            words += QStringLiteral(", language ") + QString::fromStdString(table.language);
+        if (!table.grade.empty())
+            words += QStringLiteral(", ") + QString::fromStdString(table.grade);
+        choices.push_back({QString::fromStdString(table.name), words + " (" + QString::fromStdString(table.name) + ")"});
+    }
+    return choices;
+}
+
+// A table the program could not open at its next start is not saved.
+std::string BrailleTableProblem(const std::string& table)
+{
+    return table.empty() ? std::string() : LouisTable::Open(table).error;
+}
+
+// An on/off setting as a check box: checked is onValue, and the file's
+// absence is the program's default.
+struct Switch {
+    const char* name;
+    const char* key;
+    QString label;
+    QString description;
+    const char* onValue;
+    const char* offValue;
+    bool byDefault;
+};
+
+const Switch Switches[] = {
+    {"SayTyped", "say-typed", QStringLiteral("Sa&y what each chord typed through the screen reader"),
+     QStringLiteral("Speaks the character or key each chord typed. Switch it off when the screen reader "
+                    "already echoes each character typed, so that nothing is said twice"),
+     "on", "off", true},
+    {"Learn", "learn", QStringLiteral("Open the chord t&rainer when DREV Keyboard starts"),
+     QStringLiteral("Opens the lessons that say each chord's keys and whether it was right; "
+                    "choose it while you are learning the chords"),
+     "true", "false", false},
+};
+
+bool IsInputDevice(const QString& port) { return port.startsWith(QStringLiteral("evdev:")); }
+
 }  // namespace
 
 SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath, std::string program,
@@ -99,13 +149,20 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
         QString label;
         QString description;
         std::vector<Choice> choices;
+        // What is wrong with a choice, so that it is not saved; may be null.
+        std::string (*problem)(const std::string& value) = nullptr;
     };
     const Row rows[] = {
         {"Port", "port", "&Chord keys:", "Where the six chord keys are, and where their chords type", PortChoices()},
         {"Typer", "typer", "&Typing into:", "Where the typed keys go", TyperChoices},
         {"ToggleKey", "toggle-key", "&Switch chord keys on and off with:",
          "The key that lets the PC keys type their own letters for a while", ToggleKeyChoices()},
+        {"BrailleTable", "braille-table", "&Braille table:",
+         "The table that reads the cells of the Braille mode: your language's, or a contracted one "
+         "(grade 2) if you write contracted Braille",
+         BrailleTableChoices(), BrailleTableProblem},
     };
+    QComboBox* port = nullptr;
     for (const Row& row : rows) {
         auto* box = new QComboBox(this);
         box->setObjectName(QString::fromLatin1(row.name));
@@ -125,9 +182,23 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
         box->setAccessibleName(QString(row.label).remove(QLatin1Char('&')).chopped(1));
         box->setAccessibleDescription(row.description);
         form->addRow(label, box);
+        if (port == nullptr) {
+            port = box;
+            AddChordKeysRow(form, port);
+        }
         const std::string key = row.key;
         connect(box, &QComboBox::activated, this,
-                [this, box, key] { Save(key, box->currentData().toString().toStdString()); });
+                [this, box, key, problem = row.problem, shown = box->currentIndex()]() mutable {
+                    const std::string value = box->currentData().toString().toStdString();
+                    if (const std::string wrong = problem != nullptr ? problem(value) : std::string();
+                        !wrong.empty()) {
+                        box->setCurrentIndex(shown);
+                        Say(QStringLiteral("Not saved: ") + QString::fromStdString(wrong));
+                        return;
+                    }
+                    shown = box->currentIndex();
+                    Save(key, value);
+                });
     }
 
     auto* settle = new QSpinBox(this);
@@ -151,6 +222,21 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
         shown = settle->value();
         Save("settle-us", std::to_string(shown));
     });
+
+    for (const Switch& option : Switches) {
+        auto* box = new QCheckBox(option.label, this);
+        box->setObjectName(QString::fromLatin1(option.name));
+        box->setAccessibleName(QString(option.label).remove(QLatin1Char('&')));
+        box->setAccessibleDescription(option.description);
+        const std::string current = SettingValue(settingsPath_, option.key);
+        box->setChecked(current.empty() || !SettingProblem(option.key, current).empty() ? option.byDefault
+                                                                                         : current == option.onValue);
+        layout->addWidget(box);
+        const std::string key = option.key;
+        connect(box, &QCheckBox::toggled, this, [this, key, on = option.onValue, off = option.offValue](bool checked) {
+            Save(key, checked ? on : off);
+        });
+    }
 
     auto* atLogin = new QCheckBox(QStringLiteral("Start DREV Keyboard when I &log in"), this);
     atLogin->setObjectName(QStringLiteral("StartAtLogin"));
@@ -197,6 +283,42 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
     CloseOnEscape(this);
 }
 
+// The six chord keys of an input device, checked as the command line
+// checks them; the line is open only while the port is an input device.
+void SettingsWindow::AddChordKeysRow(QFormLayout* form, QComboBox* port)
+{
+    auto* keys = new QLineEdit(QString::fromStdString(SettingValue(settingsPath_, "keys")), this);
+    keys->setObjectName(QStringLiteral("ChordKeys"));
+    keys->setPlaceholderText(QStringLiteral("BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5"));
+    keys->setAccessibleName(QStringLiteral("Chord keys of the input device"));
+    keys->setAccessibleDescription(
+        QStringLiteral("Only for an input device as the chord keys: its keys for A, B, C, D, E and F, six Linux "
+                       "key names with commas between, such as KEY_F13 or BTN_0; empty for its first six keys"));
+    auto* label = new QLabel(QStringLiteral("Input device's &keys A to F:"), this);
+    label->setBuddy(keys);
+    form->addRow(label, keys);
+    const auto follow = [keys, label, port] {
+        const bool device = IsInputDevice(port->currentData().toString());
+        keys->setEnabled(device);
+        label->setEnabled(device);
+    };
+    follow();
+    connect(port, &QComboBox::currentIndexChanged, keys, follow);
+    // Leaving the line also finishes editing: only a changed list is saved.
+    connect(keys, &QLineEdit::editingFinished, this, [this, keys, shown = keys->text()]() mutable {
+        const QString list = keys->text().trimmed();
+        if (list == shown)
+            return;
+        const std::string problem = list.isEmpty() ? std::string() : SettingProblem("keys", list.toStdString());
+        if (!problem.empty()) {
+            Say(QStringLiteral("Not saved: ") + QString::fromStdString(problem));
+            return;
+        }
+        shown = list;
+        Save("keys", list.toStdString());
+    });
+}
+
 void SettingsWindow::Save(const std::string& key, const std::string& value)
 {
     std::string error;
@@ -212,6 +334,12 @@ bool SettingsWindow::ApplyNow(const std::string& key, const std::string& value)
 {
     ChordKeySource* source = windows_ != nullptr ? windows_->source : nullptr;
     const std::optional<ToggleKey> toggle = key == "toggle-key" ? FindToggleKey(value) : std::nullopt;
+    if (key == "say-typed" && windows_ != nullptr && windows_->sayTyped) {
+        windows_->sayTyped(value == "on");
+        return true;
+    }
+    if (key == "braille-table" && windows_ != nullptr && windows_->useBrailleTable)
+        return windows_->useBrailleTable(value);
     return source != nullptr && toggle && source->SetToggleKey(*toggle);
 }
 

@@ -2,9 +2,11 @@
 // the settings file's choices with plain labels, the devices present and
 // what each needs, and start at login. A choice is saved to the settings
 // file the moment it is made, and only that one key is written. Start at
-// login takes effect at once, and so does the toggle key where the running
-// program's source can take it (the practice keys); the rest at the next
-// start, as the window says.
+// login takes effect at once, and so do the toggle key where the running
+// program's source can take it (the practice keys), and in the running
+// program the saying of what was typed and the Braille table (between
+// words); the rest at the next start, as the window says. A Braille table
+// that cannot be opened is not saved.
 #pragma once
 
 #include "program_windows.h"
@@ -13,6 +15,8 @@
 
 #include <string>
 
+class QComboBox;
+class QFormLayout;
 class QLabel;
 
 namespace drev {
@@ -20,11 +24,12 @@ namespace drev {
 class SettingsWindow : public QWidget {
 public:
     // program: the absolute path that the autostart entry starts.
-    // windows: the running program's, whose chord-key source may take a new
-    // toggle key at once; null for the settings window alone.
+    // windows: the running program's, whose chord-key source, speech and
+    // engine may take a choice at once; null for the settings window alone.
     SettingsWindow(ProgramWindows* windows, std::string settingsPath, std::string program, QWidget* parent = nullptr);
 
 private:
+    void AddChordKeysRow(QFormLayout* form, QComboBox* port);
     void Save(const std::string& key, const std::string& value);
     void Say(const QString& line);
 

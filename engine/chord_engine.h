@@ -49,6 +49,21 @@ public:
     const BrailleTranslator* BrailleTable() const { return brailleTable_; }
     const BrailleCells& PendingBrailleCells() const { return wordCells_; }
 
+    // The modes and latches the chords have set, with the Braille word being
+    // typed in a chosen table: taken and put back whole (the trainer puts
+    // back the modes its practice changed). Putting them back shows them on
+    // the status line and types nothing.
+    struct Modes {
+        Int16 shiftLatch, shiftState, symbolsState, numbersState, functionKeyMode;
+        Int16 ctrlLatch, altLatch, brailleMode, brailleColumn, lastBrailleCell;
+        Cp1252String modeTag, shiftText, capsText, symbolsText, ctrlText, altText, brailleModeText;
+        BrailleCells wordCells;
+        std::u32string wordTyped;
+        friend bool operator==(const Modes&, const Modes&) = default;
+    };
+    Modes SavedModes() const;
+    void RestoreModes(const Modes& modes);
+
     // The mode indicator window's own steps: after it is shown on load, and
     // when the user closes it.
     void IndicatorLoadSteps();

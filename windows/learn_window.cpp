@@ -94,7 +94,7 @@ double Seconds() {
 }  // namespace
 
 LearnWindow::LearnWindow(ProgramWindows& windows)
-    : trainer_(Seconds), progress_(learn::ReadProgress(learn::ProgressFile())) {
+    : engine_(windows.engine), trainer_(Seconds), progress_(learn::ReadProgress(learn::ProgressFile())) {
     setObjectName(QStringLiteral("LearnWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("DREV Learn the chords"));
@@ -139,7 +139,8 @@ LearnWindow::LearnWindow(ProgramWindows& windows)
     progressText_->setMaximumHeight(110);
     auto* reference = ReadOnlyText(this, "Reference", QStringLiteral("All the chords"));
     reference->setAccessibleDescription(QStringLiteral("Every chord of every mode, one a line"));
-    reference->setPlainText(Text(charts::PlainText(charts::ReferenceText())));
+    reference_ = reference;
+    ShowReference();
 
     layout->addWidget(lessonLabel);
     layout->addWidget(lessons_);
@@ -169,6 +170,38 @@ LearnWindow::LearnWindow(ProgramWindows& windows)
 }
 
 LearnWindow::~LearnWindow() { KeepSession(); }
+
+// The reference names the Braille table the engine reads the cells with,
+// which the settings window may have changed since.
+void LearnWindow::ShowReference() {
+    const BrailleTranslator* table = engine_.BrailleTable();
+    const std::string name(table != nullptr ? table->TableName() : std::string_view());
+    if (referenceShown_ && name == referenceTable_) return;
+    referenceShown_ = true;
+    referenceTable_ = name;
+    reference_->setPlainText(Text(charts::PlainText(charts::ReferenceText(name))));
+}
+
+bool LearnWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        ShowReference();
+        if (!modesBefore_)
+            modesBefore_ = engine_.SavedModes();
+    } else if (event->type() == QEvent::WindowDeactivate)
+        PutModesBack();
+    return QWidget::event(event);
+}
+
+void LearnWindow::closeEvent(QCloseEvent* event) {
+    PutModesBack();  // here, not in the destructor: the engine may be gone by then
+    QWidget::closeEvent(event);
+}
+
+void LearnWindow::PutModesBack() {
+    if (!modesBefore_) return;
+    engine_.RestoreModes(*modesBefore_);
+    modesBefore_.reset();
+}
 
 void LearnWindow::ShowLesson(int lesson) {
     trainer_.StartLesson(std::size_t(lesson));

@@ -2,13 +2,17 @@
 // trainer says about each chord, a "what does this chord do" switch, the
 // progress over the sessions as a plot and as text, and every chord of every
 // mode as text. It takes the chords the program's engine acts on while it
-// is the active window; the chords' own output goes nowhere.
+// is the active window; the chords' own output goes nowhere, and the modes
+// its practice changed (caps lock, Braille mode...) are put back as they
+// were when the window is left or closed.
 #pragma once
 
 #include "program_windows.h"
 #include "trainer.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -32,12 +36,21 @@ public:
     // The plot of the progress, for a look at it.
     QImage PlotImage(QSize size);
 
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void PutModesBack();
+    void ShowReference();
     void ShowLesson(int lesson);
     void Say(const QString& text);
     void ShowProgress();
     void KeepSession();
 
+    ChordEngine& engine_;
+    // The engine's modes when the window became active, while it is.
+    std::optional<ChordEngine::Modes> modesBefore_;
     learn::Trainer trainer_;
     learn::Progress progress_;
     QComboBox* lessons_;
@@ -46,6 +59,9 @@ private:
     QCheckBox* explain_;
     QPlainTextEdit* progressText_;
     QChartView* plot_;
+    QPlainTextEdit* reference_;
+    std::string referenceTable_;  // the Braille table the reference names; empty: the program's own
+    bool referenceShown_ = false;
     bool kept_ = false;
 };
 

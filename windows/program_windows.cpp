@@ -54,6 +54,11 @@ ProgramWindows::ProgramWindows(ChordEngine& engine, Port& port, WindowStatusStri
     InstallAccessibleInterfaces();
 }
 
+// The trainer's window puts the engine's modes back when it is left; the
+// engine outlives these windows but not the toolkit, which may deactivate
+// a window as it ends: the trainer goes with these windows.
+ProgramWindows::~ProgramWindows() { delete learnWindow.data(); }
+
 QWidget* ProgramWindows::Find(FormId form) const
 {
     // A closed window lingers until its deferred deletion; it counts as closed.

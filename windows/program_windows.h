@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace drev {
@@ -22,6 +23,9 @@ enum class FormId { Form1 = 1, Form2, Form3, Form4, Form5, Form6, Form7, Form8, 
 class ProgramWindows {
 public:
     ProgramWindows(ChordEngine& engine, Port& port, WindowStatusStrips& strips);
+    ~ProgramWindows();
+    ProgramWindows(const ProgramWindows&) = delete;
+    ProgramWindows& operator=(const ProgramWindows&) = delete;
 
     QWidget* Open(FormId form);
     QWidget* Find(FormId form) const;  // nullptr while the window is closed
@@ -47,6 +51,12 @@ public:
 
     // Each chord the engine acts on, while someone listens (the trainer).
     std::function<void(int code)> chordActedOn;
+    // Switches the saying of what each chord typed (--say-typed), if set:
+    // the settings window changes it at once.
+    std::function<void(bool on)> sayTyped;
+    // Switches the Braille mode's table (a liblouis file name; empty: the
+    // program's own), if set; false when it cannot be had now.
+    std::function<bool(const std::string& table)> useBrailleTable;
     QPointer<QWidget> learnWindow;  // the trainer's window, while open
 
     // Ctrl+Comma in any of the program's windows: set by the program when

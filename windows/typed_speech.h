@@ -19,6 +19,8 @@ public:
     // A Braille table's text: said as the characters it types.
     void TypeUnicodeKeyString(std::string_view utf8) override;
 
+    void SetSpeaking(bool on) { speak_ = on; }
+
     // While this holds nothing is said (the trainer speaks for itself).
     std::function<bool()> quiet;
 

@@ -116,30 +116,48 @@ BackTranslation LouisTable::BackTranslate(const BrailleCells& cells, bool wordEn
     return {BackTranslation::Kind::Untranslatable, std::move(text)};
 }
 
-std::string BrailleTableList() {
+bool SwitchBrailleTable(ChordEngine& engine, LouisTable::Opened& held, const std::string& name) {
+    if (!engine.PendingBrailleCells().empty()) return false;
+    LouisTable::Opened opened;
+    if (!name.empty() && !(opened = LouisTable::Open(name)).table) return false;
+    engine.UseBrailleTable(opened.table.get());
+    held = std::move(opened);  // the table left is no longer used
+    return true;
+}
+
+std::vector<BrailleTableInfo> BrailleTables() {
     LouisLog log;  // tables with faulty metadata are left out, silently
-    std::vector<std::string> lines;
+    std::vector<BrailleTableInfo> found;
     char** tables = lou_listTables();
     for (char** table = tables; table != nullptr && *table != nullptr; ++table) {
         const std::string path = *table;
         std::free(*table);
         const auto info = [&path](const char* key) { return Taken(lou_getTableInfo(path.c_str(), key)); };
-        const std::string name = path.substr(path.find_last_of('/') + 1);
-        std::string grade = info("grade");
-        std::string contraction = info("contraction");
-        std::string about = (grade.empty() ? std::string() : "grade " + grade + ", ") +
-                            (contraction.empty() ? "" : "contraction " + contraction);
-        std::string shown = info("display-name");
-        if (shown.empty()) shown = info("index-name");
-        char line[512];
-        std::snprintf(line, sizeof line, "%-28s %-8s %-28s %s\n", name.c_str(), info("language").c_str(),
-                      about.c_str(), shown.c_str());
-        lines.emplace_back(line);
+        const std::string grade = info("grade");
+        const std::string contraction = info("contraction");
+        BrailleTableInfo entry;
+        entry.name = path.substr(path.find_last_of('/') + 1);
+        entry.language = info("language");
+        entry.grade = (grade.empty() ? std::string() : "grade " + grade + ", ") +
+                      (contraction.empty() ? "" : "contraction " + contraction);
+        entry.shown = info("display-name");
+        if (entry.shown.empty()) entry.shown = info("index-name");
+        found.push_back(std::move(entry));
     }
     std::free(tables);
-    std::sort(lines.begin(), lines.end());
+    std::sort(found.begin(), found.end(),
+              [](const BrailleTableInfo& a, const BrailleTableInfo& b) { return a.name < b.name; });
+    return found;
+}
+
+std::string BrailleTableList() {
     std::string text;
-    for (const std::string& line : lines) text += line;
+    for (const BrailleTableInfo& table : BrailleTables()) {
+        char line[512];
+        std::snprintf(line, sizeof line, "%-28s %-8s %-28s %s\n", table.name.c_str(), table.language.c_str(),
+                      table.grade.c_str(), table.shown.c_str());
+        text += line;
+    }
     return text;
 }
 

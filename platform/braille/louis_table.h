@@ -3,10 +3,12 @@
 #pragma once
 
 #include "braille_translator.h"
+#include "chord_engine.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace drev {
 
@@ -30,6 +32,21 @@ private:
     std::string name_;
     bool contracted_;
 };
+
+// Switches a running engine to the table of that name (empty: the
+// program's own), keeping it in `held` while the engine uses it. Refused,
+// changing nothing, while a Braille word is pending (switching would type
+// it wherever the focus is then) or when the table cannot be opened.
+bool SwitchBrailleTable(ChordEngine& engine, LouisTable::Opened& held, const std::string& name);
+
+// A table liblouis can find, from the table's own metadata.
+struct BrailleTableInfo {
+    std::string name;      // the file name, "de-g1.ctb"
+    std::string language;  // "de"; may be empty
+    std::string grade;     // "grade 1, contraction no"; may be empty
+    std::string shown;     // the table's display name; may be empty
+};
+std::vector<BrailleTableInfo> BrailleTables();  // by file name
 
 // The tables liblouis can find, one a line: file name, language, grade and
 // contraction from the tables' own metadata, and the table's display name.

@@ -195,5 +195,27 @@ TEST(LouisTable, ListNamesLanguageAndGrade) {
     EXPECT_NE(list.find("de-g1.ctb                    de       grade 1, contraction partial"), std::string::npos);
 }
 
+// The settings window's switch in a running program: taken between
+// words, refused with a word pending or for a table that cannot be opened.
+TEST(SwitchBrailleTable, BetweenWordsOnlyAndOnlyToATableThatOpens) {
+    EngineRig rig;
+    LouisTable::Opened held;
+    ASSERT_TRUE(SwitchBrailleTable(rig.engine, held, "en-ueb-g2.ctb"));
+    EXPECT_EQ(rig.engine.BrailleTable()->TableName(), "en-ueb-g2.ctb");
+    EXPECT_EQ(rig.engine.BrailleTable(), held.table.get());
+    EXPECT_FALSE(SwitchBrailleTable(rig.engine, held, "no-such-table.ctb"));
+    EXPECT_EQ(rig.engine.BrailleTable()->TableName(), "en-ueb-g2.ctb");
+
+    rig.Chords("ABCDF ABCDEF " + ChordsOfDots("125"));  // Braille mode, a word begun
+    rig.Forget();
+    EXPECT_FALSE(SwitchBrailleTable(rig.engine, held, "de-g1.ctb"));
+    EXPECT_TRUE(rig.Typed().empty());
+    EXPECT_EQ(rig.engine.BrailleTable()->TableName(), "en-ueb-g2.ctb");
+    rig.Chords(ChordsOfDots("0"));  // the word ends
+    ASSERT_TRUE(SwitchBrailleTable(rig.engine, held, ""));
+    EXPECT_EQ(rig.engine.BrailleTable(), nullptr);
+    EXPECT_EQ(held.table, nullptr);
+}
+
 }  // namespace
 }  // namespace drev::testing

@@ -180,6 +180,23 @@ TEST(BrailleTable, SwitchingTableTypesThePendingWordFirst) {
     EXPECT_EQ(rig.Typed().back(), "b");  // the built-in table again, not "2"
 }
 
+// Modes put back (the trainer's practice) bring back the word that was
+// pending then, type nothing, and show it on the status line.
+TEST(BrailleTable, PuttingModesBackRestoresThePendingWordAndTypesNothing) {
+    TableRig rig(true);
+    rig.Chords("AD");
+    const ChordEngine::Modes before = rig.engine.SavedModes();
+    rig.Chords("A B CDEF ABCDEF BE BE");  // more cells, out of Braille mode, caps lock
+    rig.Forget();
+    rig.engine.RestoreModes(before);
+    EXPECT_TRUE(rig.engine.SavedModes() == before);
+    EXPECT_EQ(rig.engine.PendingBrailleCells(), BrailleCells{9});
+    EXPECT_TRUE(rig.Typed().empty());
+    EXPECT_EQ(rig.LastStatus(), TableLine("made-up.ctb", "  Word: c"));
+    rig.Chords("A DEF");
+    EXPECT_EQ(rig.Typed(), (std::vector<std::string>{"ca", " "}));
+}
+
 TEST(TextAsKeyString, BracesEveryReservedCharacterAndRefusesControls) {
     EXPECT_EQ(TextAsKeyString(U"a+b^c%d~e(f)g{h}i[j]"), "a{+}b{^}c{%}d{~}e{(}f{)}g{{}h{}}i{[}j{]}");
     EXPECT_EQ(TextAsKeyString(U"gr\u00fcn \u20ac \u0436 \U0001F600"), "gr\u00fcn \u20ac \u0436 \U0001F600");

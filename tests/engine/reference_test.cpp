@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace drev::testing {
@@ -84,6 +85,46 @@ TEST(ChordReference, TextHasEveryModeAndLinesABrailleDisplayShowsWhole) {
     EXPECT_EQ(charts::KeyList(25), "A, D, E");
     EXPECT_EQ(charts::PcKeyList(25), "F, J, K");
     EXPECT_EQ(charts::DotNames(19), "dots 1 2 5");
+}
+
+// A table that is only a name: the reference says no more of it.
+class NamedTable : public BrailleTranslator {
+public:
+    std::string_view TableName() const override { return "de-g1.ctb"; }
+    bool Contracted() const override { return false; }
+    BackTranslation BackTranslate(const BrailleCells&, bool) const override { return {}; }
+};
+
+// With a liblouis table the Braille part names it, with the status the
+// engine shows, and lists none of the program's own English cells; the
+// rest of the reference is the same.
+TEST(ChordReference, WithATableTheBraillePartNamesItAndClaimsNoOwnCells) {
+    const NamedTable table;
+    const charts::ChartText own = charts::ReferenceText();
+    const charts::ChartText text = charts::ReferenceText(table.TableName());
+    const std::string plain = charts::PlainText(text);
+    EXPECT_NE(plain.find("\nBraille cells are read with the table de-g1.ctb.\n"), std::string::npos) << plain;
+    for (const char* ownCells : {"In Braille mode:", "Capital sign", "Number sign,", "Braille capital", "Braille numbers"})
+        EXPECT_EQ(plain.find(ownCells), std::string::npos) << ownCells;
+    for (const charts::ChartTextSection& section : text.sections)
+        for (const std::string& line : section.lines) EXPECT_LE(line.size(), 80u) << line;
+
+    EngineRig rig;
+    rig.engine.UseBrailleTable(&table);
+    const charts::ReferenceMode& braille = *std::find_if(charts::ReferenceModes().begin(), charts::ReferenceModes().end(),
+                                                         [](const charts::ReferenceMode& m) { return m.braille; });
+    rig.Chords(ChordsOf(braille.way));
+    const std::string status = Collapsed(rig.LastStatus());
+    const std::string said = "Braille mode, status " + status.substr(status.find("de-g1.ctb")) + ":";
+    EXPECT_NE(plain.find(said), std::string::npos) << said;
+
+    std::size_t braillePart = 0;
+    for (const charts::ChartTextSection& section : own.sections)
+        if (section.heading.starts_with("In Braille")) ++braillePart;
+    ASSERT_EQ(text.sections.size(), own.sections.size() - braillePart);
+    for (std::size_t i = 0; i < text.sections.size(); ++i)
+        if (text.sections[i].heading != "Braille signs" && text.sections[i].heading != "The modes")
+            EXPECT_EQ(text.sections[i].lines, own.sections[i].lines) << text.sections[i].heading;
 }
 
 }  // namespace
