@@ -129,7 +129,9 @@ bool XTestTyper::Init(std::string& error) {
         error = "cannot read the keyboard mapping of the X display";
         return false;
     }
-    // Keycodes that other typers have lent are spare too, once given back.
+    // Keycodes that other typers have claimed are spare too, once given
+    // back; one of them may be empty already (a claim before its binding,
+    // or a binding undone by a new keymap).
     std::vector<int> spare = keymap_.EmptyKeycodes();
     spare.insert(spare.end(), othersKeycodes_.begin(), othersKeycodes_.end());
     pool_ = SpareKeycodePool(spare, options_.bindingHold);
@@ -153,7 +155,7 @@ XTestTyper::~XTestTyper() {
     if (record_) {
         DeferTermination finishFirst;
         ReleaseKeys();
-        if (pool_.AnyBound()) {
+        if (pool_.AnyBound() && !HandOverBindings()) {
             std::this_thread::sleep_until(lastBindingUse_ + options_.bindingHold);
             RestoreBindings();
         }
@@ -162,6 +164,22 @@ XTestTyper::~XTestTyper() {
     }
     record_.reset();
     XCloseDisplay(display_);
+}
+
+// The restorer keeps the bindings that clients may still read; this
+// process can end at once.
+bool XTestTyper::HandOverBindings() {
+    const Clock::time_point restoreAt = lastBindingUse_ + options_.bindingHold;
+    if (!options_.handOverAtExit || restoreAt <= Clock::now()) return false;
+    XSync(display_, False);
+    std::vector<LentBinding> bindings;
+    for (const SpareKeycodePool::Bound& bound : pool_.Bindings()) {
+        const CaseOf binding(bound.binding);
+        bindings.push_back({bound.keycode, binding.lower, binding.upper});
+    }
+    if (!drev::HandOverBindings(DisplayString(display_), bindings, restoreAt)) return false;
+    pool_.TakeBackAll();
+    return true;
 }
 
 void XTestTyper::FindModifierKeys() {
@@ -405,6 +423,9 @@ void XTestTyper::TypeOnSpare(KeySym keysym) {
 // keycode, waits for one of them to give one back.
 std::optional<SpareKeycodePool::Lease> XTestTyper::LendKeycode(unsigned long binding) {
     const Clock::time_point giveUp = Clock::now() + options_.bindingHold + std::chrono::seconds(2);
+    // Rather than wait for one of ours, take back what another typer (the
+    // restorer of one that ended) has given back meanwhile.
+    if (!pool_.HasFreeKeycode()) ReadmitFreedKeycodes();
     for (;;) {
         std::optional<SpareKeycodePool::Lease> lease = pool_.Lend(binding);
         while (lease && lease->needsBinding && !record_->Claim(lease->keycode)) {
@@ -414,9 +435,19 @@ std::optional<SpareKeycodePool::Lease> XTestTyper::LendKeycode(unsigned long bin
         if (lease || !pool_.AnyWithdrawn() || Clock::now() >= giveUp) return lease;
         XFlush(display_);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        CoreKeymap now;
-        if (now.Load(display_)) pool_.Readmit(now.EmptyKeycodes());
+        ReadmitFreedKeycodes();
     }
+}
+
+// Withdrawn keycodes that are empty now and that no typer running claims.
+void XTestTyper::ReadmitFreedKeycodes() {
+    if (!pool_.AnyWithdrawn()) return;
+    CoreKeymap now;
+    if (!now.Load(display_)) return;
+    std::vector<int> freed = now.EmptyKeycodes();
+    const std::vector<int> claimed = record_->KeycodesOfOthers();
+    std::erase_if(freed, [&](int keycode) { return std::find(claimed.begin(), claimed.end(), keycode) != claimed.end(); });
+    pool_.Readmit(freed);
 }
 
 // Reads the notices first, and gives a keycode back only while the server
