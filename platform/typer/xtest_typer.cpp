@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 namespace drev {
@@ -207,6 +208,7 @@ void XTestTyper::Perform(const KeyActions& actions) {
     RestoreIdleBindings();
     ReadLocks();
     record_->Enter();
+    BindAhead(actions);
     PerformGuarded(*this, actions, [this](const KeyAction& action) { PerformOne(action); });
     ReleaseKeys();  // leaves nothing down whatever the actions held
     // Done at the server before anything that another client sends next
@@ -263,7 +265,7 @@ void XTestTyper::ReleaseKeys() {
     XFlush(display_);
 }
 
-// The notices of our own single-key bindings are skipped. Every other one
+// The notices of our own bindings are skipped. Every other one
 // may be a change by someone else, or only a switch of the core keyboard
 // to another device (a key pressed on the PC keyboard): the server then
 // sends a new-keyboard notice although the keymap is the same.
@@ -277,8 +279,9 @@ void XTestTyper::ReadPendingEvents() {
         if (xkb.any.xkb_type == XkbNewKeyboardNotify) {
             maybeChanged = true;
         } else if (xkb.any.xkb_type == XkbMapNotify) {
-            const bool ownBinding = xkb.map.num_key_syms == 1 && pool_.Contains(xkb.map.first_key_sym) &&
-                                    !(xkb.map.changed & XkbModifierMapMask);
+            bool ownBinding = xkb.map.num_key_syms >= 1 && !(xkb.map.changed & XkbModifierMapMask);
+            for (int k = 0; k < xkb.map.num_key_syms && ownBinding; ++k)
+                ownBinding = pool_.Contains(xkb.map.first_key_sym + k);
             if (!ownBinding) maybeChanged = true;
         }
     }
@@ -342,10 +345,10 @@ void XTestTyper::ReleaseModifier(Modifier modifier) {
 
 // The first of `keysyms` that the keymap has in any group, as the keys
 // stand; else with Caps Lock off for the key, if only that gives it (Caps
-// Lock turns é on a French keyboard into É); else `bindAs` on a spare
-// keycode. A binding that the keymap was read with is typed as a binding,
-// so that its keycode is not lent again too soon.
-void XTestTyper::TypeKeysym(const std::vector<std::uint32_t>& keysyms, KeySym bindAs) {
+// Lock turns é on a French keyboard into É). A binding that the keymap was
+// read with is no key of the layout, so that its keycode is not lent again
+// too soon.
+std::optional<XTestTyper::LayoutStroke> XTestTyper::FindOnLayout(const std::vector<std::uint32_t>& keysyms) const {
     KeyboardLocks withoutCapsLock = locks_;
     withoutCapsLock.lockedModifiers &= ~LockMask;
     for (const bool capsOff : {false, true}) {
@@ -355,14 +358,57 @@ void XTestTyper::TypeKeysym(const std::vector<std::uint32_t>& keysyms, KeySym bi
             const int keycode = X11Keycode(stroke ? stroke->evdevCode : 0);
             const bool othersBinding = std::find(othersKeycodes_.begin(), othersKeycodes_.end(), keycode) !=
                                        othersKeycodes_.end();
-            if (stroke && !pool_.Contains(keycode) && !othersBinding) {
-                const KeyCode levelThree = stroke->levelThree ? X11Keycode(layout_->levelThreeKey()) : 0;
-                Tap(X11Keycode(stroke->evdevCode), stroke->shift, levelThree, stroke->group, capsOff);
-                return;
-            }
+            if (stroke && !pool_.Contains(keycode) && !othersBinding) return LayoutStroke{*stroke, capsOff};
         }
     }
+    return std::nullopt;
+}
+
+// Where the keymap lacks every one of `keysyms`, `bindAs` on a spare keycode.
+void XTestTyper::TypeKeysym(const std::vector<std::uint32_t>& keysyms, KeySym bindAs) {
+    if (const std::optional<LayoutStroke> found = FindOnLayout(keysyms)) {
+        const KeyStroke& stroke = found->stroke;
+        const KeyCode levelThree = stroke.levelThree ? X11Keycode(layout_->levelThreeKey()) : 0;
+        Tap(X11Keycode(stroke.evdevCode), stroke.shift, levelThree, stroke.group, found->capsOff);
+        return;
+    }
     TypeOnSpare(bindAs);
+}
+
+// The characters of a key-string that the keymap lacks are bound before
+// it is typed, as many as free keycodes can take, in one keymap write per
+// run of adjacent keycodes: every write is a notice that each client acts
+// on by reading the keymap again. The rest is bound as it comes, on
+// keycodes taken back.
+void XTestTyper::BindAhead(const KeyActions& actions) {
+    std::map<int, std::vector<KeySym>> rows;  // by keycode
+    for (const KeyAction& action : actions) {
+        if (!pool_.HasFreeKeycode()) break;
+        const char32_t c = action.character;
+        if (action.kind != KeyAction::Kind::TypeChar || c < 0x20 || c == 0x7F) continue;
+        if (FindOnLayout(LayoutCharacterMap::CharacterKeysyms(c))) continue;
+        const CaseOf binding(BindingKeysym(c));
+        std::optional<SpareKeycodePool::Lease> lease = pool_.Lend(binding.lower);
+        while (lease && lease->needsBinding && !record_->Claim(lease->keycode)) {
+            pool_.Withdraw(lease->keycode);
+            lease = pool_.HasFreeKeycode() ? pool_.Lend(binding.lower) : std::nullopt;
+        }
+        if (!lease || !lease->needsBinding) continue;
+        record_->AddBinding(lease->keycode, binding.lower, binding.upper);
+        rows[lease->keycode] = keymap_.BindingRow(binding.lower, binding.upper);
+        keymap_.SetRow(lease->keycode, rows[lease->keycode]);
+        ++spareBindings_;
+    }
+    for (auto run = rows.begin(); run != rows.end();) {
+        std::vector<KeySym> syms;
+        auto next = run;
+        for (int keycode = run->first; next != rows.end() && next->first == keycode; ++next, ++keycode)
+            syms.insert(syms.end(), next->second.begin(), next->second.end());
+        XChangeKeyboardMapping(display_, run->first, keymap_.Width(), syms.data(),
+                               static_cast<int>(syms.size()) / keymap_.Width());
+        ++keymapWrites_;
+        run = next;
+    }
 }
 
 // Shift held by the key-string ("+a") is the key-string's business. The

@@ -100,6 +100,12 @@ private:
     void Release(KeyCode keycode);
     void PressModifier(Modifier modifier);
     void ReleaseModifier(Modifier modifier);
+    struct LayoutStroke {
+        KeyStroke stroke;
+        bool capsOff;  // typed with Caps Lock off for the key
+    };
+    std::optional<LayoutStroke> FindOnLayout(const std::vector<std::uint32_t>& keysyms) const;
+    void BindAhead(const KeyActions& actions);
     void TypeKeysym(const std::vector<std::uint32_t>& keysyms, KeySym bindAs);
     void Tap(KeyCode keycode, bool shift, KeyCode levelThree, int group, bool capsOff);
     void TypeOnSpare(KeySym keysym);

@@ -252,12 +252,14 @@ TEST_F(ReceiversTest, RunsBackToBackLackingManyCharactersArriveAndGiveTheKeymapB
                                           LineReceiver::Kind::Gtk3, LineReceiver::Kind::Gtk4}));
     const std::vector<KeySym> mappingBefore = KeyboardMapping(control_);
     for (const auto& receiver : receivers_) {
-        ASSERT_TRUE(receiver->Focus(control_)) << receiver->Name();
         for (int run = 1; run <= 2; ++run) {
+            ASSERT_TRUE(receiver->Focus(control_)) << receiver->Name();
             EXPECT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", test::BracedText(text), "{ENTER}"},
                                 {"DISPLAY=" + Display()}),
                       0);
-            EXPECT_EQ(receiver->NextLine(), text) << receiver->Name() << ", run " << run;
+            // Every keymap write makes each toolkit read the keymap again:
+            // on a loaded machine the line may take a while.
+            EXPECT_EQ(receiver->NextLine(30s), text) << receiver->Name() << ", run " << run;
         }
     }
     EXPECT_TRUE(test::WaitFor([&] { return KeyboardMapping(control_) == mappingBefore && LentRecordEmpty(control_); }))
