@@ -23,7 +23,11 @@ void PollScheduler::TimerFired() {
 
 void PollScheduler::SwitchesChanged() {
     if (!running_ || wiring_ == nullptr) return;
-    if (asleep_) {
+    // Before the first tick the engine is at rest as after an idle tick,
+    // with the timer still running for that first tick: a change then is
+    // scanned at once too, or a key pressed and let go before the first
+    // tick would be let go before any scan saw it.
+    if (asleep_ || EngineAtRest(engine_)) {
         asleep_ = false;
         timer_.Start(PeriodMs);
         Tick();

@@ -3,7 +3,8 @@
 // cannot tell when a key changes. A chord-key source closes the simulated
 // wiring's switches and so tells every change as it happens; then the
 // timer may sleep while the engine is at rest, the next change wakes it
-// with a tick at once, then every 30 ms as before, and the change that
+// with a tick at once, then every 30 ms as before (so does the first change
+// before the first tick, the engine being at rest then), and the change that
 // leaves no key down runs a tick at once too: the chord is typed at the
 // release of its last key, not up to 30 ms later.
 //

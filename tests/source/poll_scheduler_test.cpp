@@ -3,6 +3,7 @@
 // both; where a press follows a release within the same 30 ms, the two
 // chords stay apart. And the typer's idle calls run only while it has
 // something lent.
+#include "chord_key_router.h"
 #include "engine_rig.h"
 #include "lent_keys_timer.h"
 #include "poll_scheduler.h"
@@ -233,6 +234,72 @@ TEST(PollSchedulerTest, SleepsAtRestAndWakesAtOnce) {
     rig.port.SetSwitch(1, true);  // the main window is closed: no tick
     EXPECT_EQ(rig.engine.HeldChord, 0);
     EXPECT_FALSE(timer.due.has_value());
+}
+
+// The keys are taken before the main window opens, and the first tick comes
+// only once start-up is back in the event loop: keys read before it, as a
+// source reads them (through the shared rules, with either release rule),
+// type what the same keys type a second later, once; a key held through it
+// is typed at its release as any other. Before the first tick the engine is
+// at rest as after any idle tick, so the first change is scanned at once.
+TEST(PollSchedulerTest, KeysReadBeforeTheFirstTickTypeAsLater) {
+    // A PC key pressed (`down`) or let go (`up`) at a millisecond.
+    struct KeyEvent {
+        long long at;
+        unsigned code;
+        bool down;
+    };
+    struct Case {
+        const char* name;
+        std::vector<KeyEvent> events;
+        std::vector<std::string> typed;  // empty: whatever the rule types later
+    };
+    const Case cases[] = {
+        {"F tapped", {{5, KEY_F, true}, {8, KEY_F, false}}, {"a"}},
+        {"F pressed and let go in one read", {{5, KEY_F, true}, {5, KEY_F, false}}, {"a"}},
+        {"F let go on the first tick's millisecond", {{5, KEY_F, true}, {30, KEY_F, false}}, {"a"}},
+        {"F held through the first tick", {{5, KEY_F, true}, {200, KEY_F, false}}, {"a"}},
+        {"F and J, let go after a tick", {{5, KEY_F, true}, {6, KEY_J, true}, {50, KEY_F, false}, {52, KEY_J, false}},
+         {"{UP}"}},
+        {"F and J rolled within a tick", {{5, KEY_F, true}, {6, KEY_J, true}, {8, KEY_F, false}, {9, KEY_J, false}}, {}},
+        {"F tapped, then J tapped", {{2, KEY_F, true}, {3, KEY_F, false}, {10, KEY_J, true}, {12, KEY_J, false}},
+         {"a", "d"}},
+    };
+    using Rule = ChordKeyRouter::ReleaseRule;
+    const auto run = [](Rule rule, const std::vector<KeyEvent>& events, long long delay, bool& asleep) {
+        EngineRig rig;
+        SimulatedTimer timer;
+        PollScheduler scheduler(rig.engine, timer, &rig.port);
+        rig.port.SetChangeListener([&] { scheduler.SwitchesChanged(); });
+        ChordKeyRouter router(rig.port, KEY_SCROLLLOCK, rule);
+        scheduler.Begin();
+        std::size_t next = 0;
+        for (long long t = 0; t <= delay + 1000; ++t) {
+            rig.recorder.tick = timer.now = t;
+            for (; next < events.size() && events[next].at + delay == t; ++next) {
+                if (events[next].down)
+                    router.Press(0, events[next].code, false);
+                else
+                    router.Release(0, events[next].code);
+            }
+            if (timer.due == t) {
+                *timer.due += timer.period;
+                scheduler.TimerFired();
+            }
+        }
+        asleep = scheduler.Asleep();
+        return rig.Typed();
+    };
+    for (const Rule rule : {Rule::AtOnce, Rule::AfterAScan}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (rule == Rule::AtOnce ? ", let go at once" : ", let go after a scan"));
+            bool asleep = false;
+            const std::vector<std::string> typed = run(rule, c.events, 0, asleep);
+            EXPECT_TRUE(asleep);
+            EXPECT_EQ(typed, run(rule, c.events, 1000, asleep));
+            if (!c.typed.empty()) EXPECT_EQ(typed, c.typed);
+        }
+    }
 }
 
 TEST(PollSchedulerTest, FixedPollingNeverSleeps) {

@@ -105,8 +105,7 @@ class Run:
                               f"the program to say {text!r} (it said: {self.log()!r})")
 
     def wait_scanning(self):
-        """Waits for the first poll tick (DREV_REPORT_TICKS): a chord pressed
-        and let go before it counts as held at the start and types nothing."""
+        """Waits for the first poll tick (DREV_REPORT_TICKS): start-up is over."""
         self.wait_log("drev-keyboard: tick 1 at")
 
     def running(self):

@@ -1,6 +1,7 @@
 """`--port keyboard:evdev` on the real kernel: the guest's PS/2, USB and
 virtio keyboards taken through evdev, chords and everything else typed
 through the program's virtual keyboard on /dev/uinput, read back there."""
+import re
 import time
 
 MODULES = ["uinput", "evdev", "usbhid", "hid_generic", "xhci_pci", "virtio_input"]
@@ -110,6 +111,21 @@ def keys_held_at_start(guest, tools):
     tools.wait_taken(PS2)
     guest.press(["f"])
     typed.expect(tap("KEY_A"))  # X's release was never the program's to pass on
+    stop(run, tools)
+
+
+def tap_before_the_first_tick(guest, tools):
+    """F tapped once the keyboards are taken, while start-up (seconds under
+    the emulated CPU) has not yet reached the first poll tick: typed once."""
+    typed = tools.watch_later(VIRTUAL)
+    run = tools.start("--port", "keyboard:evdev", "--typer", "uinput")
+    run.wait_log("port: keyboard:evdev")
+    guest.wait_until(f"grep -q '^watching' {typed.path}", 30, f"a reader on \"{VIRTUAL}\"")
+    tapped = float(guest.ok("date +%s.%N"))
+    guest.press(["f"], hold=0.02)
+    typed.expect(tap("KEY_A"))
+    first_tick = float(re.search(r"tick 1 at (\d+\.\d+)", run.log()).group(1))
+    assert first_tick > tapped, f"the first tick came {tapped - first_tick:.3f} s before the tap: nothing tested"
     stop(run, tools)
 
 
@@ -269,6 +285,7 @@ SCENARIOS = [
     ("modifiers_with_chord_keys", modifiers_with_chord_keys),
     ("pass_through_in_order_with_repeats", pass_through_in_order_with_repeats),
     ("keys_held_at_start", keys_held_at_start),
+    ("tap_before_the_first_tick", tap_before_the_first_tick),
     ("toggle", toggle),
     ("usb_keyboard_plugged_and_pulled_mid_chord", usb_keyboard_plugged_and_pulled_mid_chord),
     ("two_keyboards", two_keyboards),
