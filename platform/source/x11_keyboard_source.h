@@ -20,10 +20,10 @@
 //    is let go when the keyboard says it is up.
 //  - The keyboard's auto-repeat of a chord key is ignored; keys typed on
 //    through XTest repeat by themselves.
-//  - A key whose grab another client holds at that moment (a hotkey tool
-//    looking whether the key is free grabs it for an instant) is tried
-//    again every RetryPeriodMs for RetryTimes times: taken as soon as it
-//    is free; only a key still held by then is told as taken elsewhere.
+//  - A key whose grab another client holds when this source takes it (a
+//    tool looking whether the key is free grabs it for an instant) is
+//    tried again every RetryPeriodMs, RetryTimes times: taken as soon as
+//    it is free; only a key still refused by then is told of.
 //  - Keyboards plugged in later (or enabled, or attached to a master) are
 //    taken too. A grabbed keyboard looks floating while it is held, so the
 //    taken ones are remembered by id, never found again by listing.
@@ -143,7 +143,7 @@ private:
     std::map<KeyCode, int> typedOnDown_;  // keys this source holds down through XTest
     std::vector<WaitingKey> waiting_;
     std::set<std::pair<int, unsigned>> refused_;  // (device, evdev code) whose grab another client holds
-    int retryTimer_ = -1;                         // a timerfd while refused_ is tried again
+    int retryTimer_ = -1;                         // a timerfd, armed while refused_ is tried again
     int retriesLeft_ = 0;
     std::string refusedNotice_;                   // told if a key is still refused at the last try
     bool chordAwaitingTick_ = false;
