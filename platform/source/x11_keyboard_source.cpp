@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <sys/timerfd.h>
+#include <unistd.h>
 #include <utility>
 
 namespace drev {
@@ -31,6 +33,8 @@ int IgnoreOwnErrors(Display* display, XErrorEvent* error) {
     if (display == sourceDisplay) return 0;
     return previousHandler != nullptr ? previousHandler(display, error) : 0;
 }
+
+constexpr const char* TakenElsewhereNotice = "another program has taken some of the chord keys; those keys may not work";
 
 // XI_KeyPress and XI_KeyRelease, for grabs.
 struct KeyEventMask {
@@ -169,6 +173,7 @@ void X11KeyboardSource::OnKeymapChanged() {
             for (const PcChordKey& key : PcChordKeys) GrabKey(device, key.evdevCode);
         GrabKey(device, toggle_.evdevCode);
     }
+    RetryRefusedSoon(TakenElsewhereNotice);
 }
 
 // False if another program holds a grab of one of the keys.
@@ -188,6 +193,7 @@ bool X11KeyboardSource::TakeEveryKeyboard() {
 
 X11KeyboardSource::~X11KeyboardSource() {
     GiveEverythingBack();
+    if (retryTimer_ >= 0) close(retryTimer_);
     XSetErrorHandler(previousHandler);
     sourceDisplay = nullptr;
     XCloseDisplay(display_);
@@ -242,12 +248,60 @@ bool X11KeyboardSource::GrabKey(int device, unsigned evdevCode) {
     const int failed = XIGrabKeycode(display_, device, KeycodeOf(evdevCode), root_, XIGrabModeSync,
                                      XIGrabModeAsync, False, &mask.mask, static_cast<int>(sets.size()),
                                      sets.data());
+    if (failed == 0)
+        refused_.erase({device, evdevCode});
+    else
+        refused_.insert({device, evdevCode});
     return failed == 0;
 }
 
 void X11KeyboardSource::UngrabKey(int device, unsigned evdevCode) {
     std::vector<XIGrabModifiers> sets = modifierSets_;
     XIUngrabKeycode(display_, device, KeycodeOf(evdevCode), root_, static_cast<int>(sets.size()), sets.data());
+    refused_.erase({device, evdevCode});
+}
+
+// A grab refused is most often one that another client held for an
+// instant; given up on at once, the key would type its letter until the
+// program is restarted.
+void X11KeyboardSource::RetryRefusedSoon(const std::string& notice) {
+    if (refused_.empty() || events_ == nullptr) return;
+    if (retryTimer_ < 0) {
+        retryTimer_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (retryTimer_ < 0) {
+            events_->Notice(notice);
+            return;
+        }
+        events_->WatchFd(retryTimer_);
+    }
+    refusedNotice_ = notice;
+    retriesLeft_ = RetryTimes;
+    ArmRetryTimer(true);
+}
+
+void X11KeyboardSource::ArmRetryTimer(bool on) noexcept {
+    if (retryTimer_ < 0) return;
+    const timespec period{0, on ? RetryPeriodMs * 1'000'000L : 0};
+    const itimerspec every{period, period};
+    timerfd_settime(retryTimer_, 0, &every, nullptr);
+}
+
+void X11KeyboardSource::RetryRefused() {
+    std::uint64_t expirations = 0;
+    [[maybe_unused]] const ssize_t got = read(retryTimer_, &expirations, sizeof expirations);
+    for (const auto& [device, code] : std::set<std::pair<int, unsigned>>(refused_)) {
+        const auto keyboard = keyboards_.find(device);
+        const bool wanted =
+            keyboard != keyboards_.end() && (code == toggle_.evdevCode || keyboard->second.chordKeysTaken);
+        if (wanted)
+            GrabKey(device, code);
+        else
+            refused_.erase({device, code});
+    }
+    if (!refused_.empty() && --retriesLeft_ > 0) return;
+    ArmRetryTimer(false);
+    if (!refused_.empty() && events_ != nullptr) events_->Notice(refusedNotice_);
+    refused_.clear();
 }
 
 void X11KeyboardSource::TakeChordKeys(bool take) {
@@ -261,6 +315,7 @@ void X11KeyboardSource::TakeChordKeys(bool take) {
         }
         keyboard.chordKeysTaken = take;
     }
+    if (take) RetryRefusedSoon(TakenElsewhereNotice);
 }
 
 bool X11KeyboardSource::SetChordModeOn(bool on) {
@@ -370,8 +425,12 @@ void X11KeyboardSource::Start(SourceEvents& events) {
     ReadEvents();  // what came while the program started
 }
 
-void X11KeyboardSource::Service(int) {
-    if (!stopped_) ReadEvents();
+void X11KeyboardSource::Service(int fd) {
+    if (stopped_) return;
+    if (fd == retryTimer_)
+        RetryRefused();
+    else
+        ReadEvents();
 }
 
 // Every request, even a mere flush, may read events off the socket into
@@ -515,9 +574,9 @@ void X11KeyboardSource::OnHierarchy(const XIHierarchyEvent& event) {
         } else if (!taken && info.use == XISlaveKeyboard && info.enabled &&
                    (info.flags & (XISlaveAdded | XIDeviceEnabled | XISlaveAttached)) &&
                    IsPhysicalKeyboard(info.deviceid)) {
-            if (!Take(info.deviceid) && events_ != nullptr)
-                events_->Notice("a keyboard plugged in has keys that another program has taken already; "
-                                "its chord keys may not work");
+            Take(info.deviceid);
+            RetryRefusedSoon("a keyboard plugged in has keys that another program has taken already; "
+                             "its chord keys may not work");
         }
     }
 }
@@ -527,6 +586,7 @@ void X11KeyboardSource::Stop() {
     GiveEverythingBack();
     stopped_ = true;
     if (events_ != nullptr) events_->UnwatchFd(ConnectionNumber(display_));
+    if (events_ != nullptr && retryTimer_ >= 0) events_->UnwatchFd(retryTimer_);
     events_ = nullptr;
 }
 
@@ -541,9 +601,9 @@ void X11KeyboardSource::Pause() {
 void X11KeyboardSource::Resume() {
     if (stopped_ || !paused_) return;
     paused_ = false;
-    if (!TakeEveryKeyboard() && events_ != nullptr)
-        events_->Notice("another program took some of the chord keys while this one was stopped; "
-                        "those keys may not work");
+    TakeEveryKeyboard();
+    RetryRefusedSoon("another program took some of the chord keys while this one was stopped; "
+                     "those keys may not work");
     ReadEvents();
 }
 
@@ -554,6 +614,8 @@ void X11KeyboardSource::GiveEverythingBack() noexcept {
     waiting_.clear();  // never sent: nothing of theirs is down
     chordAwaitingTick_ = false;
     router_.ForgetAll();  // every switch opens
+    refused_.clear();
+    ArmRetryTimer(false);
     for (const auto& [keycode, count] : std::map<KeyCode, int>(typedOnDown_))
         for (int i = 0; i < count; ++i) SendKey(keycode, false);
     for (auto& [device, keyboard] : keyboards_) {

@@ -20,6 +20,10 @@
 //    is let go when the keyboard says it is up.
 //  - The keyboard's auto-repeat of a chord key is ignored; keys typed on
 //    through XTest repeat by themselves.
+//  - A key whose grab another client holds when this source takes it (a
+//    tool looking whether the key is free grabs it for an instant) is
+//    tried again every RetryPeriodMs, RetryTimes times: taken as soon as
+//    it is free; only a key still refused by then is told of.
 //  - Keyboards plugged in later (or enabled, or attached to a master) are
 //    taken too. A grabbed keyboard looks floating while it is held, so the
 //    taken ones are remembered by id, never found again by listing.
@@ -72,6 +76,9 @@ public:
 
     void ReleaseHeldKeys() noexcept override;
 
+    static constexpr int RetryPeriodMs = 50;
+    static constexpr int RetryTimes = 40;
+
     // The slave keyboards whose keys are taken, by XInput device id.
     std::vector<int> TakenKeyboards() const;
 
@@ -101,6 +108,9 @@ private:
     bool GrabKey(int device, unsigned evdevCode);
     void UngrabKey(int device, unsigned evdevCode);
     void TakeChordKeys(bool take);
+    void RetryRefusedSoon(const std::string& notice);
+    void RetryRefused();
+    void ArmRetryTimer(bool on) noexcept;
     void Hold(int device);
     bool PhysicallyDown(int device, unsigned evdevCode);
     void CheckHeldKeys();
@@ -132,6 +142,10 @@ private:
     std::set<int> unchecked_;  // keyboards held again whose held keys are to be checked
     std::map<KeyCode, int> typedOnDown_;  // keys this source holds down through XTest
     std::vector<WaitingKey> waiting_;
+    std::set<std::pair<int, unsigned>> refused_;  // (device, evdev code) whose grab another client holds
+    int retryTimer_ = -1;                         // a timerfd, armed while refused_ is tried again
+    int retriesLeft_ = 0;
+    std::string refusedNotice_;                   // told if a key is still refused at the last try
     bool chordAwaitingTick_ = false;
     unsigned ticksSeen_ = 0;  // AfterTick calls, to tell whether a release ticked at once
     bool keyEventQueued_ = false;

@@ -10,6 +10,8 @@
 #include <X11/extensions/XInput.h>
 #include <X11/extensions/XInput2.h>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstring>
 #include <regex>
@@ -164,9 +166,8 @@ TEST(X11KeyboardExitTest, GivesEveryKeyBackAndLeavesNoKeyDown) {
     EXPECT_EQ(rig->Receiver().NextLine(), "gfj");
 }
 
-// Whether another client holds a passive grab of the key (F: X keycode 41)
-// on the server's own keyboard: a grab of it, tried here, is refused.
-bool KeyTakenElsewhere(Display* display, int keycode = 41, int modifiers = 0) {
+// The server's own keyboard (its slave device, not the XTEST one).
+int ServerKeyboard(Display* display) {
     int count = 0;
     XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
     int keyboard = -1;
@@ -174,15 +175,33 @@ bool KeyTakenElsewhere(Display* display, int keycode = 41, int modifiers = 0) {
         if (devices[i].use == XISlaveKeyboard && std::string(devices[i].name).find("XTEST") == std::string::npos)
             keyboard = devices[i].deviceid;
     XIFreeDeviceInfo(devices);
+    return keyboard;
+}
+
+// A passive grab of the key on the server's own keyboard, as any client
+// may make; false if another client holds it already.
+bool GrabServerKey(Display* display, int keycode, int modifiers = 0) {
+    const int keyboard = ServerKeyboard(display);
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(bits, XI_KeyPress);
     XIEventMask mask{keyboard, static_cast<int>(sizeof bits), bits};
-    XIGrabModifiers none{modifiers, 0};
-    const int refused = XIGrabKeycode(display, keyboard, keycode, DefaultRootWindow(display), XIGrabModeAsync,
-                                      XIGrabModeAsync, False, &mask, 1, &none);
-    if (refused == 0) XIUngrabKeycode(display, keyboard, keycode, DefaultRootWindow(display), 1, &none);
+    XIGrabModifiers set{modifiers, 0};
+    return XIGrabKeycode(display, keyboard, keycode, DefaultRootWindow(display), XIGrabModeAsync, XIGrabModeAsync,
+                         False, &mask, 1, &set) == 0;
+}
+
+void UngrabServerKey(Display* display, int keycode, int modifiers = 0) {
+    XIGrabModifiers set{modifiers, 0};
+    XIUngrabKeycode(display, ServerKeyboard(display), keycode, DefaultRootWindow(display), 1, &set);
     XSync(display, False);
-    return refused != 0;
+}
+
+// Whether another client holds a passive grab of the key (F: X keycode 41)
+// on the server's own keyboard: a grab of it, tried here, is refused.
+bool KeyTakenElsewhere(Display* display, int keycode = 41, int modifiers = 0) {
+    if (!GrabServerKey(display, keycode, modifiers)) return true;
+    UngrabServerKey(display, keycode, modifiers);
+    return false;
 }
 
 // Stopped by Ctrl+Z (or SIGTTIN, SIGTTOU), the program first gives the
@@ -208,6 +227,50 @@ TEST(X11KeyboardStopTest, GivesTheKeysBackWhileStoppedAndTakesThemAgain) {
         EXPECT_TRUE(WaitFor([&] { return KeyTakenElsewhere(rig->display()); }));
         rig->Play("[F] enter");
         EXPECT_EQ(rig->Receiver().NextLine(), "a");
+    }
+}
+
+// Another client holds F grabbed when the program is continued (a tool
+// that looks whether a key is free grabs it for a moment): the program
+// takes F once it is let go; held on, the program says so.
+TEST(X11KeyboardStopTest, TakesAKeyThatAnotherClientHeldWhenContinued) {
+    auto rig = StartRig(Receiver::Xterm);
+    ASSERT_TRUE(rig);
+    Display* display = rig->display();
+    const pid_t program = rig->ProgramPid();
+    const auto stopAndContinueWithFHeld = [&] {
+        int status = 0;
+        ASSERT_EQ(kill(program, SIGTSTP), 0);
+        ASSERT_TRUE(WaitFor([&] { return waitpid(program, &status, WUNTRACED | WNOHANG) == program; }));
+        ASSERT_TRUE(GrabServerKey(display, 41));
+        ASSERT_EQ(kill(program, SIGCONT), 0);
+        ASSERT_TRUE(WaitFor([&] { return waitpid(program, &status, WCONTINUED | WNOHANG) == program; }));
+        // The other chord keys (D S J K L) taken: the program has tried F.
+        ASSERT_TRUE(WaitFor([&] {
+            return std::ranges::all_of(std::array{40, 39, 44, 45, 46},
+                                       [&](int keycode) { return KeyTakenElsewhere(display, keycode); });
+        }));
+    };
+    const std::string notice = "another program took some of the chord keys while this one was stopped; "
+                               "those keys may not work";
+    const auto noticed = [&] { return std::ranges::count(rig->Messages(), "drev-keyboard: " + notice); };
+
+    {
+        SCOPED_TRACE("F let go a moment later");
+        stopAndContinueWithFHeld();
+        UngrabServerKey(display, 41);
+        EXPECT_TRUE(WaitFor([&] { return KeyTakenElsewhere(display); }));
+        rig->Play("[F] enter");
+        EXPECT_EQ(rig->Receiver().NextLine(), "a");
+        EXPECT_EQ(noticed(), 0);
+    }
+    {
+        SCOPED_TRACE("F held on");
+        stopAndContinueWithFHeld();
+        EXPECT_TRUE(WaitFor([&] { return noticed() == 1; })) << ::testing::PrintToString(rig->Messages());
+        UngrabServerKey(display, 41);
+        rig->Play("F enter");  // nobody's now: a letter
+        EXPECT_EQ(rig->Receiver().NextLine(), "f");
     }
 }
 
