@@ -12,6 +12,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace drev::learn {
 namespace {
@@ -115,7 +118,9 @@ TEST_F(TrainerTest, EveryTargetOfEveryLessonIsReachedByItsOwnChords) {
 
 class ProgressTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "drev-progress-test";
+    // A folder of this run's own: two runs side by side never share it.
+    std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / ("drev-progress-test-" + std::to_string(getpid()));
     std::filesystem::path file = dir / "drev-keyboard" / "progress.tsv";
     void SetUp() override { std::filesystem::remove_all(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
