@@ -16,12 +16,14 @@ class Tools:
 
     # --- the program under test ----------------------------------------------
 
-    def start(self, *arguments, user=None):
-        """Starts drev-keyboard in the background; returns a Run."""
+    def start(self, *arguments, user=None, env=None):
+        """Starts drev-keyboard in the background; returns a Run. `env`
+        (variable: value) goes on top of the defaults, such as a display."""
         self._runs += 1
         run = Run(self.guest, f"/run/drev-{self._runs}")
         runtime = f"/run/xdg-{user or 'root'}"
-        command = f"DREV_REPORT_TICKS=1 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR={runtime} " + shlex.join([self.program, *arguments])
+        command = f"DREV_REPORT_TICKS=1 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR={runtime} " + "".join(
+            f"{name}={shlex.quote(value)} " for name, value in (env or {}).items()) + shlex.join([self.program, *arguments])
         if user:
             command = f"setpriv --reuid={user} --regid=nogroup --clear-groups env {command}"
         self.guest.ok(f"mkdir -p -m 700 {runtime}; chown {user or 'root'} {runtime}")

@@ -21,7 +21,8 @@ SKIP = 77
 
 
 def main():
-    build_dir, group, only = sys.argv[1], sys.argv[2], sys.argv[3:]
+    group, only = sys.argv[2], sys.argv[3:]
+    build_dir = os.path.abspath(sys.argv[1])  # the guest's commands run from /
     scenarios = importlib.import_module("scenarios." + group)
     try:
         vm.check_host()
