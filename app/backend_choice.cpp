@@ -334,10 +334,7 @@ TyperOpeners DefaultTyperOpeners() {
     TyperOpeners openers;
     openers.xtest = [](const char* display, std::string& error) -> std::unique_ptr<KeyActionSink> {
 #ifdef DREV_HAVE_XTEST_TYPER
-        // This program has other threads (Qt's, the session watch): a
-        // forked restorer could not safely use Xlib, so at the end it
-        // waits out its last bindings itself.
-        return XTestTyper::Open(display, error, XTestTyper::Options{.handOverAtExit = false});
+        return XTestTyper::Open(display, error);
 #else
         (void)display;
         error = "this build has no xtest typer";
