@@ -162,10 +162,6 @@ bool SpareKeycodePool::AnyWithdrawn() const {
     return std::any_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.withdrawn; });
 }
 
-bool SpareKeycodePool::HasFreeKeycode() const {
-    return std::any_of(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.binding && !s.withdrawn; });
-}
-
 bool SpareKeycodePool::Contains(int keycode) const {
     return std::any_of(slots_.begin(), slots_.end(), [&](const Slot& s) { return s.keycode == keycode; });
 }

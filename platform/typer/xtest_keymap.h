@@ -117,8 +117,6 @@ public:
     // Withdrawn keycodes among `empty` may be lent again; false when none is.
     bool Readmit(const std::vector<int>& empty);
     bool AnyWithdrawn() const;
-    // A keycode that can take a binding without taking one back.
-    bool HasFreeKeycode() const;
 
     bool Contains(int keycode) const;
     bool AnyBound() const;

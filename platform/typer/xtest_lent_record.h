@@ -91,9 +91,6 @@ public:
     // Enters a binding about to be made on a claimed keycode. A binding
     // that the record names but the keymap does not carry is left alone.
     void AddBinding(int keycode, KeySym lower, KeySym upper);
-    // Enters a claim and a binding another typer of this program made and
-    // hands over, the keycode carrying it.
-    void TakeOver(int keycode, KeySym lower, KeySym upper);
     // The keycodes that other typers still running have claimed: their
     // bindings are not keys of the layout.
     std::vector<int> KeycodesOfOthers() const;

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <thread>
 
 namespace drev {
@@ -130,9 +129,7 @@ bool XTestTyper::Init(std::string& error) {
         error = "cannot read the keyboard mapping of the X display";
         return false;
     }
-    // Keycodes that other typers have claimed are spare too, once given
-    // back; one of them may be empty already (a claim before its binding,
-    // or a binding undone by a new keymap).
+    // Keycodes that other typers have lent are spare too, once given back.
     std::vector<int> spare = keymap_.EmptyKeycodes();
     spare.insert(spare.end(), othersKeycodes_.begin(), othersKeycodes_.end());
     pool_ = SpareKeycodePool(spare, options_.bindingHold);
@@ -156,7 +153,7 @@ XTestTyper::~XTestTyper() {
     if (record_) {
         DeferTermination finishFirst;
         ReleaseKeys();
-        if (pool_.AnyBound() && !HandOverBindings()) {
+        if (pool_.AnyBound()) {
             std::this_thread::sleep_until(lastBindingUse_ + options_.bindingHold);
             RestoreBindings();
         }
@@ -165,22 +162,6 @@ XTestTyper::~XTestTyper() {
     }
     record_.reset();
     XCloseDisplay(display_);
-}
-
-// The restorer keeps the bindings that clients may still read; this
-// process can end at once.
-bool XTestTyper::HandOverBindings() {
-    const Clock::time_point restoreAt = lastBindingUse_ + options_.bindingHold;
-    if (!options_.handOverAtExit || restoreAt <= Clock::now()) return false;
-    XSync(display_, False);
-    std::vector<LentBinding> bindings;
-    for (const SpareKeycodePool::Bound& bound : pool_.Bindings()) {
-        const CaseOf binding(bound.binding);
-        bindings.push_back({bound.keycode, binding.lower, binding.upper});
-    }
-    if (!drev::HandOverBindings(DisplayString(display_), bindings, restoreAt)) return false;
-    pool_.TakeBackAll();
-    return true;
 }
 
 void XTestTyper::FindModifierKeys() {
@@ -208,7 +189,6 @@ void XTestTyper::Perform(const KeyActions& actions) {
     RestoreIdleBindings();
     ReadLocks();
     record_->Enter();
-    BindAhead(actions);
     PerformGuarded(*this, actions, [this](const KeyAction& action) { PerformOne(action); });
     ReleaseKeys();  // leaves nothing down whatever the actions held
     // Done at the server before anything that another client sends next
@@ -265,7 +245,7 @@ void XTestTyper::ReleaseKeys() {
     XFlush(display_);
 }
 
-// The notices of our own bindings are skipped. Every other one
+// The notices of our own single-key bindings are skipped. Every other one
 // may be a change by someone else, or only a switch of the core keyboard
 // to another device (a key pressed on the PC keyboard): the server then
 // sends a new-keyboard notice although the keymap is the same.
@@ -279,9 +259,8 @@ void XTestTyper::ReadPendingEvents() {
         if (xkb.any.xkb_type == XkbNewKeyboardNotify) {
             maybeChanged = true;
         } else if (xkb.any.xkb_type == XkbMapNotify) {
-            bool ownBinding = xkb.map.num_key_syms >= 1 && !(xkb.map.changed & XkbModifierMapMask);
-            for (int k = 0; k < xkb.map.num_key_syms && ownBinding; ++k)
-                ownBinding = pool_.Contains(xkb.map.first_key_sym + k);
+            const bool ownBinding = xkb.map.num_key_syms == 1 && pool_.Contains(xkb.map.first_key_sym) &&
+                                    !(xkb.map.changed & XkbModifierMapMask);
             if (!ownBinding) maybeChanged = true;
         }
     }
@@ -345,10 +324,10 @@ void XTestTyper::ReleaseModifier(Modifier modifier) {
 
 // The first of `keysyms` that the keymap has in any group, as the keys
 // stand; else with Caps Lock off for the key, if only that gives it (Caps
-// Lock turns é on a French keyboard into É). A binding that the keymap was
-// read with is no key of the layout, so that its keycode is not lent again
-// too soon.
-std::optional<XTestTyper::LayoutStroke> XTestTyper::FindOnLayout(const std::vector<std::uint32_t>& keysyms) const {
+// Lock turns é on a French keyboard into É); else `bindAs` on a spare
+// keycode. A binding that the keymap was read with is typed as a binding,
+// so that its keycode is not lent again too soon.
+void XTestTyper::TypeKeysym(const std::vector<std::uint32_t>& keysyms, KeySym bindAs) {
     KeyboardLocks withoutCapsLock = locks_;
     withoutCapsLock.lockedModifiers &= ~LockMask;
     for (const bool capsOff : {false, true}) {
@@ -358,57 +337,14 @@ std::optional<XTestTyper::LayoutStroke> XTestTyper::FindOnLayout(const std::vect
             const int keycode = X11Keycode(stroke ? stroke->evdevCode : 0);
             const bool othersBinding = std::find(othersKeycodes_.begin(), othersKeycodes_.end(), keycode) !=
                                        othersKeycodes_.end();
-            if (stroke && !pool_.Contains(keycode) && !othersBinding) return LayoutStroke{*stroke, capsOff};
+            if (stroke && !pool_.Contains(keycode) && !othersBinding) {
+                const KeyCode levelThree = stroke->levelThree ? X11Keycode(layout_->levelThreeKey()) : 0;
+                Tap(X11Keycode(stroke->evdevCode), stroke->shift, levelThree, stroke->group, capsOff);
+                return;
+            }
         }
-    }
-    return std::nullopt;
-}
-
-// Where the keymap lacks every one of `keysyms`, `bindAs` on a spare keycode.
-void XTestTyper::TypeKeysym(const std::vector<std::uint32_t>& keysyms, KeySym bindAs) {
-    if (const std::optional<LayoutStroke> found = FindOnLayout(keysyms)) {
-        const KeyStroke& stroke = found->stroke;
-        const KeyCode levelThree = stroke.levelThree ? X11Keycode(layout_->levelThreeKey()) : 0;
-        Tap(X11Keycode(stroke.evdevCode), stroke.shift, levelThree, stroke.group, found->capsOff);
-        return;
     }
     TypeOnSpare(bindAs);
-}
-
-// The characters of a key-string that the keymap lacks are bound before
-// it is typed, as many as free keycodes can take, in one keymap write per
-// run of adjacent keycodes: every write is a notice that each client acts
-// on by reading the keymap again. The rest is bound as it comes, on
-// keycodes taken back.
-void XTestTyper::BindAhead(const KeyActions& actions) {
-    std::map<int, std::vector<KeySym>> rows;  // by keycode
-    for (const KeyAction& action : actions) {
-        if (!pool_.HasFreeKeycode()) break;
-        const char32_t c = action.character;
-        if (action.kind != KeyAction::Kind::TypeChar || c < 0x20 || c == 0x7F) continue;
-        if (FindOnLayout(LayoutCharacterMap::CharacterKeysyms(c))) continue;
-        const CaseOf binding(BindingKeysym(c));
-        std::optional<SpareKeycodePool::Lease> lease = pool_.Lend(binding.lower);
-        while (lease && lease->needsBinding && !record_->Claim(lease->keycode)) {
-            pool_.Withdraw(lease->keycode);
-            lease = pool_.HasFreeKeycode() ? pool_.Lend(binding.lower) : std::nullopt;
-        }
-        if (!lease || !lease->needsBinding) continue;
-        record_->AddBinding(lease->keycode, binding.lower, binding.upper);
-        rows[lease->keycode] = keymap_.BindingRow(binding.lower, binding.upper);
-        keymap_.SetRow(lease->keycode, rows[lease->keycode]);
-        ++spareBindings_;
-    }
-    for (auto run = rows.begin(); run != rows.end();) {
-        std::vector<KeySym> syms;
-        auto next = run;
-        for (int keycode = run->first; next != rows.end() && next->first == keycode; ++next, ++keycode)
-            syms.insert(syms.end(), next->second.begin(), next->second.end());
-        XChangeKeyboardMapping(display_, run->first, keymap_.Width(), syms.data(),
-                               static_cast<int>(syms.size()) / keymap_.Width());
-        ++keymapWrites_;
-        run = next;
-    }
 }
 
 // Shift held by the key-string ("+a") is the key-string's business. The
@@ -469,9 +405,6 @@ void XTestTyper::TypeOnSpare(KeySym keysym) {
 // keycode, waits for one of them to give one back.
 std::optional<SpareKeycodePool::Lease> XTestTyper::LendKeycode(unsigned long binding) {
     const Clock::time_point giveUp = Clock::now() + options_.bindingHold + std::chrono::seconds(2);
-    // Rather than wait for one of ours, take back what another typer (the
-    // restorer of one that ended) has given back meanwhile.
-    if (!pool_.HasFreeKeycode()) ReadmitFreedKeycodes();
     for (;;) {
         std::optional<SpareKeycodePool::Lease> lease = pool_.Lend(binding);
         while (lease && lease->needsBinding && !record_->Claim(lease->keycode)) {
@@ -481,19 +414,9 @@ std::optional<SpareKeycodePool::Lease> XTestTyper::LendKeycode(unsigned long bin
         if (lease || !pool_.AnyWithdrawn() || Clock::now() >= giveUp) return lease;
         XFlush(display_);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ReadmitFreedKeycodes();
+        CoreKeymap now;
+        if (now.Load(display_)) pool_.Readmit(now.EmptyKeycodes());
     }
-}
-
-// Withdrawn keycodes that are empty now and that no typer running claims.
-void XTestTyper::ReadmitFreedKeycodes() {
-    if (!pool_.AnyWithdrawn()) return;
-    CoreKeymap now;
-    if (!now.Load(display_)) return;
-    std::vector<int> freed = now.EmptyKeycodes();
-    const std::vector<int> claimed = record_->KeycodesOfOthers();
-    std::erase_if(freed, [&](int keycode) { return std::find(claimed.begin(), claimed.end(), keycode) != claimed.end(); });
-    pool_.Readmit(freed);
 }
 
 // Reads the notices first, and gives a keycode back only while the server

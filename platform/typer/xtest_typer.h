@@ -10,7 +10,6 @@
 #include "key_release_guard.h"
 #include "keystring.h"
 #include "layout_character_map.h"
-#include "xtest_binding_handover.h"
 #include "xtest_keymap.h"
 #include "xtest_lent_record.h"
 
@@ -37,10 +36,6 @@ public:
         // has been idle this long, and a lent keycode gets another
         // character only this long after its last use.
         std::chrono::milliseconds bindingHold{1000};
-        // At the end, bindings still within their hold time go to a
-        // short-lived restorer process (xtest_binding_handover.h) instead
-        // of being waited for.
-        bool handOverAtExit = true;
     };
 
     // nullptr and a one-line message when the display cannot be used.
@@ -48,9 +43,8 @@ public:
     static std::unique_ptr<XTestTyper> Open(const char* displayName, std::string& error,
                                             Options options);
 
-    // Releases every held key and gives the spare keycodes back once the
-    // last binding has been in place for the hold time: through the
-    // restorer, so without waiting, or else after a wait.
+    // Releases every held key, waits until the last binding has been in
+    // place for the hold time, and gives the spare keycodes back.
     ~XTestTyper() override;
 
     XTestTyper(const XTestTyper&) = delete;
@@ -100,12 +94,6 @@ private:
     void Release(KeyCode keycode);
     void PressModifier(Modifier modifier);
     void ReleaseModifier(Modifier modifier);
-    struct LayoutStroke {
-        KeyStroke stroke;
-        bool capsOff;  // typed with Caps Lock off for the key
-    };
-    std::optional<LayoutStroke> FindOnLayout(const std::vector<std::uint32_t>& keysyms) const;
-    void BindAhead(const KeyActions& actions);
     void TypeKeysym(const std::vector<std::uint32_t>& keysyms, KeySym bindAs);
     void Tap(KeyCode keycode, bool shift, KeyCode levelThree, int group, bool capsOff);
     void TypeOnSpare(KeySym keysym);
@@ -113,8 +101,6 @@ private:
     bool CapsLock() const;
     void RestoreBindings();
     std::optional<SpareKeycodePool::Lease> LendKeycode(unsigned long binding);
-    bool HandOverBindings();
-    void ReadmitFreedKeycodes();
 
     Display* display_;
     Options options_;

@@ -168,8 +168,6 @@ bool AnyKeyDown(Display* display) {
 
 // Each test has a server of its own: some change its keymap for good
 // (setxkbmap, xmodmap), and the next test would start from that.
-std::string LentRecord(Display* display);
-
 class XTestTyperTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -237,10 +235,7 @@ protected:
         EXPECT_EQ(typer.SpareBindings(), 1u) << "the binding was made again";
     }
 
-    // A typer that ended may have left its last bindings to its restorer,
-    // which gives them back once they have been in place for the hold time.
     void ExpectKeyboardAsBefore() {
-        WaitFor([&] { return KeyboardMapping(control_) == mappingBefore_ && LentRecord(control_).empty(); });
         EXPECT_EQ(KeyboardMapping(control_), mappingBefore_) << "the keymap was not given back";
         EXPECT_FALSE(AnyKeyDown(control_)) << "a key was left down";
     }
@@ -455,7 +450,6 @@ TEST_F(XTestTyperTest, ABindingTheServerShowsWidenedIsStillOurs) {
         ASSERT_NE(typer, nullptr);
         ASSERT_NO_FATAL_FAILURE(TypeHalvesAfterPCKeys(*typer, 3));
     }
-    WaitFor([&] { return KeyboardMapping(control_) == written; });
     EXPECT_EQ(KeyboardMapping(control_), written) << "the binding was not given back";
 }
 
