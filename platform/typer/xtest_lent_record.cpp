@@ -1,6 +1,7 @@
 #include "xtest_lent_record.h"
 
 #include "xtest_keymap.h"
+#include "xtest_spare_keys.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XInput.h>
@@ -210,7 +211,7 @@ int LentKeycodeRecord::Begin() {
     ServerGrab grab(display_);
     const std::vector<Window> windows = TopLevelWindows(display_);
     std::vector<LentEntry> kept;
-    std::map<int, LentEntry> goneBindings;  // by keycode, the latest binding
+    std::map<int, std::vector<LentEntry>> goneBindings;  // by keycode
     std::vector<LentEntry> goneClaims;
     bool anyGone = false;
     for (const LentEntry& entry : Read()) {
@@ -219,15 +220,18 @@ int LentKeycodeRecord::Begin() {
             continue;
         }
         anyGone = true;
-        if (entry.IsBinding()) goneBindings[entry.keycode] = entry;
+        if (entry.IsBinding()) goneBindings[entry.keycode].push_back(entry);
         if (entry.IsClaim()) goneClaims.push_back(entry);
     }
-    // Only a keycode its typer claimed while it was empty was lent.
-    std::erase_if(goneBindings, [&](const auto& bound) {
-        return std::none_of(goneClaims.begin(), goneClaims.end(), [&](const LentEntry& claim) {
-            return claim.SameOwner(bound.second) && claim.keycode == bound.first;
+    // Only a keycode its typer claimed while it was empty was lent, and
+    // only the bindings that typer made there count.
+    for (auto& [keycode, bindings] : goneBindings) {
+        std::erase_if(bindings, [&, keycode = keycode](const LentEntry& bound) {
+            return std::none_of(goneClaims.begin(), goneClaims.end(), [&](const LentEntry& claim) {
+                return claim.SameOwner(bound) && claim.keycode == keycode;
+            });
         });
-    });
+    }
     // A keycode that a typer still running has recorded is its binding now,
     // even with the same character: the gone one may have been killed
     // before its binding was made, or bound it before the live one took it.
@@ -236,14 +240,17 @@ int LentKeycodeRecord::Begin() {
     if (anyGone) {
         for (KeyCode keycode : KeysHeldByXTest(display_)) XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
         CoreKeymap keymap;
+        std::vector<SpareKeyRow> empty;
         if (!goneBindings.empty() && keymap.Load(display_)) {
-            for (const auto& [keycode, entry] : goneBindings) {
-                if (keymap.IsModifier(keycode) || !keymap.CarriesBinding(keycode, entry.lower, entry.upper)) continue;
-                std::vector<KeySym> empty = keymap.EmptyRow();
-                XChangeKeyboardMapping(display_, keycode, keymap.Width(), empty.data(), 1);
-                ++givenBack;
+            for (const auto& [keycode, bindings] : goneBindings) {
+                std::vector<KeySym> keysyms;
+                for (const LentEntry& bound : bindings) keysyms.insert(keysyms.end(), {bound.lower, bound.upper});
+                if (bindings.empty() || keymap.IsModifier(keycode) || !keymap.CarriesOnly(keycode, keysyms)) continue;
+                empty.push_back({keycode, {}});
             }
         }
+        WriteSpareKeys(display_, empty, 0);
+        givenBack = static_cast<int>(empty.size());
     }
     kept.push_back(self_);
     Write(kept);

@@ -77,6 +77,14 @@ struct CaseOf : Case {
 
 int IndexOf(Modifier m) { return static_cast<int>(m); }
 
+// The keysyms our places on a keycode carry.
+std::vector<KeySym> KeysymsOf(const std::vector<SparePlacePool::Bound>& bindings) {
+    std::vector<KeySym> keysyms;
+    for (const SparePlacePool::Bound& bound : bindings)
+        keysyms.insert(keysyms.end(), {bound.binding.lower, bound.binding.upper});
+    return keysyms;
+}
+
 }  // namespace
 
 std::unique_ptr<XTestTyper> XTestTyper::Open(const char* displayName, std::string& error) {
@@ -101,7 +109,7 @@ std::unique_ptr<XTestTyper> XTestTyper::Open(const char* displayName, std::strin
 }
 
 XTestTyper::XTestTyper(Display* display, Options options)
-    : display_(display), options_(options), pool_({}, options.bindingHold) {}
+    : display_(display), options_(options), pool_({}, 2, 0, options.bindingHold) {}
 
 bool XTestTyper::Init(std::string& error) {
     int event, errorBase, major, minor;
@@ -130,9 +138,13 @@ bool XTestTyper::Init(std::string& error) {
         return false;
     }
     // Keycodes that other typers have lent are spare too, once given back.
+    // Places are filled from the group in effect on, so that typing on
+    // them needs no group switch.
     std::vector<int> spare = keymap_.EmptyKeycodes();
     spare.insert(spare.end(), othersKeycodes_.begin(), othersKeycodes_.end());
-    pool_ = SpareKeycodePool(spare, options_.bindingHold);
+    ReadLocks();
+    const int levels = layout_->levelThreeKey() != 0 ? SpareKeyLevels(display_, levelThreeModifier_) : 2;
+    pool_ = SparePlacePool(spare, levels, locks_.group, options_.bindingHold);
     for (const int keycode : othersKeycodes_) pool_.Withdraw(keycode);
     return true;
 }
@@ -144,6 +156,7 @@ bool XTestTyper::LoadKeymap() {
     layout_ = std::move(layout);
     othersKeycodes_ = record_->KeycodesOfOthers();
     FindModifierKeys();
+    levelThreeModifier_ = ModifiersOfKey(display_, layout_->levelThreeKey() ? X11Keycode(layout_->levelThreeKey()) : 0);
     return true;
 }
 
@@ -154,7 +167,8 @@ XTestTyper::~XTestTyper() {
         DeferTermination finishFirst;
         ReleaseKeys();
         if (pool_.AnyBound()) {
-            std::this_thread::sleep_until(lastBindingUse_ + options_.bindingHold);
+            XSync(display_, False);
+            if (options_.waitForClients) std::this_thread::sleep_until(lastBindingUse_ + options_.bindingHold);
             RestoreBindings();
         }
         record_->End();
@@ -189,7 +203,9 @@ void XTestTyper::Perform(const KeyActions& actions) {
     RestoreIdleBindings();
     ReadLocks();
     record_->Enter();
+    PlanSpareBindings(actions);
     PerformGuarded(*this, actions, [this](const KeyAction& action) { PerformOne(action); });
+    planned_.clear();
     ReleaseKeys();  // leaves nothing down whatever the actions held
     // Done at the server before anything that another client sends next
     // (the keyboard source's keys held back for this chord).
@@ -201,18 +217,53 @@ void XTestTyper::PerformOne(const KeyAction& action) {
     switch (action.kind) {
         case KeyAction::Kind::ModifierDown: PressModifier(action.modifier); break;
         case KeyAction::Kind::ModifierUp: ReleaseModifier(action.modifier); break;
-        case KeyAction::Kind::PressKey: {
-            const KeySym keysym = NamedKeysym(action.key);
-            TypeKeysym({static_cast<std::uint32_t>(keysym)}, keysym);
-            break;
-        }
+        case KeyAction::Kind::PressKey:
         case KeyAction::Kind::TypeChar: {
-            const char32_t c = action.character;
-            if (c < 0x20 && !IsTypedControl(c)) break;
-            const std::vector<std::uint32_t> keysyms = LayoutCharacterMap::CharacterKeysyms(c);
-            TypeKeysym(keysyms, IsTypedControl(c) ? keysyms.front() : BindingKeysym(c));
+            std::vector<std::uint32_t> keysyms;
+            KeySym bindAs = NoSymbol;
+            if (Keysyms(action, keysyms, bindAs)) TypeKeysym(keysyms, bindAs);
             break;
         }
+    }
+}
+
+bool XTestTyper::Keysyms(const KeyAction& action, std::vector<std::uint32_t>& keysyms, KeySym& bindAs) const {
+    if (action.kind == KeyAction::Kind::PressKey) {
+        bindAs = NamedKeysym(action.key);
+        keysyms = {static_cast<std::uint32_t>(bindAs)};
+        return true;
+    }
+    if (action.kind != KeyAction::Kind::TypeChar) return false;
+    const char32_t c = action.character;
+    if (c < 0x20 && !IsTypedControl(c)) return false;
+    keysyms = LayoutCharacterMap::CharacterKeysyms(c);
+    bindAs = IsTypedControl(c) ? keysyms.front() : BindingKeysym(c);
+    return true;
+}
+
+// A letter with a small and a capital form takes both levels, so that
+// Shift gives the capital as on any key. Anything else takes one level,
+// unless a modifier of the key-string is held over it: Shift would then
+// choose another level, so it takes two.
+SpareBinding XTestTyper::BindingFor(KeySym keysym, bool modifierHeld) const {
+    const CaseOf binding(keysym);
+    if (binding.lower != binding.upper) return {binding.lower, binding.upper};
+    return {binding.lower, modifierHeld ? binding.lower : 0};
+}
+
+// Which spare bindings the actions will need, in order, so that a miss
+// can bind all that follow in the same keymap write.
+void XTestTyper::PlanSpareBindings(const KeyActions& actions) {
+    planned_.clear();
+    nextPlanned_ = 0;
+    int depth = 0;  // modifiers of the key-string held
+    for (const KeyAction& action : actions) {
+        if (action.kind == KeyAction::Kind::ModifierDown) ++depth;
+        if (action.kind == KeyAction::Kind::ModifierUp && depth > 0) --depth;
+        std::vector<std::uint32_t> keysyms;
+        KeySym bindAs = NoSymbol;
+        if (Keysyms(action, keysyms, bindAs) && !FindOnLayout(keysyms))
+            planned_.push_back(BindingFor(bindAs, depth > 0));
     }
 }
 
@@ -245,10 +296,10 @@ void XTestTyper::ReleaseKeys() {
     XFlush(display_);
 }
 
-// The notices of our own single-key bindings are skipped. Every other one
-// may be a change by someone else, or only a switch of the core keyboard
-// to another device (a key pressed on the PC keyboard): the server then
-// sends a new-keyboard notice although the keymap is the same.
+// The notices of our own writes are skipped. Every other one may be a
+// change by someone else, or only a switch of the core keyboard to another
+// device (a key pressed on the PC keyboard): the server then sends a
+// new-keyboard notice although the keymap is the same.
 void XTestTyper::ReadPendingEvents() {
     bool maybeChanged = false;
     while (XPending(display_)) {
@@ -259,9 +310,12 @@ void XTestTyper::ReadPendingEvents() {
         if (xkb.any.xkb_type == XkbNewKeyboardNotify) {
             maybeChanged = true;
         } else if (xkb.any.xkb_type == XkbMapNotify) {
-            const bool ownBinding = xkb.map.num_key_syms == 1 && pool_.Contains(xkb.map.first_key_sym) &&
-                                    !(xkb.map.changed & XkbModifierMapMask);
-            if (!ownBinding) maybeChanged = true;
+            const auto own = std::find(ownWrites_.begin(), ownWrites_.end(),
+                                       std::pair<int, int>(xkb.map.first_key_sym, xkb.map.num_key_syms));
+            if (own != ownWrites_.end() && !(xkb.map.changed & (XkbModifierMapMask | XkbKeyTypesMask)))
+                ownWrites_.erase(ownWrites_.begin(), std::next(own));
+            else
+                maybeChanged = true;
         }
     }
     if (maybeChanged) ReloadIfChanged();
@@ -274,13 +328,10 @@ void XTestTyper::ReloadIfChanged() {
     CoreKeymap now;
     if (!now.Load(display_)) return;
     std::vector<int> stillBound;
+    for (const int keycode : pool_.BoundKeycodes())
+        if (now.CarriesOnly(keycode, KeysymsOf(pool_.BindingsOn(keycode)))) stillBound.push_back(keycode);
     CoreKeymap expected = keymap_;  // as the server shows our bindings
-    for (const SpareKeycodePool::Bound& bound : pool_.Bindings()) {
-        const CaseOf binding(bound.binding);
-        if (!now.CarriesBinding(bound.keycode, binding.lower, binding.upper)) continue;
-        stillBound.push_back(bound.keycode);
-        expected.SetRow(bound.keycode, now.Row(bound.keycode));
-    }
+    for (const int keycode : stillBound) expected.SetRow(keycode, now.Row(keycode));
     if (now == expected) {
         keymap_ = now;
         return;
@@ -324,25 +375,32 @@ void XTestTyper::ReleaseModifier(Modifier modifier) {
 
 // The first of `keysyms` that the keymap has in any group, as the keys
 // stand; else with Caps Lock off for the key, if only that gives it (Caps
-// Lock turns é on a French keyboard into É); else `bindAs` on a spare
-// keycode. A binding that the keymap was read with is typed as a binding,
-// so that its keycode is not lent again too soon.
-void XTestTyper::TypeKeysym(const std::vector<std::uint32_t>& keysyms, KeySym bindAs) {
+// Lock turns é on a French keyboard into É). A keycode we or another typer
+// have lent is no key of the layout.
+std::optional<XTestTyper::LayoutTap> XTestTyper::FindOnLayout(const std::vector<std::uint32_t>& keysyms) const {
     KeyboardLocks withoutCapsLock = locks_;
     withoutCapsLock.lockedModifiers &= ~LockMask;
     for (const bool capsOff : {false, true}) {
         if (capsOff && !CapsLock()) break;
         for (const std::uint32_t keysym : keysyms) {
             const std::optional<KeyStroke> stroke = layout_->FindKeysym(keysym, capsOff ? withoutCapsLock : locks_);
-            const int keycode = X11Keycode(stroke ? stroke->evdevCode : 0);
+            if (!stroke) continue;
+            const int keycode = X11Keycode(stroke->evdevCode);
             const bool othersBinding = std::find(othersKeycodes_.begin(), othersKeycodes_.end(), keycode) !=
                                        othersKeycodes_.end();
-            if (stroke && !pool_.Contains(keycode) && !othersBinding) {
-                const KeyCode levelThree = stroke->levelThree ? X11Keycode(layout_->levelThreeKey()) : 0;
-                Tap(X11Keycode(stroke->evdevCode), stroke->shift, levelThree, stroke->group, capsOff);
-                return;
-            }
+            if (pool_.Contains(keycode) || othersBinding) continue;
+            const KeyCode levelThree = stroke->levelThree ? X11Keycode(layout_->levelThreeKey()) : 0;
+            return LayoutTap{static_cast<KeyCode>(keycode), stroke->shift, levelThree, stroke->group, capsOff};
         }
+    }
+    return std::nullopt;
+}
+
+// On the layout's own key, else `bindAs` on a spare place.
+void XTestTyper::TypeKeysym(const std::vector<std::uint32_t>& keysyms, KeySym bindAs) {
+    if (const std::optional<LayoutTap> tap = FindOnLayout(keysyms)) {
+        Tap(tap->keycode, tap->shift, tap->levelThree, tap->group, tap->capsOff);
+        return;
     }
     TypeOnSpare(bindAs);
 }
@@ -366,52 +424,109 @@ void XTestTyper::Tap(KeyCode keycode, bool shift, KeyCode levelThree, int group,
 }
 
 void XTestTyper::LockGroup(int group) {
-    const int groups = layout_->Groups();
+    const int groups = ServerGroups();
     XkbLockGroup(display_, XkbUseCoreKbd, static_cast<unsigned>(((group % groups) + groups) % groups));
+}
+
+// The layout's groups, and the ones our places add: the server counts the
+// groups of its keys.
+int XTestTyper::ServerGroups() const {
+    int groups = layout_->Groups();
+    for (const SparePlacePool::Bound& bound : pool_.Bindings()) groups = std::max(groups, bound.place.group + 1);
+    return groups;
 }
 
 bool XTestTyper::CapsLock() const { return (locks_.lockedModifiers & LockMask) != 0; }
 
-// A binding is a letter's lower and upper case on the two levels; Caps
-// Lock is off for the key, as clients would turn the case round for some
-// letters and not for others.
+bool XTestTyper::AnyModifierHeld() const {
+    return std::any_of(std::begin(modifierDepth_), std::end(modifierDepth_), [](int depth) { return depth > 0; });
+}
+
+// The key is tapped on its place's group and level, with Caps Lock off:
+// clients turn the case of a key round under Caps Lock where its type
+// leaves Lock to them, and µ or ß would come as a capital that the
+// client's character set may lack.
 void XTestTyper::TypeOnSpare(KeySym keysym) {
-    const CaseOf binding(keysym);
-    std::optional<SpareKeycodePool::Lease> lease = LendKeycode(binding.lower);
-    if (!lease) return;  // no spare keycode on this server: the key is lost
-    if (lease->needsBinding) {
-        // The keycode's last character must reach its client first.
-        if (lease->usableAt > Clock::now()) {
-            XSync(display_, False);
-            std::this_thread::sleep_until(lease->usableAt);
-        }
-        // Recorded first: the server drops what a killed client sent and it
-        // has not read yet, and a record of a binding that was never made
-        // costs nothing, while a binding nobody recorded would stay.
-        record_->AddBinding(lease->keycode, binding.lower, binding.upper);
-        std::vector<KeySym> row = keymap_.BindingRow(binding.lower, binding.upper);
-        XChangeKeyboardMapping(display_, lease->keycode, keymap_.Width(), row.data(), 1);
-        keymap_.SetRow(lease->keycode, row);
-        ++keymapWrites_;
-        ++spareBindings_;
+    const SpareBinding binding = BindingFor(keysym, AnyModifierHeld());
+    if (nextPlanned_ < planned_.size() && planned_[nextPlanned_] == binding) ++nextPlanned_;
+    std::optional<SparePlace> place = pool_.Find(binding);
+    if (!place) {
+        if (!BindAhead(binding)) return;  // no spare keycode on this server: the key is lost
+        place = pool_.Find(binding);
+        if (!place) return;
     }
     lastBindingUse_ = Clock::now();
-    Tap(static_cast<KeyCode>(lease->keycode), keysym != binding.lower, 0, locks_.group,
-        CapsLock() && binding.lower != binding.upper);
+    const bool upper = binding.Paired() && keysym != binding.lower;
+    const KeyCode levelThree = place->level >= 2 ? X11Keycode(layout_->levelThreeKey()) : 0;
+    Tap(static_cast<KeyCode>(place->keycode), (place->level % 2 == 1) || upper, levelThree, place->group,
+        CapsLock());
+}
+
+// Binds `needed`, and with it the spare bindings still to come in this
+// key-string that have a place free now, in one keymap write. Waits first
+// where `needed` must take a place that a client may still read (unless
+// told never to wait).
+bool XTestTyper::BindAhead(const SpareBinding& needed) {
+    const std::optional<SparePlacePool::Lease> lease = LendPlace(needed, false);
+    if (!lease) return false;
+    std::vector<SpareBinding> bound = {needed};
+    std::vector<int> keycodes = {lease->place.keycode};
+    for (std::size_t i = nextPlanned_; i < planned_.size(); ++i) {
+        const SpareBinding& next = planned_[i];
+        if (std::find(bound.begin(), bound.end(), next) != bound.end() || pool_.Find(next)) continue;
+        const std::optional<SparePlacePool::Lease> ahead = LendPlace(next, true);
+        if (!ahead) break;
+        bound.push_back(next);
+        keycodes.push_back(ahead->place.keycode);
+    }
+    // The keys typed so far must reach their clients before any keycode
+    // changes under them.
+    XSync(display_, False);
+    if (options_.waitForClients && lease->usableAt > Clock::now()) std::this_thread::sleep_until(lease->usableAt);
+    // Recorded first: the server drops what a killed client sent and it has
+    // not read yet, and a record of a binding that was never made costs
+    // nothing, while a binding nobody recorded would stay.
+    for (const SpareBinding& binding : bound) {
+        const std::optional<SparePlace> place = pool_.Find(binding);
+        if (place) record_->AddBinding(place->keycode, binding.lower, binding.upper);
+    }
+    std::sort(keycodes.begin(), keycodes.end());
+    keycodes.erase(std::unique(keycodes.begin(), keycodes.end()), keycodes.end());
+    std::vector<SpareKeyRow> rows;
+    for (const int keycode : keycodes) rows.push_back({keycode, pool_.GroupsOf(keycode)});
+    WriteRows(rows);
+    spareBindings_ += bound.size();
+    return true;
+}
+
+// One write under a server grab; the copy of the core mapping is read
+// again, as the server shows our keys over as many columns as it likes.
+void XTestTyper::WriteRows(const std::vector<SpareKeyRow>& rows) {
+    if (rows.empty()) return;
+    ServerGrab grab(display_);
+    const std::pair<int, int> range = WriteSpareKeys(display_, rows, levelThreeModifier_);
+    if (range.second == 0) return;
+    ownWrites_.push_back(range);
+    if (ownWrites_.size() > 64) ownWrites_.pop_front();
+    ++keymapWrites_;
+    CoreKeymap now;
+    if (now.Load(display_)) keymap_ = now;
 }
 
 // A keycode that another typer running now has claimed is its own. While
 // other typers, or the restorer of one that has ended, hold every spare
-// keycode, waits for one of them to give one back.
-std::optional<SpareKeycodePool::Lease> XTestTyper::LendKeycode(unsigned long binding) {
+// keycode, waits for one of them to give one back (unless told never to
+// wait, or `onlyUsableNow`).
+std::optional<SparePlacePool::Lease> XTestTyper::LendPlace(const SpareBinding& binding, bool onlyUsableNow) {
     const Clock::time_point giveUp = Clock::now() + options_.bindingHold + std::chrono::seconds(2);
     for (;;) {
-        std::optional<SpareKeycodePool::Lease> lease = pool_.Lend(binding);
-        while (lease && lease->needsBinding && !record_->Claim(lease->keycode)) {
-            pool_.Withdraw(lease->keycode);
-            lease = pool_.Lend(binding);
+        std::optional<SparePlacePool::Lease> lease = pool_.Lend(binding, Clock::now(), onlyUsableNow);
+        while (lease && lease->needsBinding && !record_->Claim(lease->place.keycode)) {
+            pool_.Withdraw(lease->place.keycode);
+            lease = pool_.Lend(binding, Clock::now(), onlyUsableNow);
         }
-        if (lease || !pool_.AnyWithdrawn() || Clock::now() >= giveUp) return lease;
+        if (lease || onlyUsableNow || !options_.waitForClients || !pool_.AnyWithdrawn() || Clock::now() >= giveUp)
+            return lease;
         XFlush(display_);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         CoreKeymap now;
@@ -420,7 +535,8 @@ std::optional<SpareKeycodePool::Lease> XTestTyper::LendKeycode(unsigned long bin
 }
 
 // Reads the notices first, and gives a keycode back only while the server
-// still holds our binding on it: someone else may have changed it since.
+// still holds nothing but our bindings on it: someone else may have
+// changed it since.
 void XTestTyper::RestoreBindings() {
     if (!pool_.AnyBound()) return;
     XSync(display_, False);
@@ -428,14 +544,16 @@ void XTestTyper::RestoreBindings() {
     ServerGrab grab(display_);
     CoreKeymap now;
     const bool loaded = now.Load(display_);
-    for (const SpareKeycodePool::Bound& bound : pool_.TakeBackAll()) {
-        const CaseOf binding(bound.binding);
-        if (!loaded || !now.CarriesBinding(bound.keycode, binding.lower, binding.upper)) continue;
-        std::vector<KeySym> empty = now.EmptyRow();
-        XChangeKeyboardMapping(display_, bound.keycode, now.Width(), empty.data(), 1);
-        keymap_.SetRow(bound.keycode, empty);
+    std::vector<SpareKeyRow> empty;
+    for (const int keycode : pool_.BoundKeycodes())
+        if (loaded && now.CarriesOnly(keycode, KeysymsOf(pool_.BindingsOn(keycode)))) empty.push_back({keycode, {}});
+    pool_.TakeBackAll();
+    const std::pair<int, int> range = WriteSpareKeys(display_, empty, levelThreeModifier_);
+    if (range.second != 0) {
+        ownWrites_.push_back(range);
         ++keymapWrites_;
     }
+    if (now.Load(display_)) keymap_ = now;
     record_->DropBindings();
 }
 

@@ -2,9 +2,11 @@
 // extension. Characters go out on the key, level and group where the
 // server's XKB keymap has them: in another group than the one in effect,
 // the group is switched for that key and back. Characters the keymap lacks
-// in every group are bound for a while to spare keycodes, which are given
-// back once typing has paused. What a run that was killed left behind is
-// cleaned up by the next one (xtest_lent_record.h).
+// in every group are bound for a while to the groups and levels of spare
+// keycodes (xtest_spare_places.h), all those a key-string needs in one
+// keymap write where they fit, and given back once typing has paused. What
+// a run that was killed left behind is cleaned up by the next one
+// (xtest_lent_record.h).
 #pragma once
 
 #include "key_release_guard.h"
@@ -12,11 +14,15 @@
 #include "layout_character_map.h"
 #include "xtest_keymap.h"
 #include "xtest_lent_record.h"
+#include "xtest_spare_keys.h"
+#include "xtest_spare_places.h"
 
 #include <X11/Xlib.h>
 
 #include <chrono>
 #include <cstddef>
+#include <deque>
+#include <utility>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +42,15 @@ public:
         // has been idle this long, and a lent keycode gets another
         // character only this long after its last use.
         std::chrono::milliseconds bindingHold{1000};
+        // Whether a place used within the hold time is waited for before it
+        // gets another character, and the hold time before the end. A
+        // program that may hold a keyboard grab while it types must never
+        // wait: it binds at once, after the server has handled the keys
+        // sent so far, and gives the bindings back at once at the end.
+        // That takes more than 300 characters the keymap lacks within the
+        // hold time; a client that reads keys that late may then see one as
+        // another.
+        bool waitForClients = true;
     };
 
     // nullptr and a one-line message when the display cannot be used.
@@ -44,7 +59,8 @@ public:
                                             Options options);
 
     // Releases every held key, waits until the last binding has been in
-    // place for the hold time, and gives the spare keycodes back.
+    // place for the hold time (see Options), and gives the spare keycodes
+    // back.
     ~XTestTyper() override;
 
     XTestTyper(const XTestTyper&) = delete;
@@ -94,20 +110,41 @@ private:
     void Release(KeyCode keycode);
     void PressModifier(Modifier modifier);
     void ReleaseModifier(Modifier modifier);
+    // Where the layout has one of `keysyms`, as the keys stand now.
+    struct LayoutTap {
+        KeyCode keycode;
+        bool shift;
+        KeyCode levelThree;
+        int group;
+        bool capsOff;
+    };
+    std::optional<LayoutTap> FindOnLayout(const std::vector<std::uint32_t>& keysyms) const;
+    // The keysyms an action types, and what it binds on a spare keycode.
+    bool Keysyms(const KeyAction& action, std::vector<std::uint32_t>& keysyms, KeySym& bindAs) const;
+    SpareBinding BindingFor(KeySym keysym, bool modifierHeld) const;
+    void PlanSpareBindings(const KeyActions& actions);
     void TypeKeysym(const std::vector<std::uint32_t>& keysyms, KeySym bindAs);
     void Tap(KeyCode keycode, bool shift, KeyCode levelThree, int group, bool capsOff);
     void TypeOnSpare(KeySym keysym);
+    bool BindAhead(const SpareBinding& needed);
+    void WriteRows(const std::vector<SpareKeyRow>& rows);
     void LockGroup(int group);
+    int ServerGroups() const;
     bool CapsLock() const;
+    bool AnyModifierHeld() const;
     void RestoreBindings();
-    std::optional<SpareKeycodePool::Lease> LendKeycode(unsigned long binding);
+    std::optional<SparePlacePool::Lease> LendPlace(const SpareBinding& binding, bool onlyUsableNow);
 
     Display* display_;
     Options options_;
     std::optional<ServerKeymapReader> reader_;
     std::optional<LayoutCharacterMap> layout_;  // the server's keymap, every group
     CoreKeymap keymap_;                         // with our bindings
-    SpareKeycodePool pool_;
+    SparePlacePool pool_;
+    unsigned levelThreeModifier_ = 0;
+    std::vector<SpareBinding> planned_;  // the spare bindings of the actions being typed, in order
+    std::size_t nextPlanned_ = 0;
+    std::deque<std::pair<int, int>> ownWrites_;  // keycode ranges whose notices are still to come
     std::unique_ptr<LentKeycodeRecord> record_;
     std::vector<int> othersKeycodes_;  // claimed by other typers running: not the layout's
     KeyCode modifierKeys_[3] = {0, 0, 0};  // Shift, Ctrl, Alt

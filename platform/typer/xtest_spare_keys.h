@@ -1,0 +1,42 @@
+// Writes the spare keycodes the X11 typing backend lends into the server's
+// XKB keymap, and reads what they carry.
+//
+// A lent keycode gets one group for each group up to the last one its
+// places use, every group of one key type: FOUR_LEVEL (Shift and the
+// level-three modifier) where the keymap has it and the layout has a
+// level-three key, else TWO_LEVEL. The keys are written through XKB, not
+// the core protocol: only XKB counts the keyboard's groups again, and a
+// keyboard left with more groups than its layout would switch through
+// empty groups.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <utility>
+#include <vector>
+
+namespace drev {
+
+struct SpareKeyRow {
+    int keycode = 0;
+    // Per group, the keysyms of its levels (NoSymbol where free); no
+    // group at all empties the keycode.
+    std::vector<std::vector<unsigned long>> groups;
+};
+
+// The real modifier that the key `keycode` sets (0 for none or keycode 0).
+unsigned ModifiersOfKey(Display* display, int keycode);
+
+// 4 when the server's keymap has a four-level type chosen by Shift and
+// `levelThreeModifier`, else 2.
+int SpareKeyLevels(Display* display, unsigned levelThreeModifier);
+
+// Writes every row in one request over the keycodes from the first row's
+// to the last one's. The caller holds a ServerGrab (xtest_lent_record.h),
+// so that no other client's change to a key in between is written over. Rows of 4 levels need
+// SpareKeyLevels() == 4. Returns the keycode range the server's notice
+// names (first, count), or {0, 0} when nothing was written.
+std::pair<int, int> WriteSpareKeys(Display* display, const std::vector<SpareKeyRow>& rows,
+                                   unsigned levelThreeModifier);
+
+}  // namespace drev
