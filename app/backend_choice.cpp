@@ -334,7 +334,9 @@ TyperOpeners DefaultTyperOpeners() {
     TyperOpeners openers;
     openers.xtest = [](const char* display, std::string& error) -> std::unique_ptr<KeyActionSink> {
 #ifdef DREV_HAVE_XTEST_TYPER
-        return XTestTyper::Open(display, error);
+        // The program types while its keyboard source may hold a grab:
+        // the typer must never wait then.
+        return XTestTyper::Open(display, error, {.waitForClients = false});
 #else
         (void)display;
         error = "this build has no xtest typer";

@@ -285,7 +285,20 @@ bool LentKeycodeRecord::Claim(int keycode) {
     return true;
 }
 
+void LentKeycodeRecord::TakeOver(int keycode, KeySym lower, KeySym upper) {
+    if (std::find(claimed_.begin(), claimed_.end(), keycode) == claimed_.end()) {
+        LentEntry claim = self_;
+        claim.keycode = keycode;
+        Append(claim);
+        claimed_.push_back(keycode);
+    }
+    AddBinding(keycode, lower, upper);
+}
+
+// Under a grab, as every look at the owners: a window listed by the tree
+// and destroyed before its token is read would be an error that ends us.
 std::vector<int> LentKeycodeRecord::KeycodesOfOthers() const {
+    ServerGrab grab(display_);
     std::vector<int> keycodes;
     std::vector<Window> windows;
     for (const LentEntry& entry : Read()) {

@@ -91,6 +91,9 @@ public:
     // Enters a binding about to be made on a claimed keycode. A binding
     // that the record names but the keymap does not carry is left alone.
     void AddBinding(int keycode, KeySym lower, KeySym upper);
+    // Claims a keycode that another typer of ours has bound, with one of
+    // its bindings, for a restorer that takes them over.
+    void TakeOver(int keycode, KeySym lower, KeySym upper);
     // The keycodes that other typers still running have claimed: their
     // bindings are not keys of the layout.
     std::vector<int> KeycodesOfOthers() const;

@@ -5,6 +5,11 @@
 namespace drev {
 namespace {
 
+// The same character; a plain one may use a place bound without that need.
+bool Same(const std::optional<SpareBinding>& bound, const SpareBinding& wanted) {
+    return bound && bound->lower == wanted.lower && bound->upper == wanted.upper;
+}
+
 bool Listed(const std::vector<int>& keycodes, int keycode) {
     return std::find(keycodes.begin(), keycodes.end(), keycode) != keycodes.end();
 }
@@ -20,11 +25,13 @@ SparePlacePool::SparePlacePool(std::vector<int> keycodes, int levels, int firstG
         if (!Contains(keycode)) keys_.push_back({keycode});
 }
 
-std::vector<SparePlace> SparePlacePool::Candidates(bool paired) const {
+std::vector<SparePlace> SparePlacePool::Candidates(const SpareBinding& binding) const {
+    const int width = binding.Paired() ? 2 : 1;
+    const int levels = binding.plain ? width : levels_;
     std::vector<SparePlace> places;
     for (int i = 0; i < kGroups; ++i) {
         const int group = (firstGroup_ + i) % kGroups;
-        for (int level = 0; level < levels_; level += paired ? 2 : 1)
+        for (int level = 0; level < levels; level += width)
             for (const Key& key : keys_)
                 if (!key.withdrawn) places.push_back({key.keycode, group, level});
     }
@@ -54,8 +61,8 @@ std::optional<SparePlace> SparePlacePool::Find(const SpareBinding& binding, Cloc
     for (Key& key : keys_) {
         if (key.withdrawn) continue;
         for (int group = 0; group < kGroups; ++group) {
-            for (int level = 0; level < levels_; ++level) {
-                if (key.cells[group][level].binding != binding) continue;
+            for (int level = 0; level < (binding.plain ? 1 : levels_); ++level) {
+                if (!Same(key.cells[group][level].binding, binding)) continue;
                 const int width = binding.Paired() ? 2 : 1;
                 for (int i = 0; i < width; ++i) key.cells[group][level + i].lastUse = now;
                 return SparePlace{key.keycode, group, level};
@@ -72,7 +79,7 @@ std::optional<SparePlacePool::Lease> SparePlacePool::Lend(const SpareBinding& bi
                                                           bool onlyUsableNow) {
     if (std::optional<SparePlace> own = Find(binding, now)) return Lease{*own, false, now};
     const int width = binding.Paired() ? 2 : 1;
-    const std::vector<SparePlace> candidates = Candidates(binding.Paired());
+    const std::vector<SparePlace> candidates = Candidates(binding);
     if (candidates.empty()) return std::nullopt;
     auto usableAt = [&](const SparePlace& place) {
         Clock::time_point at = now;
@@ -188,9 +195,9 @@ bool SparePlacePool::AnyWithdrawn() const {
     return std::any_of(keys_.begin(), keys_.end(), [](const Key& k) { return k.withdrawn; });
 }
 
-bool SparePlacePool::HasFreePlace(bool paired) const {
-    const int width = paired ? 2 : 1;
-    for (const SparePlace& place : Candidates(paired)) {
+bool SparePlacePool::HasFreePlace(const SpareBinding& binding) const {
+    const int width = binding.Paired() ? 2 : 1;
+    for (const SparePlace& place : Candidates(binding)) {
         bool free = true;
         for (int i = 0; i < width; ++i) free = free && !At(place, i).binding;
         if (free) return true;

@@ -22,10 +22,14 @@
 namespace drev {
 
 // What one character binds: its small and capital keysyms, or one keysym
-// (upper 0) where it has no case or takes one level.
+// (upper 0) where it has no case or takes one level. A plain binding must
+// arrive with no modifier the typer adds (a named key such as F13, or a
+// character under the key-string's own Ctrl): it goes on the first level,
+// or the first two for a pair.
 struct SpareBinding {
     unsigned long lower = 0;
     unsigned long upper = 0;
+    bool plain = false;
 
     bool Paired() const { return upper != 0; }
     friend bool operator==(const SpareBinding&, const SpareBinding&) = default;
@@ -45,7 +49,8 @@ public:
 
     // `levels`: 2 or 4 per group. Places are filled from `firstGroup` on
     // (the group in effect, so that typing needs no group switch), level
-    // by level, keycode by keycode. A keycode listed twice is taken once.
+    // by level (the first needs no modifier), keycode by keycode. A
+    // keycode listed twice is taken once.
     explicit SparePlacePool(std::vector<int> keycodes = {}, int levels = 2, int firstGroup = 0,
                             std::chrono::milliseconds reuseAfter = std::chrono::milliseconds(1000));
 
@@ -86,7 +91,7 @@ public:
     // Withdrawn keycodes among `empty` may be lent again; false when none is.
     bool Readmit(const std::vector<int>& empty);
     bool AnyWithdrawn() const;
-    bool HasFreePlace(bool paired) const;
+    bool HasFreePlace(const SpareBinding& binding) const;
 
     bool Contains(int keycode) const;
     bool AnyBound() const;
@@ -103,7 +108,7 @@ private:
         std::array<std::array<Cell, 4>, kGroups> cells{};  // [group][level]
     };
     // Every place a binding of this width may take, in the order of filling.
-    std::vector<SparePlace> Candidates(bool paired) const;
+    std::vector<SparePlace> Candidates(const SpareBinding& binding) const;
     Cell& At(const SparePlace& place, int offset = 0);
     const Cell& At(const SparePlace& place, int offset = 0) const;
     Key* KeyOf(int keycode);

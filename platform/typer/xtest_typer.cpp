@@ -1,6 +1,7 @@
 #include "xtest_typer.h"
 
 #include "x_display.h"
+#include "xtest_binding_handover.h"
 
 #include "cp1252.h"
 #include "named_keysyms.h"
@@ -166,7 +167,7 @@ XTestTyper::~XTestTyper() {
     if (record_) {
         DeferTermination finishFirst;
         ReleaseKeys();
-        if (pool_.AnyBound()) {
+        if (pool_.AnyBound() && !HandOverBindings()) {
             XSync(display_, False);
             if (options_.waitForClients) std::this_thread::sleep_until(lastBindingUse_ + options_.bindingHold);
             RestoreBindings();
@@ -176,6 +177,20 @@ XTestTyper::~XTestTyper() {
     }
     record_.reset();
     XCloseDisplay(display_);
+}
+
+// The restorer keeps the bindings that clients may still read; this
+// process can end at once.
+bool XTestTyper::HandOverBindings() {
+    const Clock::time_point restoreAt = lastBindingUse_ + options_.bindingHold;
+    if (!options_.handOverAtExit || restoreAt <= Clock::now()) return false;
+    XSync(display_, False);
+    std::vector<LentBinding> bindings;
+    for (const SparePlacePool::Bound& bound : pool_.Bindings())
+        bindings.push_back({bound.place.keycode, bound.binding.lower, bound.binding.upper});
+    if (!drev::HandOverBindings(DisplayString(display_), bindings, restoreAt)) return false;
+    pool_.TakeBackAll();
+    return true;
 }
 
 void XTestTyper::FindModifierKeys() {
@@ -221,7 +236,7 @@ void XTestTyper::PerformOne(const KeyAction& action) {
         case KeyAction::Kind::TypeChar: {
             std::vector<std::uint32_t> keysyms;
             KeySym bindAs = NoSymbol;
-            if (Keysyms(action, keysyms, bindAs)) TypeKeysym(keysyms, bindAs);
+            if (Keysyms(action, keysyms, bindAs)) TypeKeysym(keysyms, bindAs, NeedsPlainKey(action));
             break;
         }
     }
@@ -241,14 +256,21 @@ bool XTestTyper::Keysyms(const KeyAction& action, std::vector<std::uint32_t>& ke
     return true;
 }
 
+// A named key or a control character arrives as a key of its own, with no
+// modifier the typer would add for a level.
+bool XTestTyper::NeedsPlainKey(const KeyAction& action) {
+    return action.kind == KeyAction::Kind::PressKey || IsTypedControl(action.character);
+}
+
 // A letter with a small and a capital form takes both levels, so that
 // Shift gives the capital as on any key. Anything else takes one level,
 // unless a modifier of the key-string is held over it: Shift would then
-// choose another level, so it takes two.
-SpareBinding XTestTyper::BindingFor(KeySym keysym, bool modifierHeld) const {
+// choose another level, so it takes two, and no modifier is added.
+SpareBinding XTestTyper::BindingFor(KeySym keysym, bool plain, bool modifierHeld) const {
     const CaseOf binding(keysym);
-    if (binding.lower != binding.upper) return {binding.lower, binding.upper};
-    return {binding.lower, modifierHeld ? binding.lower : 0};
+    const bool keepPlain = plain || modifierHeld;
+    if (binding.lower != binding.upper) return {binding.lower, binding.upper, keepPlain};
+    return {binding.lower, modifierHeld ? binding.lower : 0, keepPlain};
 }
 
 // Which spare bindings the actions will need, in order, so that a miss
@@ -263,7 +285,7 @@ void XTestTyper::PlanSpareBindings(const KeyActions& actions) {
         std::vector<std::uint32_t> keysyms;
         KeySym bindAs = NoSymbol;
         if (Keysyms(action, keysyms, bindAs) && !FindOnLayout(keysyms))
-            planned_.push_back(BindingFor(bindAs, depth > 0));
+            planned_.push_back(BindingFor(bindAs, NeedsPlainKey(action), depth > 0));
     }
 }
 
@@ -397,12 +419,12 @@ std::optional<XTestTyper::LayoutTap> XTestTyper::FindOnLayout(const std::vector<
 }
 
 // On the layout's own key, else `bindAs` on a spare place.
-void XTestTyper::TypeKeysym(const std::vector<std::uint32_t>& keysyms, KeySym bindAs) {
+void XTestTyper::TypeKeysym(const std::vector<std::uint32_t>& keysyms, KeySym bindAs, bool plain) {
     if (const std::optional<LayoutTap> tap = FindOnLayout(keysyms)) {
         Tap(tap->keycode, tap->shift, tap->levelThree, tap->group, tap->capsOff);
         return;
     }
-    TypeOnSpare(bindAs);
+    TypeOnSpare(bindAs, plain);
 }
 
 // Shift held by the key-string ("+a") is the key-string's business. The
@@ -446,8 +468,8 @@ bool XTestTyper::AnyModifierHeld() const {
 // clients turn the case of a key round under Caps Lock where its type
 // leaves Lock to them, and µ or ß would come as a capital that the
 // client's character set may lack.
-void XTestTyper::TypeOnSpare(KeySym keysym) {
-    const SpareBinding binding = BindingFor(keysym, AnyModifierHeld());
+void XTestTyper::TypeOnSpare(KeySym keysym, bool plain) {
+    const SpareBinding binding = BindingFor(keysym, plain, AnyModifierHeld());
     if (nextPlanned_ < planned_.size() && planned_[nextPlanned_] == binding) ++nextPlanned_;
     std::optional<SparePlace> place = pool_.Find(binding);
     if (!place) {
@@ -519,6 +541,9 @@ void XTestTyper::WriteRows(const std::vector<SpareKeyRow>& rows) {
 // wait, or `onlyUsableNow`).
 std::optional<SparePlacePool::Lease> XTestTyper::LendPlace(const SpareBinding& binding, bool onlyUsableNow) {
     const Clock::time_point giveUp = Clock::now() + options_.bindingHold + std::chrono::seconds(2);
+    // Rather than take back a place of ours, take what another typer (the
+    // restorer of one that ended) has given back meanwhile.
+    if (!pool_.HasFreePlace(binding)) ReadmitFreedKeycodes();
     for (;;) {
         std::optional<SparePlacePool::Lease> lease = pool_.Lend(binding, Clock::now(), onlyUsableNow);
         while (lease && lease->needsBinding && !record_->Claim(lease->place.keycode)) {
@@ -529,9 +554,19 @@ std::optional<SparePlacePool::Lease> XTestTyper::LendPlace(const SpareBinding& b
             return lease;
         XFlush(display_);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        CoreKeymap now;
-        if (now.Load(display_)) pool_.Readmit(now.EmptyKeycodes());
+        ReadmitFreedKeycodes();
     }
+}
+
+// Withdrawn keycodes that are empty now and that no typer running claims.
+void XTestTyper::ReadmitFreedKeycodes() {
+    if (!pool_.AnyWithdrawn()) return;
+    CoreKeymap now;
+    if (!now.Load(display_)) return;
+    std::vector<int> freed = now.EmptyKeycodes();
+    const std::vector<int> claimed = record_->KeycodesOfOthers();
+    std::erase_if(freed, [&](int keycode) { return std::find(claimed.begin(), claimed.end(), keycode) != claimed.end(); });
+    pool_.Readmit(freed);
 }
 
 // Reads the notices first, and gives a keycode back only while the server

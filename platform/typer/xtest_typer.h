@@ -51,6 +51,11 @@ public:
         // hold time; a client that reads keys that late may then see one as
         // another.
         bool waitForClients = true;
+        // At the end, bindings still within their hold time go to a
+        // short-lived restorer process (xtest_binding_handover.h) instead
+        // of being waited for. Only for a program without threads: the
+        // restorer is forked and uses Xlib.
+        bool handOverAtExit = false;
     };
 
     // nullptr and a one-line message when the display cannot be used.
@@ -58,9 +63,9 @@ public:
     static std::unique_ptr<XTestTyper> Open(const char* displayName, std::string& error,
                                             Options options);
 
-    // Releases every held key, waits until the last binding has been in
-    // place for the hold time (see Options), and gives the spare keycodes
-    // back.
+    // Releases every held key and gives the spare keycodes back once the
+    // last binding has been in place for the hold time: through the
+    // restorer, or after a wait, or at once (see Options).
     ~XTestTyper() override;
 
     XTestTyper(const XTestTyper&) = delete;
@@ -121,11 +126,12 @@ private:
     std::optional<LayoutTap> FindOnLayout(const std::vector<std::uint32_t>& keysyms) const;
     // The keysyms an action types, and what it binds on a spare keycode.
     bool Keysyms(const KeyAction& action, std::vector<std::uint32_t>& keysyms, KeySym& bindAs) const;
-    SpareBinding BindingFor(KeySym keysym, bool modifierHeld) const;
+    static bool NeedsPlainKey(const KeyAction& action);
+    SpareBinding BindingFor(KeySym keysym, bool plain, bool modifierHeld) const;
     void PlanSpareBindings(const KeyActions& actions);
-    void TypeKeysym(const std::vector<std::uint32_t>& keysyms, KeySym bindAs);
+    void TypeKeysym(const std::vector<std::uint32_t>& keysyms, KeySym bindAs, bool plain);
     void Tap(KeyCode keycode, bool shift, KeyCode levelThree, int group, bool capsOff);
-    void TypeOnSpare(KeySym keysym);
+    void TypeOnSpare(KeySym keysym, bool plain);
     bool BindAhead(const SpareBinding& needed);
     void WriteRows(const std::vector<SpareKeyRow>& rows);
     void LockGroup(int group);
@@ -134,6 +140,8 @@ private:
     bool AnyModifierHeld() const;
     void RestoreBindings();
     std::optional<SparePlacePool::Lease> LendPlace(const SpareBinding& binding, bool onlyUsableNow);
+    void ReadmitFreedKeycodes();
+    bool HandOverBindings();
 
     Display* display_;
     Options options_;

@@ -19,6 +19,8 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -207,6 +209,61 @@ TEST_F(ReceiversTest, MoreLackingCharactersThanSpareKeycodesInOneKeyString) {
         EXPECT_EQ(TypeLine(*typer, *receiver, latin1), latin1) << receiver->Name();
         EXPECT_EQ(TypeLine(*typer, *receiver, windows1252), windows1252) << receiver->Name();
     }
+}
+
+std::vector<KeySym> KeyboardMapping(::Display* display) {
+    int min = 0, max = 0, width = 0;
+    XDisplayKeycodes(display, &min, &max);
+    KeySym* syms = XGetKeyboardMapping(display, static_cast<KeyCode>(min), max - min + 1, &width);
+    std::vector<KeySym> all(syms, syms + (max - min + 1) * width);
+    XFree(syms);
+    return all;
+}
+
+bool AnyKeyDown(::Display* display) {
+    char keys[32];
+    XQueryKeymap(display, keys);
+    return std::any_of(std::begin(keys), std::end(keys), [](char c) { return c != 0; });
+}
+
+bool LentRecordEmpty(::Display* display) {
+    const Atom property = XInternAtom(display, "_DREV_KEYBOARD_LENT_KEYCODES", True);
+    if (property == None) return true;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 4096, False, AnyPropertyType, &type,
+                       &format, &items, &after, &data);
+    if (data) XFree(data);
+    return items == 0;
+}
+
+// drev-type runs one after the other, each with more lacking characters
+// than the server has spare keycodes and each starting while the one
+// before has left its last bindings to its restorer: every line arrives
+// whole, and once the restorers are done the keymap is as before and no
+// key is down.
+TEST_F(ReceiversTest, RunsBackToBackLackingManyCharactersArriveAndGiveTheKeymapBack) {
+    const std::string text =
+        "\u00A1\u00A2\u00A3\u00A4\u00A5\u00A6\u00A7\u00A9\u00AA\u00AB\u00AC\u00AE\u00B0\u00B1\u00B2"
+        "\u00B3\u00B5\u00B6\u00B9\u00BA\u00BC\u00BD\u00BE\u00BF \u00E9\u00C9\u00F1\u00D1\u0161\u0160"
+        "\u20AC\u2013\u2014\u201C\u201D\u2026\u2122\u0416\u0436\u03A9\u2192\u2211";
+    ASSERT_NO_FATAL_FAILURE(StartDesktop({LineReceiver::Kind::Xterm, LineReceiver::Kind::Qt,
+                                          LineReceiver::Kind::Gtk3, LineReceiver::Kind::Gtk4}));
+    const std::vector<KeySym> mappingBefore = KeyboardMapping(control_);
+    for (const auto& receiver : receivers_) {
+        ASSERT_TRUE(receiver->Focus(control_)) << receiver->Name();
+        for (int run = 1; run <= 3; ++run) {
+            EXPECT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", test::BracedText(text), "{ENTER}"},
+                                {"DISPLAY=" + Display()}),
+                      0);
+            EXPECT_EQ(receiver->NextLine(), text) << receiver->Name() << ", run " << run;
+        }
+    }
+    EXPECT_TRUE(test::WaitFor([&] { return KeyboardMapping(control_) == mappingBefore && LentRecordEmpty(control_); }))
+        << "the keymap was not given back";
+    EXPECT_FALSE(AnyKeyDown(control_)) << "a key was left down";
 }
 
 }  // namespace

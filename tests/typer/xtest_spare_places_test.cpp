@@ -20,17 +20,19 @@ SpareBinding Single(unsigned long keysym) { return {keysym, 0}; }
 TEST(SparePlacePoolTest, PairsTakeTwoLevelsSinglesOneAndEachKeepsItsPlace) {
     SparePlacePool pool({93, 97}, 4);
     EXPECT_EQ(pool.Lend(kEuro)->place, (SparePlace{93, 0, 0}));
-    EXPECT_EQ(pool.Lend(Single('x'))->place, (SparePlace{97, 0, 0}));
+    EXPECT_EQ(pool.Lend(Single('x'))->place, (SparePlace{97, 0, 0})) << "the first level of every keycode first";
     const auto pair = pool.Lend(kEAcute);
     ASSERT_TRUE(pair);
     EXPECT_EQ(pair->place, (SparePlace{93, 0, 2})) << "a pair needs two free levels side by side";
     EXPECT_TRUE(pair->needsBinding);
     EXPECT_EQ(pool.Lend(Single('y'))->place, (SparePlace{93, 0, 1})) << "a single fills the level left";
+    const SpareBinding f13{0xFFCA, 0, true};
+    EXPECT_EQ(pool.Lend(f13)->place, (SparePlace{93, 1, 0})) << "a plain binding takes a first level only";
 
     const auto again = pool.Lend(kEAcute);
     EXPECT_FALSE(again->needsBinding);
     EXPECT_EQ(again->place, pair->place);
-    EXPECT_EQ(pool.GroupsOf(93), (std::vector<std::vector<unsigned long>>{{0x20AC, 'y', 0xE9, 0xC9}}));
+    EXPECT_EQ(pool.GroupsOf(93), (std::vector<std::vector<unsigned long>>{{0x20AC, 'y', 0xE9, 0xC9}, {0xFFCA, 0, 0, 0}}));
     EXPECT_EQ(pool.GroupsOf(97), (std::vector<std::vector<unsigned long>>{{'x', 0, 0, 0}}));
 
     std::vector<int> back = pool.TakeBackAll();
@@ -40,7 +42,7 @@ TEST(SparePlacePoolTest, PairsTakeTwoLevelsSinglesOneAndEachKeepsItsPlace) {
 }
 
 // Two keycodes of two levels hold sixteen characters, the group in effect
-// first; the seventeenth takes the place used longest ago, and not before
+// first, level by level; the seventeenth takes the place used longest ago, and not before
 // the hold is over.
 TEST(SparePlacePoolTest, EveryGroupAndLevelIsUsedBeforeAPlaceIsTakenBack) {
     SparePlacePool pool({93, 97}, 2, 1, 100ms);
@@ -54,6 +56,7 @@ TEST(SparePlacePoolTest, EveryGroupAndLevelIsUsedBeforeAPlaceIsTakenBack) {
     }
     EXPECT_EQ(places[0], (SparePlace{93, 1, 0})) << "the group in effect goes first";
     EXPECT_EQ(places[1], (SparePlace{97, 1, 0}));
+    EXPECT_EQ(places[2], (SparePlace{93, 1, 1})) << "the first level of every keycode goes first";
     EXPECT_EQ(places[4].group, 2);
     EXPECT_EQ(places[15], (SparePlace{97, 0, 1}));
     EXPECT_EQ(pool.GroupsOf(93).size(), 4u);
@@ -85,15 +88,17 @@ TEST(SparePlacePoolTest, AfterAKeymapChangeOnlyBindingsStillInPlaceStay) {
     SparePlacePool empty;
     EXPECT_FALSE(empty.Lend(kEuro));
 
-    SparePlacePool pool({120, 121, 122});
-    const int x = pool.Lend(Single('x'))->place.keycode;
-    const int y = pool.Lend(Single('y'))->place.keycode;
-    pool.Update({x, y, 130}, {x});  // y's binding was overwritten, 122 is taken, 130 is new
-    EXPECT_FALSE(pool.Lend(Single('x'))->needsBinding);
+    SparePlacePool pool({120, 121, 122});  // two levels: a pair fills a keycode's group
+    const SpareBinding x{'x', 'X'}, y{'y', 'Y'};
+    const int xKey = pool.Lend(x)->place.keycode;
+    const int yKey = pool.Lend(y)->place.keycode;
+    ASSERT_NE(xKey, yKey);
+    pool.Update({xKey, yKey, 130}, {xKey});  // y's binding was overwritten, 122 is taken, 130 is new
+    EXPECT_FALSE(pool.Lend(x)->needsBinding);
     EXPECT_TRUE(pool.Contains(130));
     EXPECT_FALSE(pool.Contains(122));
-    EXPECT_EQ(pool.BoundKeycodes(), std::vector<int>{x});
-    EXPECT_TRUE(pool.Lend(Single('y'))->needsBinding);
+    EXPECT_EQ(pool.BoundKeycodes(), std::vector<int>{xKey});
+    EXPECT_TRUE(pool.Lend(y)->needsBinding);
 }
 
 // Keycodes another typer holds: never lent while withdrawn, kept over a

@@ -166,6 +166,8 @@ bool AnyKeyDown(Display* display) {
     return std::any_of(std::begin(keys), std::end(keys), [](char c) { return c != 0; });
 }
 
+std::string LentRecord(Display* display);
+
 // Each test has a server of its own: some change its keymap for good
 // (setxkbmap, xmodmap), and the next test would start from that.
 class XTestTyperTest : public ::testing::Test {
@@ -235,7 +237,11 @@ protected:
         EXPECT_EQ(typer.SpareBindings(), 1u) << "the binding was made again";
     }
 
+    // A drev-type that ended may have left its last bindings to its
+    // restorer, which gives them back once they have been in place for the
+    // hold time.
     void ExpectKeyboardAsBefore() {
+        WaitFor([&] { return KeyboardMapping(control_) == mappingBefore_ && LentRecord(control_).empty(); });
         EXPECT_EQ(KeyboardMapping(control_), mappingBefore_) << "the keymap was not given back";
         EXPECT_FALSE(AnyKeyDown(control_)) << "a key was left down";
     }

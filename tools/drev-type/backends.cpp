@@ -21,7 +21,7 @@ std::unique_ptr<KeyActionSink> OpenBackend(Backend backend, std::string& error) 
         return std::make_unique<PrintTyper>(std::cout);
     case Backend::XTest:
 #if DREV_TYPE_HAVE_XTEST
-        return XTestTyper::Open(nullptr, error);
+        return XTestTyper::Open(nullptr, error, {.handOverAtExit = true});
 #else
         error = "this drev-type was built without the xtest backend; use --backend uinput";
         return nullptr;
