@@ -45,15 +45,27 @@ bool CoreKeymap::Load(Display* display) {
     if (!syms) return false;
     syms_.assign(syms, syms + static_cast<std::size_t>(count) * width_);
     XFree(syms);
-    isModifier_.assign(static_cast<std::size_t>(maxKeycode_) + 1, false);
+    modifiersOf_.assign(static_cast<std::size_t>(maxKeycode_) + 1, 0);
+    modifierMap_.clear();
+    keysPerModifier_ = 0;
     if (XModifierKeymap* modifiers = XGetModifierMapping(display)) {
-        for (int i = 0; i < 8 * modifiers->max_keypermod; ++i) {
+        keysPerModifier_ = modifiers->max_keypermod;
+        modifierMap_.assign(modifiers->modifiermap, modifiers->modifiermap + 8 * keysPerModifier_);
+        for (int i = 0; i < 8 * keysPerModifier_; ++i) {
             const KeyCode code = modifiers->modifiermap[i];
-            if (code != 0 && code <= maxKeycode_) isModifier_[code] = true;
+            if (code != 0 && code <= maxKeycode_) modifiersOf_[code] |= 1u << (i / keysPerModifier_);
         }
         XFreeModifiermap(modifiers);
     }
     return true;
+}
+
+std::vector<KeyCode> CoreKeymap::KeysOfModifier(int index) const {
+    std::vector<KeyCode> keys;
+    if (index < 0 || index >= 8) return keys;
+    for (int i = 0; i < keysPerModifier_; ++i)
+        if (const KeyCode code = modifierMap_[static_cast<std::size_t>(index * keysPerModifier_ + i)]) keys.push_back(code);
+    return keys;
 }
 
 std::vector<KeySym> CoreKeymap::Row(int keycode) const {
@@ -82,7 +94,7 @@ std::vector<KeySym> CoreKeymap::EmptyRow() const {
 std::vector<int> CoreKeymap::EmptyKeycodes() const {
     std::vector<int> empty;
     for (int keycode = minKeycode_; keycode <= maxKeycode_; ++keycode)
-        if (!isModifier_[keycode] && Row(keycode) == EmptyRow()) empty.push_back(keycode);
+        if (!IsModifier(keycode) && Row(keycode) == EmptyRow()) empty.push_back(keycode);
     return empty;
 }
 

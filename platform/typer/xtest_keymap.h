@@ -54,9 +54,13 @@ public:
     // The row of a spare keycode: nothing.
     std::vector<KeySym> EmptyRow() const;
 
-    bool IsModifier(int keycode) const {
-        return keycode >= 0 && keycode <= maxKeycode_ && isModifier_[static_cast<std::size_t>(keycode)];
+    bool IsModifier(int keycode) const { return ModifiersOf(keycode) != 0; }
+    // The real modifiers a keycode sets (a mask), and the keycodes of one
+    // modifier (ShiftMapIndex...) in the order of the modifier map.
+    unsigned ModifiersOf(int keycode) const {
+        return keycode >= 0 && keycode <= maxKeycode_ ? modifiersOf_[static_cast<std::size_t>(keycode)] : 0;
     }
+    std::vector<KeyCode> KeysOfModifier(int index) const;
 
     // The keycodes that carry no keysym at all and are no modifier.
     std::vector<int> EmptyKeycodes() const;
@@ -69,7 +73,9 @@ private:
     int maxKeycode_ = -1;
     int width_ = 0;
     std::vector<KeySym> syms_;
-    std::vector<bool> isModifier_;  // by keycode
+    std::vector<unsigned> modifiersOf_;  // by keycode
+    std::vector<KeyCode> modifierMap_;   // 8 rows of keysPerModifier_
+    int keysPerModifier_ = 0;
 };
 
 }  // namespace drev

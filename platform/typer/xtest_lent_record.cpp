@@ -21,6 +21,7 @@ namespace drev {
 namespace {
 
 constexpr const char* PropertyName = "_DREV_KEYBOARD_LENT_KEYCODES";
+constexpr const char* RestorerMarkName = "_DREV_KEYBOARD_RESTORER";
 
 std::string TokenText(std::uint64_t token) {
     char text[20];
@@ -166,7 +167,8 @@ std::vector<KeyCode> KeysHeldByXTest(Display* display) {
 }
 
 LentKeycodeRecord::LentKeycodeRecord(Display* display)
-    : display_(display), property_(XInternAtom(display, PropertyName, False)) {
+    : display_(display), property_(XInternAtom(display, PropertyName, False)),
+      restorerMark_(XInternAtom(display, RestorerMarkName, False)) {
     XSetWindowAttributes attributes{};
     window_ = XCreateWindow(display_, DefaultRootWindow(display_), -1, -1, 1, 1, 0, 0, InputOnly,
                             CopyFromParent, 0, &attributes);
@@ -285,14 +287,46 @@ bool LentKeycodeRecord::Claim(int keycode) {
     return true;
 }
 
-void LentKeycodeRecord::TakeOver(int keycode, KeySym lower, KeySym upper) {
-    if (std::find(claimed_.begin(), claimed_.end(), keycode) == claimed_.end()) {
-        LentEntry claim = self_;
-        claim.keycode = keycode;
-        Append(claim);
-        claimed_.push_back(keycode);
+void LentKeycodeRecord::MarkAsRestorer() {
+    const std::string token = TokenText(self_.token);
+    XChangeProperty(display_, window_, restorerMark_, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(token.data()), static_cast<int>(token.size()));
+}
+
+std::vector<int> LentKeycodeRecord::TakeOverFromRestorers() {
+    ServerGrab grab(display_);
+    std::vector<LentEntry> entries = Read();
+    std::vector<Window> windows;
+    std::map<Window, bool> restorers;  // live owners, whether each is a restorer
+    auto isLiveRestorer = [&](const LentEntry& e) {
+        if (e.SameOwner(self_)) return false;
+        auto known = restorers.find(e.owner);
+        if (known != restorers.end()) return known->second;
+        if (windows.empty()) windows = TopLevelWindows(display_);
+        const bool restorer = !IsGone(e.owner, e.token, windows) &&
+                              ReadText(display_, e.owner, restorerMark_) == TokenText(e.token);
+        return restorers[e.owner] = restorer;
+    };
+    std::vector<int> taken;
+    for (LentEntry& e : entries) {
+        if (e.keycode == 0 || !isLiveRestorer(e)) continue;
+        e.owner = self_.owner;
+        e.token = self_.token;
+        e.pid = self_.pid;
+        if (e.IsClaim() && std::find(claimed_.begin(), claimed_.end(), e.keycode) == claimed_.end()) {
+            claimed_.push_back(e.keycode);
+            taken.push_back(e.keycode);
+        }
     }
-    AddBinding(keycode, lower, upper);
+    if (!taken.empty()) Write(entries);
+    return taken;
+}
+
+std::vector<int> LentKeycodeRecord::ClaimedKeycodes() const {
+    std::vector<int> keycodes;
+    for (const LentEntry& e : Read())
+        if (e.IsClaim() && e.SameOwner(self_)) keycodes.push_back(e.keycode);
+    return keycodes;
 }
 
 // Under a grab, as every look at the owners: a window listed by the tree

@@ -15,7 +15,10 @@
 // A claim keeps typers that run at the same time off each other's
 // keycodes: a typer claims an empty keycode, under a server grab, before
 // it binds anything there, and only if no typer still running has claimed
-// it. Cleaning up after a typer that is gone empties only what it could
+// it. A typer that ends while clients may still read its last keys leaves
+// its bindings to a restorer (xtest_binding_handover.h), whose window is
+// marked; the next typer takes the restorer's keycodes over, bindings and
+// all, rather than wait for them. Cleaning up after a typer that is gone empties only what it could
 // have lent: a keycode it claimed, that is no modifier key, and that still
 // carries exactly its binding. So a forged or stale record cannot empty a
 // key of the layout.
@@ -91,9 +94,17 @@ public:
     // Enters a binding about to be made on a claimed keycode. A binding
     // that the record names but the keymap does not carry is left alone.
     void AddBinding(int keycode, KeySym lower, KeySym upper);
-    // Claims a keycode that another typer of ours has bound, with one of
-    // its bindings, for a restorer that takes them over.
-    void TakeOver(int keycode, KeySym lower, KeySym upper);
+    // Marks this typer as the restorer of one that has ended: it only
+    // waits to give its bindings back, and the next typer may take its
+    // keycodes over with them.
+    void MarkAsRestorer();
+    // Takes over, as this typer's, every keycode that a restorer running
+    // now holds: its claims and bindings become ours, and the restorer
+    // leaves the keycode alone. Returns the keycodes.
+    std::vector<int> TakeOverFromRestorers();
+    // The keycodes this typer claims now (a restorer's may have been
+    // taken over).
+    std::vector<int> ClaimedKeycodes() const;
     // The keycodes that other typers still running have claimed: their
     // bindings are not keys of the layout.
     std::vector<int> KeycodesOfOthers() const;
@@ -111,6 +122,7 @@ private:
 
     Display* display_;
     Atom property_;
+    Atom restorerMark_;
     Window window_ = 0;
     LentEntry self_;
     bool entered_ = false;

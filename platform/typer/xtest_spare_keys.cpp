@@ -32,20 +32,25 @@ int FourLevelType(XkbDescPtr xkb, unsigned levelThree) {
 
 }  // namespace
 
-unsigned ModifiersOfKey(Display* display, int keycode) {
-    unsigned modifiers = 0;
-    if (keycode <= 0) return 0;
-    if (XModifierKeymap* map = XGetModifierMapping(display)) {
-        for (int i = 0; i < 8 * map->max_keypermod; ++i)
-            if (map->modifiermap[i] == keycode) modifiers |= 1u << (i / map->max_keypermod);
-        XFreeModifiermap(map);
-    }
-    return modifiers;
-}
-
 int SpareKeyLevels(Display* display, unsigned levelThreeModifier) {
     std::unique_ptr<XkbDescRec, DescDeleter> xkb(XkbGetMap(display, XkbKeyTypesMask, XkbUseCoreKbd));
     return xkb && FourLevelType(xkb.get(), levelThreeModifier) >= 0 ? 4 : 2;
+}
+
+std::vector<SpareKeyRow> ReadSpareKeys(Display* display, const std::vector<int>& keycodes) {
+    std::vector<SpareKeyRow> rows;
+    std::unique_ptr<XkbDescRec, DescDeleter> xkb(XkbGetMap(display, XkbKeySymsMask, XkbUseCoreKbd));
+    if (!xkb || !xkb->map) return rows;
+    for (const int keycode : keycodes) {
+        if (keycode < xkb->min_key_code || keycode > xkb->max_key_code) continue;
+        SpareKeyRow row{keycode, {}};
+        const int width = XkbKeyGroupsWidth(xkb.get(), keycode);
+        const KeySym* syms = XkbKeySymsPtr(xkb.get(), keycode);
+        for (int g = 0; g < XkbKeyNumGroups(xkb.get(), keycode); ++g)
+            row.groups.emplace_back(syms + g * width, syms + (g + 1) * width);
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 std::pair<int, int> WriteSpareKeys(Display* display, const std::vector<SpareKeyRow>& rows,

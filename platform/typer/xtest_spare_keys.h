@@ -24,12 +24,12 @@ struct SpareKeyRow {
     std::vector<std::vector<unsigned long>> groups;
 };
 
-// The real modifier that the key `keycode` sets (0 for none or keycode 0).
-unsigned ModifiersOfKey(Display* display, int keycode);
-
 // 4 when the server's keymap has a four-level type chosen by Shift and
 // `levelThreeModifier`, else 2.
 int SpareKeyLevels(Display* display, unsigned levelThreeModifier);
+
+// What the keycodes carry now, group by group.
+std::vector<SpareKeyRow> ReadSpareKeys(Display* display, const std::vector<int>& keycodes);
 
 // Writes every row in one request over the keycodes from the first row's
 // to the last one's. The caller holds a ServerGrab (xtest_lent_record.h),

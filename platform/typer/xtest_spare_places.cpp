@@ -155,6 +155,21 @@ std::vector<int> SparePlacePool::BoundKeycodes() const {
     return keycodes;
 }
 
+void SparePlacePool::Adopt(int keycode, const std::vector<Bound>& bindings, Clock::time_point now) {
+    if (!Contains(keycode)) keys_.push_back({keycode});
+    Key& key = *KeyOf(keycode);
+    key.withdrawn = false;
+    key.cells = {};
+    for (const Bound& bound : bindings) {
+        const SparePlace& place = bound.place;
+        const int width = bound.binding.Paired() ? 2 : 1;
+        if (place.keycode != keycode || place.group < 0 || place.group >= kGroups || place.level < 0 ||
+            place.level + width > levels_)
+            continue;
+        for (int i = 0; i < width; ++i) key.cells[place.group][place.level + i] = {bound.binding, now};
+    }
+}
+
 std::vector<int> SparePlacePool::TakeBackAll() {
     std::vector<int> keycodes = BoundKeycodes();
     for (Key& key : keys_)

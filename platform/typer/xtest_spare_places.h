@@ -79,6 +79,11 @@ public:
     std::vector<std::vector<unsigned long>> GroupsOf(int keycode) const;
     std::vector<int> BoundKeycodes() const;
 
+    // A keycode taken over from another typer with the bindings it
+    // carries, last used `now`. Bindings beyond this pool's levels are
+    // left out.
+    void Adopt(int keycode, const std::vector<Bound>& bindings, Clock::time_point now = Clock::now());
+
     // Ends every binding; returns the keycodes that carried one.
     std::vector<int> TakeBackAll();
 

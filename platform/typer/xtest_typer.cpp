@@ -146,6 +146,7 @@ bool XTestTyper::Init(std::string& error) {
     ReadLocks();
     const int levels = layout_->levelThreeKey() != 0 ? SpareKeyLevels(display_, levelThreeModifier_) : 2;
     pool_ = SparePlacePool(spare, levels, locks_.group, options_.bindingHold);
+    AdoptRestorersKeycodes();
     for (const int keycode : othersKeycodes_) pool_.Withdraw(keycode);
     return true;
 }
@@ -157,7 +158,7 @@ bool XTestTyper::LoadKeymap() {
     layout_ = std::move(layout);
     othersKeycodes_ = record_->KeycodesOfOthers();
     FindModifierKeys();
-    levelThreeModifier_ = ModifiersOfKey(display_, layout_->levelThreeKey() ? X11Keycode(layout_->levelThreeKey()) : 0);
+    levelThreeModifier_ = layout_->levelThreeKey() ? keymap_.ModifiersOf(X11Keycode(layout_->levelThreeKey())) : 0;
     return true;
 }
 
@@ -167,7 +168,8 @@ XTestTyper::~XTestTyper() {
     if (record_) {
         DeferTermination finishFirst;
         ReleaseKeys();
-        if (pool_.AnyBound() && !HandOverBindings()) {
+        if (pool_.AnyBound() && HandOverBindings()) return;
+        if (pool_.AnyBound()) {
             XSync(display_, False);
             if (options_.waitForClients) std::this_thread::sleep_until(lastBindingUse_ + options_.bindingHold);
             RestoreBindings();
@@ -179,22 +181,58 @@ XTestTyper::~XTestTyper() {
     XCloseDisplay(display_);
 }
 
-// The restorer keeps the bindings that clients may still read; this
-// process can end at once.
+// A typer that ended just before has left its last bindings to its
+// restorer: its keycodes become ours with what they carry, so that the
+// same characters need no keymap write and no wait.
+void XTestTyper::AdoptRestorersKeycodes() {
+    const std::vector<int> taken = record_->TakeOverFromRestorers();
+    if (taken.empty()) return;
+    for (const SpareKeyRow& row : ReadSpareKeys(display_, taken)) {
+        std::vector<SparePlacePool::Bound> bindings;
+        for (int group = 0; group < static_cast<int>(row.groups.size()); ++group) {
+            const std::vector<unsigned long>& levels = row.groups[group];
+            for (int level = 0; level < static_cast<int>(levels.size()); ++level) {
+                if (levels[level] == NoSymbol) continue;
+                const KeySym next = level % 2 == 0 && level + 1 < static_cast<int>(levels.size()) ? levels[level + 1] : NoSymbol;
+                const CaseOf pair(levels[level]);
+                if (next != NoSymbol && (next == levels[level] || (pair.lower == levels[level] && pair.upper == next))) {
+                    bindings.push_back({{row.keycode, group, level}, {levels[level], next}});
+                    ++level;
+                } else {
+                    bindings.push_back({{row.keycode, group, level}, {levels[level], 0}});
+                }
+            }
+        }
+        pool_.Adopt(row.keycode, bindings);
+        std::erase(othersKeycodes_, row.keycode);
+    }
+    // As if typed just now: a client may still read the last keys typed on
+    // them.
+    lastBindingUse_ = lastTyping_ = Clock::now();
+}
+
+// The restorer keeps the bindings that clients may still read, on this
+// typer's own connection; this process can end at once, and must not
+// touch the connection again.
 bool XTestTyper::HandOverBindings() {
     const Clock::time_point restoreAt = lastBindingUse_ + options_.bindingHold;
     if (!options_.handOverAtExit || restoreAt <= Clock::now()) return false;
+    record_->MarkAsRestorer();
     XSync(display_, False);
-    std::vector<LentBinding> bindings;
-    for (const SparePlacePool::Bound& bound : pool_.Bindings())
-        bindings.push_back({bound.place.keycode, bound.binding.lower, bound.binding.upper});
-    if (!drev::HandOverBindings(DisplayString(display_), bindings, restoreAt)) return false;
-    pool_.TakeBackAll();
+    const bool forked = ContinueInRestorer(ConnectionNumber(display_), [this, restoreAt] {
+        std::this_thread::sleep_until(restoreAt);
+        RestoreBindings();
+        record_->End();
+        record_.reset();
+        XCloseDisplay(display_);
+    });
+    if (!forked) return false;
+    (void)record_.release();  // its window is the restorer's now
+    display_ = nullptr;
     return true;
 }
 
 void XTestTyper::FindModifierKeys() {
-    XModifierKeymap* modmap = XGetModifierMapping(display_);
     for (int m = 0; m < 3; ++m) {
         modifierKeys_[m] = 0;
         for (KeySym sym : kModifierKeys[m].preferred) {
@@ -204,12 +242,9 @@ void XTestTyper::FindModifierKeys() {
                 break;
             }
         }
-        if (modifierKeys_[m] == 0 && modmap) {
-            for (int i = 0; i < modmap->max_keypermod && !modifierKeys_[m]; ++i)
-                modifierKeys_[m] = modmap->modifiermap[kModifierKeys[m].mapIndex * modmap->max_keypermod + i];
-        }
+        const std::vector<KeyCode> keys = keymap_.KeysOfModifier(kModifierKeys[m].mapIndex);
+        if (modifierKeys_[m] == 0 && !keys.empty()) modifierKeys_[m] = keys.front();
     }
-    if (modmap) XFreeModifiermap(modmap);
     // The lookup tries Shift with its own Shift key; press that one.
     if (layout_->shiftKey() != 0) modifierKeys_[0] = X11Keycode(layout_->shiftKey());
 }
@@ -579,9 +614,14 @@ void XTestTyper::RestoreBindings() {
     ServerGrab grab(display_);
     CoreKeymap now;
     const bool loaded = now.Load(display_);
+    // A keycode the next typer has taken over from us (as our restorer) is
+    // its own now.
+    const std::vector<int> claimed = record_->ClaimedKeycodes();
     std::vector<SpareKeyRow> empty;
     for (const int keycode : pool_.BoundKeycodes())
-        if (loaded && now.CarriesOnly(keycode, KeysymsOf(pool_.BindingsOn(keycode)))) empty.push_back({keycode, {}});
+        if (loaded && std::find(claimed.begin(), claimed.end(), keycode) != claimed.end() &&
+            now.CarriesOnly(keycode, KeysymsOf(pool_.BindingsOn(keycode))))
+            empty.push_back({keycode, {}});
     pool_.TakeBackAll();
     const std::pair<int, int> range = WriteSpareKeys(display_, empty, levelThreeModifier_);
     if (range.second != 0) {

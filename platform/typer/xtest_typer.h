@@ -142,6 +142,7 @@ private:
     std::optional<SparePlacePool::Lease> LendPlace(const SpareBinding& binding, bool onlyUsableNow);
     void ReadmitFreedKeycodes();
     bool HandOverBindings();
+    void AdoptRestorersKeycodes();
 
     Display* display_;
     Options options_;

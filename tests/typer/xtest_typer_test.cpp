@@ -742,6 +742,38 @@ TEST_F(XTestTyperTest, DrevTypeKilledWithSigkillIsCleanedUpAfterByTheNextDrevTyp
 }
 #endif
 
+// drev-type ends at once and leaves its last bindings to its restorer.
+// A typer starting within the hold time takes the restorer's keycodes
+// over: the same characters arrive with no keymap write, and the keymap
+// is given back once the last of them has been held long enough.
+TEST_F(XTestTyperTest, ATyperTakesOverTheKeycodesOfTheRestorerBeforeIt) {
+    const std::string lacking = "\u00BD\u00A5\u00E5\u00C5\u20AC\u4E2D";
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", lacking}, {"DISPLAY=" + server_->DisplayName()}),
+              0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms) << "drev-type waited for its bindings";
+    EXPECT_NE(KeyboardMapping(control_), mappingBefore_) << "the restorer gave the keymap back before its time";
+    {
+        std::string error;
+        auto typer = XTestTyper::Open(server_->DisplayName().c_str(), error, {1s});
+        ASSERT_NE(typer, nullptr) << error;
+        const ReadResult read = ReadUnicodeKeyString(lacking);
+        ASSERT_TRUE(read.ok());
+        recorder_->Clear();
+        typer->Perform(read.actions);
+        auto events = recorder_->WaitUntil([&](const KeyRecorder::Events& e) {
+            return KeyRecorder::AllReleased(e) &&
+                   std::count_if(e.begin(), e.end(), [](auto& k) { return k.press && !k.text.empty(); }) >= 6;
+        });
+        EXPECT_EQ(InsertedText(events), lacking);
+        EXPECT_EQ(typer->KeymapWrites(), 0u) << "the characters were bound again";
+        std::this_thread::sleep_for(1200ms);  // the restorer's time is over; the keycodes are the typer's now
+        EXPECT_NE(KeyboardMapping(control_), mappingBefore_) << "the restorer emptied keycodes it had handed on";
+    }
+    ExpectKeyboardAsBefore();
+    EXPECT_EQ(LentRecord(control_), "");
+}
+
 // A real application reads what is typed: xterm, in UTF-8, runs a shell
 // line that copies its raw input to a file.
 TEST_F(XTestTyperTest, XtermReceivesTheTextByteForByte) {
