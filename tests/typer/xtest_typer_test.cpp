@@ -742,6 +742,30 @@ TEST_F(XTestTyperTest, DrevTypeKilledWithSigkillIsCleanedUpAfterByTheNextDrevTyp
 }
 #endif
 
+// A typer that may type while a keyboard grab is held (drev-keyboard's)
+// never waits: with more characters the keymap lacks in one key-string
+// than it has places, it binds the oldest place again at once, and it
+// ends without waiting out its last bindings. Waiting would take the hold
+// time, 30 s, at least once.
+TEST_F(XTestTyperTest, ATyperToldNeverToWaitNeverWaits) {
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 400; ++c) AppendUtf8(text, c);
+    const ReadResult read = ReadUnicodeKeyString(text);
+    ASSERT_TRUE(read.ok());
+    const auto start = std::chrono::steady_clock::now();
+    {
+        std::string error;
+        auto typer = XTestTyper::Open(server_->DisplayName().c_str(), error, {.bindingHold = 30s, .waitForClients = false});
+        ASSERT_NE(typer, nullptr) << error;
+        recorder_->Clear();
+        typer->Perform(read.actions);
+        EXPECT_GT(typer->KeymapWrites(), 1u) << "400 characters fit in one write";
+        recorder_->WaitForReleases(400);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << "the typer waited";
+    ExpectKeyboardAsBefore();
+}
+
 // drev-type ends at once and leaves its last bindings to its restorer.
 // A typer starting within the hold time takes the restorer's keycodes
 // over: the same characters arrive with no keymap write, and the keymap
