@@ -144,8 +144,7 @@ bool XTestTyper::Init(std::string& error) {
     std::vector<int> spare = keymap_.EmptyKeycodes();
     spare.insert(spare.end(), othersKeycodes_.begin(), othersKeycodes_.end());
     ReadLocks();
-    const int levels = layout_->levelThreeKey() != 0 ? SpareKeyLevels(display_, levelThreeModifier_) : 2;
-    pool_ = SparePlacePool(spare, levels, locks_.group, options_.bindingHold);
+    pool_ = SparePlacePool(spare, SpareLevels(), locks_.group, options_.bindingHold);
     AdoptRestorersKeycodes();
     for (const int keycode : othersKeycodes_) pool_.Withdraw(keycode);
     return true;
@@ -396,7 +395,20 @@ void XTestTyper::ReloadIfChanged() {
     std::vector<int> spare = now.EmptyKeycodes();
     spare.insert(spare.end(), stillBound.begin(), stillBound.end());
     pool_.Update(spare, stillBound);
-    if (!LoadKeymap()) keymap_ = now;
+    if (!LoadKeymap()) {
+        keymap_ = now;
+        return;
+    }
+    // A new layout may lack the level-three key, or the keymap the type
+    // for four levels: the places follow once none of ours is left.
+    const int levels = SpareLevels();
+    if (levels != pool_.Levels() && !pool_.AnyBound())
+        pool_ = SparePlacePool(spare, levels, locks_.group, options_.bindingHold);
+}
+
+int XTestTyper::SpareLevels() const {
+    return layout_->levelThreeKey() != 0 && levelThreeModifier_ != 0 ? SpareKeyLevels(display_, levelThreeModifier_)
+                                                                      : 2;
 }
 
 void XTestTyper::ReadLocks() {

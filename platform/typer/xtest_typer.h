@@ -143,6 +143,7 @@ private:
     void ReadmitFreedKeycodes();
     bool HandOverBindings();
     void AdoptRestorersKeycodes();
+    int SpareLevels() const;
 
     Display* display_;
     Options options_;
