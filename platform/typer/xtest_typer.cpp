@@ -183,9 +183,9 @@ XTestTyper::~XTestTyper() {
 // A typer that ended just before has left its last bindings to its
 // restorer: its keycodes become ours with what they carry, so that the
 // same characters need no keymap write and no wait.
-void XTestTyper::AdoptRestorersKeycodes() {
+bool XTestTyper::AdoptRestorersKeycodes() {
     const std::vector<int> taken = record_->TakeOverFromRestorers();
-    if (taken.empty()) return;
+    if (taken.empty()) return false;
     for (const SpareKeyRow& row : ReadSpareKeys(display_, taken)) {
         std::vector<SparePlacePool::Bound> bindings;
         for (int group = 0; group < static_cast<int>(row.groups.size()); ++group) {
@@ -208,6 +208,7 @@ void XTestTyper::AdoptRestorersKeycodes() {
     // As if typed just now: a client may still read the last keys typed on
     // them.
     lastBindingUse_ = lastTyping_ = Clock::now();
+    return true;
 }
 
 // The restorer keeps the bindings that clients may still read, on this
@@ -583,9 +584,9 @@ void XTestTyper::WriteRows(const std::vector<SpareKeyRow>& rows) {
 }
 
 // A keycode that another typer running now has claimed is its own. While
-// other typers, or the restorer of one that has ended, hold every spare
-// keycode, waits for one of them to give one back (unless told never to
-// wait, or `onlyUsableNow`).
+// other typers hold every spare keycode, the keycodes of restorers (typers
+// that have ended) are taken over; else waits for a typer to give one
+// back (unless told never to wait, or `onlyUsableNow`).
 std::optional<SparePlacePool::Lease> XTestTyper::LendPlace(const SpareBinding& binding, bool onlyUsableNow) {
     const Clock::time_point giveUp = Clock::now() + options_.bindingHold + std::chrono::seconds(2);
     // Rather than take back a place of ours, take what another typer (the
@@ -597,6 +598,7 @@ std::optional<SparePlacePool::Lease> XTestTyper::LendPlace(const SpareBinding& b
             pool_.Withdraw(lease->place.keycode);
             lease = pool_.Lend(binding, Clock::now(), onlyUsableNow);
         }
+        if (!lease && !onlyUsableNow && pool_.AnyWithdrawn() && AdoptRestorersKeycodes()) continue;
         if (lease || onlyUsableNow || !options_.waitForClients || !pool_.AnyWithdrawn() || Clock::now() >= giveUp)
             return lease;
         XFlush(display_);

@@ -142,7 +142,7 @@ private:
     std::optional<SparePlacePool::Lease> LendPlace(const SpareBinding& binding, bool onlyUsableNow);
     void ReadmitFreedKeycodes();
     bool HandOverBindings();
-    void AdoptRestorersKeycodes();
+    bool AdoptRestorersKeycodes();
     int SpareLevels() const;
 
     Display* display_;
