@@ -78,6 +78,27 @@ struct CaseOf : Case {
 
 int IndexOf(Modifier m) { return static_cast<int>(m); }
 
+// The bindings a spare keycode carries, as the places a typer made them:
+// two neighbouring levels that are a letter's small and capital form (or
+// the same keysym twice) are one binding, any other keysym one of its own.
+std::vector<SparePlacePool::Bound> BindingsCarried(const SpareKeyRow& row) {
+    std::vector<SparePlacePool::Bound> bindings;
+    for (int group = 0; group < static_cast<int>(row.groups.size()); ++group) {
+        const std::vector<unsigned long>& levels = row.groups[group];
+        const int count = static_cast<int>(levels.size());
+        for (int level = 0; level < count; ++level) {
+            const KeySym keysym = levels[level];
+            if (keysym == NoSymbol) continue;
+            const KeySym next = level % 2 == 0 && level + 1 < count ? levels[level + 1] : NoSymbol;
+            const CaseOf pair(keysym);
+            const bool paired = next != NoSymbol && (next == keysym || (pair.lower == keysym && pair.upper == next));
+            bindings.push_back({{row.keycode, group, level}, {keysym, paired ? next : 0}});
+            if (paired) ++level;
+        }
+    }
+    return bindings;
+}
+
 // The keysyms our places on a keycode carry.
 std::vector<KeySym> KeysymsOf(const std::vector<SparePlacePool::Bound>& bindings) {
     std::vector<KeySym> keysyms;
@@ -187,22 +208,7 @@ bool XTestTyper::AdoptRestorersKeycodes() {
     const std::vector<int> taken = record_->TakeOverFromRestorers();
     if (taken.empty()) return false;
     for (const SpareKeyRow& row : ReadSpareKeys(display_, taken)) {
-        std::vector<SparePlacePool::Bound> bindings;
-        for (int group = 0; group < static_cast<int>(row.groups.size()); ++group) {
-            const std::vector<unsigned long>& levels = row.groups[group];
-            for (int level = 0; level < static_cast<int>(levels.size()); ++level) {
-                if (levels[level] == NoSymbol) continue;
-                const KeySym next = level % 2 == 0 && level + 1 < static_cast<int>(levels.size()) ? levels[level + 1] : NoSymbol;
-                const CaseOf pair(levels[level]);
-                if (next != NoSymbol && (next == levels[level] || (pair.lower == levels[level] && pair.upper == next))) {
-                    bindings.push_back({{row.keycode, group, level}, {levels[level], next}});
-                    ++level;
-                } else {
-                    bindings.push_back({{row.keycode, group, level}, {levels[level], 0}});
-                }
-            }
-        }
-        pool_.Adopt(row.keycode, bindings);
+        pool_.Adopt(row.keycode, BindingsCarried(row));
         std::erase(othersKeycodes_, row.keycode);
     }
     // As if typed just now: a client may still read the last keys typed on
