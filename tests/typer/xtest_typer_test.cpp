@@ -241,7 +241,7 @@ protected:
     // restorer, which gives them back once they have been in place for the
     // hold time.
     void ExpectKeyboardAsBefore() {
-        WaitFor([&] { return KeyboardMapping(control_) == mappingBefore_ && LentRecord(control_).empty(); });
+        WaitFor([&] { return KeyboardMapping(control_) == mappingBefore_; });
         EXPECT_EQ(KeyboardMapping(control_), mappingBefore_) << "the keymap was not given back";
         EXPECT_FALSE(AnyKeyDown(control_)) << "a key was left down";
     }
@@ -721,7 +721,7 @@ TEST_F(XTestTyperTest, TwoDrevTypesAtOnceKeepOffEachOthersKeycodes) {
     EXPECT_EQ(fromSecond, secondText);
     EXPECT_EQ(other, "");
     ExpectKeyboardAsBefore();
-    EXPECT_EQ(LentRecord(control_), "");
+    EXPECT_TRUE(WaitFor([&] { return LentRecord(control_).empty(); })) << "left in the record: " << LentRecord(control_);
 }
 
 // The program itself killed with SIGKILL in the middle of its work; the
@@ -738,7 +738,7 @@ TEST_F(XTestTyperTest, DrevTypeKilledWithSigkillIsCleanedUpAfterByTheNextDrevTyp
     ASSERT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", "x"}, {"DISPLAY=" + server_->DisplayName()}),
               0);
     ExpectKeyboardAsBefore();
-    EXPECT_EQ(LentRecord(control_), "");
+    EXPECT_TRUE(WaitFor([&] { return LentRecord(control_).empty(); })) << "left in the record: " << LentRecord(control_);
 }
 #endif
 
@@ -795,7 +795,7 @@ TEST_F(XTestTyperTest, ATyperTakesOverTheKeycodesOfTheRestorerBeforeIt) {
         EXPECT_NE(KeyboardMapping(control_), mappingBefore_) << "the restorer emptied keycodes it had handed on";
     }
     ExpectKeyboardAsBefore();
-    EXPECT_EQ(LentRecord(control_), "");
+    EXPECT_TRUE(WaitFor([&] { return LentRecord(control_).empty(); })) << "left in the record: " << LentRecord(control_);
 }
 
 // A real application reads what is typed: xterm, in UTF-8, runs a shell
