@@ -110,8 +110,26 @@ bool LineReceiver::Focus(Display* control) {
     XGetInputFocus(control, &focused, &revert);
     const std::size_t before = FocusCount();
     if (focused == window_ && (kind_ == Kind::Xterm || before > 0)) return true;
-    XSetInputFocus(control, window_, RevertToParent, CurrentTime);
-    XSync(control, False);
+    // The window is found by its title, which it may have before it is
+    // mapped, and xterm maps its window again as it starts: the focus
+    // given to a window not viewable is refused or falls back to the root,
+    // and every key typed then goes elsewhere. So the focus is given until
+    // it has stayed on the window from one look to the next.
+    int stayed = 0;
+    const bool taken = WaitFor([&] {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(control, window_, &attributes) || attributes.map_state != IsViewable) {
+            stayed = 0;
+            return false;
+        }
+        XGetInputFocus(control, &focused, &revert);
+        if (focused == window_) return ++stayed >= 2;
+        stayed = 0;
+        XSetInputFocus(control, window_, RevertToParent, CurrentTime);
+        XSync(control, False);
+        return false;
+    }, std::chrono::seconds(10));
+    if (!taken) return false;
     if (kind_ == Kind::Xterm) return true;  // xterm takes keys whether it has read the focus change or not
     return WaitFor([&] { return FocusCount() > before; }, std::chrono::seconds(10));
 }
