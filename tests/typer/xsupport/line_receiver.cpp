@@ -111,10 +111,10 @@ bool LineReceiver::Focus(Display* control) {
     const std::size_t before = FocusCount();
     if (focused == window_ && (kind_ == Kind::Xterm || before > 0)) return true;
     // The window is found by its title, which it may have before it is
-    // mapped, and xterm maps its window again as it starts: the focus
-    // given to a window not viewable is refused or falls back to the root,
-    // and every key typed then goes elsewhere. So the focus is given until
-    // it has stayed on the window from one look to the next.
+    // mapped, and right after xterm has started the focus given to it does
+    // not always stay there: every key typed then goes elsewhere. So the
+    // focus is given until it has stayed on the viewable window from one
+    // look to the next.
     int stayed = 0;
     const bool taken = WaitFor([&] {
         XWindowAttributes attributes;
