@@ -259,9 +259,9 @@ void XTestTyper::Perform(const KeyActions& actions) {
     RestoreIdleBindings();
     ReadLocks();
     record_->Enter();
-    PlanSpareBindings(actions);
+    PlanSteps(actions);
     PerformGuarded(*this, actions, [this](const KeyAction& action) { PerformOne(action); });
-    planned_.clear();
+    steps_.clear();
     ReleaseKeys();  // leaves nothing down whatever the actions held
     // Done at the server before anything that another client sends next
     // (the keyboard source's keys held back for this chord).
@@ -269,18 +269,16 @@ void XTestTyper::Perform(const KeyActions& actions) {
     lastTyping_ = Clock::now();
 }
 
+// The actions come in the order they were planned in, one step each.
 void XTestTyper::PerformOne(const KeyAction& action) {
-    switch (action.kind) {
-        case KeyAction::Kind::ModifierDown: PressModifier(action.modifier); break;
-        case KeyAction::Kind::ModifierUp: ReleaseModifier(action.modifier); break;
-        case KeyAction::Kind::PressKey:
-        case KeyAction::Kind::TypeChar: {
-            std::vector<std::uint32_t> keysyms;
-            KeySym bindAs = NoSymbol;
-            if (Keysyms(action, keysyms, bindAs)) TypeKeysym(keysyms, bindAs, NeedsPlainKey(action));
-            break;
-        }
-    }
+    if (nextStep_ >= steps_.size()) return;
+    const Step& step = steps_[nextStep_++];
+    if (action.kind == KeyAction::Kind::ModifierDown) PressModifier(action.modifier);
+    if (action.kind == KeyAction::Kind::ModifierUp) ReleaseModifier(action.modifier);
+    if (const std::optional<LayoutTap>& tap = step.onLayout)
+        Tap(tap->keycode, tap->shift, tap->levelThree, tap->group, tap->capsOff);
+    else if (step.spare)
+        TypeOnSpare(*step.spare, step.keysym);
 }
 
 bool XTestTyper::Keysyms(const KeyAction& action, std::vector<std::uint32_t>& keysyms, KeySym& bindAs) const {
@@ -314,19 +312,22 @@ SpareBinding XTestTyper::BindingFor(KeySym keysym, bool plain, bool modifierHeld
     return {binding.lower, modifierHeld ? binding.lower : 0, keepPlain};
 }
 
-// Which spare bindings the actions will need, in order, so that a miss
-// can bind all that follow in the same keymap write.
-void XTestTyper::PlanSpareBindings(const KeyActions& actions) {
-    planned_.clear();
-    nextPlanned_ = 0;
+// Where each action's key is, looked up once before typing: a miss on a
+// spare place can then bind every later one in the same keymap write.
+void XTestTyper::PlanSteps(const KeyActions& actions) {
+    steps_.clear();
+    nextStep_ = 0;
     int depth = 0;  // modifiers of the key-string held
     for (const KeyAction& action : actions) {
         if (action.kind == KeyAction::Kind::ModifierDown) ++depth;
         if (action.kind == KeyAction::Kind::ModifierUp && depth > 0) --depth;
+        Step step;
         std::vector<std::uint32_t> keysyms;
-        KeySym bindAs = NoSymbol;
-        if (Keysyms(action, keysyms, bindAs) && !FindOnLayout(keysyms))
-            planned_.push_back(BindingFor(bindAs, NeedsPlainKey(action), depth > 0));
+        if (Keysyms(action, keysyms, step.keysym)) {
+            step.onLayout = FindOnLayout(keysyms);
+            if (!step.onLayout) step.spare = BindingFor(step.keysym, NeedsPlainKey(action), depth > 0);
+        }
+        steps_.push_back(step);
     }
 }
 
@@ -472,15 +473,6 @@ std::optional<XTestTyper::LayoutTap> XTestTyper::FindOnLayout(const std::vector<
     return std::nullopt;
 }
 
-// On the layout's own key, else `bindAs` on a spare place.
-void XTestTyper::TypeKeysym(const std::vector<std::uint32_t>& keysyms, KeySym bindAs, bool plain) {
-    if (const std::optional<LayoutTap> tap = FindOnLayout(keysyms)) {
-        Tap(tap->keycode, tap->shift, tap->levelThree, tap->group, tap->capsOff);
-        return;
-    }
-    TypeOnSpare(bindAs, plain);
-}
-
 // Shift held by the key-string ("+a") is the key-string's business. The
 // group and Caps Lock are switched for the key and back: the key events
 // carry them, so a client reads each key as it was typed, however late.
@@ -514,17 +506,11 @@ int XTestTyper::ServerGroups() const {
 
 bool XTestTyper::CapsLock() const { return (locks_.lockedModifiers & LockMask) != 0; }
 
-bool XTestTyper::AnyModifierHeld() const {
-    return std::any_of(std::begin(modifierDepth_), std::end(modifierDepth_), [](int depth) { return depth > 0; });
-}
-
 // The key is tapped on its place's group and level, with Caps Lock off:
 // clients turn the case of a key round under Caps Lock where its type
 // leaves Lock to them, and µ or ß would come as a capital that the
 // client's character set may lack.
-void XTestTyper::TypeOnSpare(KeySym keysym, bool plain) {
-    const SpareBinding binding = BindingFor(keysym, plain, AnyModifierHeld());
-    if (nextPlanned_ < planned_.size() && planned_[nextPlanned_] == binding) ++nextPlanned_;
+void XTestTyper::TypeOnSpare(const SpareBinding& binding, KeySym keysym) {
     std::optional<SparePlace> place = pool_.Find(binding);
     if (!place) {
         if (!BindAhead(binding)) return;  // no spare keycode on this server: the key is lost
@@ -547,8 +533,9 @@ bool XTestTyper::BindAhead(const SpareBinding& needed) {
     if (!lease) return false;
     std::vector<SpareBinding> bound = {needed};
     std::vector<int> keycodes = {lease->place.keycode};
-    for (std::size_t i = nextPlanned_; i < planned_.size(); ++i) {
-        const SpareBinding& next = planned_[i];
+    for (std::size_t i = nextStep_; i < steps_.size(); ++i) {
+        if (!steps_[i].spare) continue;
+        const SpareBinding& next = *steps_[i].spare;
         if (std::find(bound.begin(), bound.end(), next) != bound.end() || pool_.Find(next)) continue;
         const std::optional<SparePlacePool::Lease> ahead = LendPlace(next, true);
         if (!ahead) break;

@@ -128,16 +128,21 @@ private:
     bool Keysyms(const KeyAction& action, std::vector<std::uint32_t>& keysyms, KeySym& bindAs) const;
     static bool NeedsPlainKey(const KeyAction& action);
     SpareBinding BindingFor(KeySym keysym, bool plain, bool modifierHeld) const;
-    void PlanSpareBindings(const KeyActions& actions);
-    void TypeKeysym(const std::vector<std::uint32_t>& keysyms, KeySym bindAs, bool plain);
+    // What one action types: a key of the layout, or a character on a
+    // spare place; neither for a modifier or a control character not typed.
+    struct Step {
+        std::optional<LayoutTap> onLayout;
+        std::optional<SpareBinding> spare;
+        KeySym keysym = NoSymbol;  // the keysym the spare place is to give
+    };
+    void PlanSteps(const KeyActions& actions);
     void Tap(KeyCode keycode, bool shift, KeyCode levelThree, int group, bool capsOff);
-    void TypeOnSpare(KeySym keysym, bool plain);
+    void TypeOnSpare(const SpareBinding& binding, KeySym keysym);
     bool BindAhead(const SpareBinding& needed);
     void WriteRows(const std::vector<SpareKeyRow>& rows);
     void LockGroup(int group);
     int ServerGroups() const;
     bool CapsLock() const;
-    bool AnyModifierHeld() const;
     void RestoreBindings();
     std::optional<SparePlacePool::Lease> LendPlace(const SpareBinding& binding, bool onlyUsableNow);
     void ReadmitFreedKeycodes();
@@ -152,8 +157,8 @@ private:
     CoreKeymap keymap_;                         // with our bindings
     SparePlacePool pool_;
     unsigned levelThreeModifier_ = 0;
-    std::vector<SpareBinding> planned_;  // the spare bindings of the actions being typed, in order
-    std::size_t nextPlanned_ = 0;
+    std::vector<Step> steps_;  // one per action of the key-string being typed
+    std::size_t nextStep_ = 0;
     std::deque<std::pair<int, int>> ownWrites_;  // keycode ranges whose notices are still to come
     std::unique_ptr<LentKeycodeRecord> record_;
     std::vector<int> othersKeycodes_;  // claimed by other typers running: not the layout's
