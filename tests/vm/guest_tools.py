@@ -5,14 +5,33 @@ import shlex
 import time
 
 
+# Where programs that a user other than root runs are copied: the build
+# tree may sit under a folder only its owner can enter (a 0700 home).
+USER_PROGRAMS = "/run/drev-programs"
+
+
 class Tools:
     def __init__(self, guest, build_dir):
         self.guest = guest
         self.build = build_dir
-        self.input_tool = os.path.join(build_dir, "tests", "vm", "drev-vm-input")
+        self.input_tool = self.tool("tests", "vm", "drev-vm-input")
         self.program = os.path.join(build_dir, "app", "drev-keyboard")
         self._runs = 0
         self._started = []  # process ids to end after each scenario
+        self._copied = set()
+
+    def tool(self, *parts):
+        """A program of the build tree as a shell word (the path may hold blanks)."""
+        return shlex.quote(os.path.join(self.build, *parts))
+
+    def for_any_user(self, path):
+        """A copy of the build tree's program at `path` that every user of
+        the guest may run; returns the copy's path."""
+        copy = f"{USER_PROGRAMS}/{os.path.basename(path)}"
+        if copy not in self._copied:
+            self.guest.ok(f"mkdir -p -m 755 {USER_PROGRAMS} && install -m 755 {shlex.quote(path)} {copy}")
+            self._copied.add(copy)
+        return copy
 
     # --- the program under test ----------------------------------------------
 
@@ -22,8 +41,9 @@ class Tools:
         self._runs += 1
         run = Run(self.guest, f"/run/drev-{self._runs}")
         runtime = f"/run/xdg-{user or 'root'}"
+        program = self.for_any_user(self.program) if user else self.program
         command = f"DREV_REPORT_TICKS=1 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR={runtime} " + "".join(
-            f"{name}={shlex.quote(value)} " for name, value in (env or {}).items()) + shlex.join([self.program, *arguments])
+            f"{name}={shlex.quote(value)} " for name, value in (env or {}).items()) + shlex.join([program, *arguments])
         if user:
             command = f"setpriv --reuid={user} --regid=nogroup --clear-groups env {command}"
         self.guest.ok(f"mkdir -p -m 700 {runtime}; chown {user or 'root'} {runtime}")

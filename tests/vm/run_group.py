@@ -22,7 +22,7 @@ SKIP = 77
 
 def main():
     group, only = sys.argv[2], sys.argv[3:]
-    build_dir = os.path.abspath(sys.argv[1])  # the guest's commands run from /
+    build_dir = os.path.realpath(sys.argv[1])  # the guest's commands run from /
     scenarios = importlib.import_module("scenarios." + group)
     try:
         vm.check_host()
@@ -32,7 +32,7 @@ def main():
     chosen = [(name, run) for name, run in scenarios.SCENARIOS if not only or name in only]
     started = time.monotonic()
     failed = []
-    with vm.Guest(**getattr(scenarios, "GUEST", {})) as guest:
+    with vm.Guest(shares=[build_dir], **getattr(scenarios, "GUEST", {})) as guest:
         print(f"booted Debian's kernel {guest.ok('uname -r').strip()} in {time.monotonic() - started:.1f} s")
         guest.modprobe(*scenarios.MODULES)
         tools = Tools(guest, build_dir)

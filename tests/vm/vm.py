@@ -2,7 +2,9 @@
 
 The host's root is the guest's, read-only over 9p under a tmpfs overlay, so
 the guest runs the build tree's programs against the kernel's real input,
-uinput and parallel-port drivers. The host drives it: shell commands through
+uinput and parallel-port drivers. The guest has tmpfs of its own on /tmp and
+/run, so the source tree and the build tree are shared on their own, each at
+its host path (read-only), wherever they are. The host drives it: shell commands through
 the guest agent (guest/agent.py), keys through QMP `input-send-event` (each
 down and up its own event, at the times the caller chooses), keyboards
 plugged and unplugged with `device_add` / `device_del`.
@@ -18,7 +20,8 @@ import subprocess
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+HERE = os.path.dirname(os.path.realpath(__file__))
+SOURCE_TREE = os.path.dirname(os.path.dirname(HERE))
 
 # Loaded by the initramfs, in this order (each after those it needs).
 BOOT_MODULES = ["virtio_ring", "virtio", "virtio_pci_modern_dev", "virtio_pci_legacy_dev", "virtio_pci",
@@ -49,7 +52,19 @@ def kernel_paths():
     return cache, kernels[0], modules[0]
 
 
-def make_initramfs(directory, modules_dir):
+def share_list(folders):
+    """The folders to share, real paths, parents before what they hold and
+    without a folder that a shared one holds already."""
+    shared = []
+    for folder in sorted({os.path.realpath(f) for f in folders}):
+        if "\n" in folder:
+            raise ValueError(f"cannot share a folder whose name has a line break: {folder!r}")
+        if not any(folder == s or folder.startswith(s.rstrip("/") + "/") for s in shared):
+            shared.append(folder)
+    return shared
+
+
+def make_initramfs(directory, modules_dir, shares):
     root = os.path.join(directory, "initramfs")
     os.makedirs(os.path.join(root, "bin"))
     os.makedirs(os.path.join(root, "modules"))
@@ -67,6 +82,9 @@ def make_initramfs(directory, modules_dir):
         f.write("\n".join(BOOT_MODULES) + "\n")
     with open(os.path.join(root, "agent.path"), "w") as f:
         f.write(os.path.join(HERE, "guest", "agent.py"))
+    # One line a share: its mount tag, a blank, its path (blanks and all).
+    with open(os.path.join(root, "shares"), "w") as f:
+        f.writelines(f"share{i} {path}\n" for i, path in enumerate(shares))
     image = os.path.join(directory, "initramfs.cpio")
     with open(image, "wb") as out:
         files = subprocess.run(["find", "."], cwd=root, check=True, capture_output=True).stdout
@@ -91,8 +109,11 @@ class Guest:
     # guest's PS/2 keyboard ("AT Translated Set 2 keyboard").
     SCREENS = {"usb": "screen-usb", "usb2": "screen-usb2", "virtio": "screen-virtio"}
 
-    def __init__(self, boot_timeout=180, virtio_keyboard=False):
+    def __init__(self, boot_timeout=180, virtio_keyboard=False, shares=()):
+        """`shares`: host folders the guest needs besides the source tree
+        (the build tree), each seen in the guest at the same path."""
         self.virtio_keyboard = virtio_keyboard
+        self.shares = share_list([SOURCE_TREE, *shares])
         self.cache, self.kernel, self.modules_dir = check_host()
         self.dir = tempfile.mkdtemp(prefix="drev-vm-")
         self.console_log = os.path.join(self.dir, "console.log")
@@ -107,7 +128,7 @@ class Guest:
     # --- boot and power-off -------------------------------------------------
 
     def __enter__(self):
-        initramfs = make_initramfs(self.dir, self.modules_dir)
+        initramfs = make_initramfs(self.dir, self.modules_dir, self.shares)
         qmp_path = os.path.join(self.dir, "qmp.sock")
         agent_path = os.path.join(self.dir, "agent.sock")
         command = [
@@ -124,6 +145,10 @@ class Guest:
             "-device", "qemu-xhci,id=xhci",
             "-chardev", "null,id=pp0", "-device", "isa-parallel,chardev=pp0",
         ]
+        for i, path in enumerate(self.shares):
+            # In a QEMU option value a comma is written twice.
+            command += ["-virtfs", f"local,path={path.replace(',', ',,')},mount_tag=share{i},"
+                                   "security_model=none,readonly=on,multidevs=remap"]
         for screen in self.SCREENS.values():
             command += ["-device", f"bochs-display,id={screen}"]
         if self.virtio_keyboard:

@@ -15,7 +15,7 @@ PORT = "/dev/parport0"
 
 def lines_after(tools):
     """What a second program that claims the port reads on its lines."""
-    return tools.guest.ok(f"{tools.build}/tests/vm/drev-vm-parport {PORT}").strip()
+    return tools.guest.ok(f"{tools.tool('tests', 'vm', 'drev-vm-parport')} {PORT}").strip()
 
 
 def runs_and_leaves_lines_high(port):
@@ -46,7 +46,7 @@ def missing_port(guest, tools):
 
 
 def held_by_another_program(guest, tools):
-    tools.background(f"{tools.build}/tests/vm/drev-vm-parport {PORT} hold", "/run/hold.log")
+    tools.background(f"{tools.tool('tests', 'vm', 'drev-vm-parport')} {PORT} hold", "/run/hold.log")
     guest.wait_until("grep -q data /run/hold.log", 20, "the other program to claim the port")
     status, output = tools.run("--port", "ppdev", "--typer", "uinput")
     assert status != 0 and "held by ppdev0 (another program, through ppdev)" in output, output

@@ -4,7 +4,6 @@ the table, read back from the kernel and decoded with xkbcommon as the
 text console with that layout decodes them (the guest has no desktop, so
 the typer types for the console: Alt and the keypad for what the layout
 lacks)."""
-import os
 import shlex
 
 MODULES = ["uinput", "evdev"]
@@ -45,9 +44,9 @@ def typed_on_layout(layout, variant, text):
     def scenario(guest, tools):
         guest.ok(f"printf 'XKBLAYOUT=\"{layout}\"\\nXKBVARIANT=\"{variant}\"\\n' > /etc/default/keyboard")
         typed = tools.watch_later(VIRTUAL)
-        drev_type = os.path.join(tools.build, "tools", "drev-type", "drev-type")
+        drev_type = tools.tool("tools", "drev-type", "drev-type")
         output = guest.ok(f"{drev_type} --backend uinput -- {shlex.quote(text)} 2>&1", timeout=120)
-        decode = os.path.join(tools.build, "tests", "vm", "drev-vm-decode")
+        decode = tools.tool("tests", "vm", "drev-vm-decode")
         got = guest.ok(f"{decode} --console {layout} {variant} < {typed.path}")
         assert got == text, f"on {layout}({variant}): typed {text!r}, the session read {got!r} ({output})"
     return scenario
