@@ -44,7 +44,10 @@ uninstall:
 	xargs -d '\n' rm -fv < $(BUILD)/install_manifest.txt
 	rm -f $(BUILD)/install_manifest.txt
 
-bench: build
+# Configured as for `make test` (some benchmarks use the tests' programs);
+# the script builds what each benchmark needs.
+bench: deps
+	cmake --preset $(PRESET) -DDREV_BUILD_TESTS=ON -DDREV_BUILD_BENCH=ON
 	./scripts/run-benchmarks.sh $(BUILD)
 
 # Each fuzz target under libFuzzer for FUZZ_SECONDS, with clang (fuzz/README.md).

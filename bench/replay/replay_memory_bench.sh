@@ -18,7 +18,7 @@ fi
 program=$1/tools/drev-replay/drev-replay
 megabytes=${2:-100}
 [ -x "$program" ] || { echo "$0: $program is missing; build it first" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "$0: /usr/bin/time is missing; run scripts/install-deps.sh" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "$0: /usr/bin/time is missing; run scripts/install-deps.sh" >&2; exit 77; }
 bytes=$((megabytes * 1000000))
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

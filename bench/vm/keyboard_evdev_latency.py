@@ -5,6 +5,7 @@ keyboard, both times taken by the kernel itself (a kprobe on input_event,
 which every input driver and uinput call, read from the trace buffer).
 
 usage: keyboard_evdev_latency.py BUILD_DIR [--keys N]
+Exit status 77 when the machine lacks QEMU or the kernel.
 """
 import argparse
 import os
@@ -30,9 +31,15 @@ def main():
     options.add_argument("build")
     options.add_argument("--keys", type=int, default=200)
     arguments = options.parse_args()
-    with vm.Guest() as guest:
+    build = os.path.realpath(arguments.build)  # the guest's commands run from /
+    try:
+        vm.check_host()
+    except vm.Unavailable as reason:
+        print(f"keyboard_evdev_latency: {reason}", file=sys.stderr)
+        return 77
+    with vm.Guest(shares=[build]) as guest:
         guest.modprobe("uinput", "evdev")
-        tools = Tools(guest, arguments.build)
+        tools = Tools(guest, build)
         guest.ok(f"mount -t tracefs tracefs {TRACE}; echo mono > {TRACE}/trace_clock;"
                  f" echo '{PROBE}' >> {TRACE}/kprobe_events; echo 'type == 1' > {TRACE}/events/drev/key/filter")
         run = tools.start("--port", "keyboard:evdev", "--typer", "uinput")
@@ -66,4 +73,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
