@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The real-kernel harness run from checkouts in other places than this one,
-each a copy of the source tree with the build's programs in its build/:
-under /tmp (the guest has a tmpfs of its own there) in a folder whose name
-has blanks, and one that only its owner may enter (mode 0700, as a home
-folder often is), where a scenario runs the program as nobody. One small
-scenario in each place, one boot each.
+each a copy of the source tree with a copy of the build's programs: under
+/tmp (the guest has a tmpfs of its own there) in a folder whose name has
+blanks, with the build beside the tree in a folder whose name has a comma
+too; and in a checkout that only its owner may enter (mode 0700, as a home
+folder often is), the build inside it, where a scenario runs the program as
+nobody. One small scenario in each place, one boot each.
 
 usage: harness_paths.py BUILD_DIR
 Exit status 77 (CTest's skip) when the machine lacks QEMU or the kernel.
@@ -24,11 +25,11 @@ SKIP = 77
 # The build's programs that the scenarios below run.
 PROGRAMS = ["app/drev-keyboard", "tests/vm/drev-vm-input", "tests/vm/drev-vm-parport"]
 
-# (checkout, under the temporary folder; whether only its owner may enter
-#  it; the group and the scenario run from there)
+# (checkout, and build tree, under the temporary folder; whether only its
+#  owner may enter the checkout; the group and the scenario run from there)
 PLACES = [
-    ("a checkout/with blanks", False, "parport", "ppdev_missing_port"),
-    ("user's checkout", True, "parport", "direct_refused_without_root"),
+    ("a checkout/with blanks", "a build, beside it", False, "parport", "ppdev_missing_port"),
+    ("user's checkout", "user's checkout/build", True, "parport", "direct_refused_without_root"),
 ]
 
 
@@ -38,10 +39,10 @@ def not_a_build(folder, names):
             if name == ".git" or os.path.exists(os.path.join(folder, name, "CMakeCache.txt"))]
 
 
-def make_checkout(build, top, checkout, private):
+def make_checkout(build, top, checkout, build_copy, private):
     source = os.path.join(top, checkout)
     shutil.copytree(vm.SOURCE_TREE, source, symlinks=True, ignore=not_a_build)
-    copy = os.path.join(source, "build")
+    copy = os.path.join(top, build_copy)
     for program in PROGRAMS:
         os.makedirs(os.path.dirname(os.path.join(copy, program)), exist_ok=True)
         shutil.copy2(os.path.join(build, program), os.path.join(copy, program))
@@ -62,8 +63,8 @@ def main():
     failed = []
     try:
         os.chmod(top, 0o755)
-        for checkout, private, group, scenario in PLACES:
-            source, copy = make_checkout(build, top, checkout, private)
+        for checkout, build_copy, private, group, scenario in PLACES:
+            source, copy = make_checkout(build, top, checkout, build_copy, private)
             where = f"{scenario} from {copy!r}" + (" (in a checkout of mode 0700)" if private else "")
             done = subprocess.run([sys.executable, os.path.join(source, "tests", "vm", "run_group.py"),
                                    copy, group, scenario],

@@ -4,8 +4,8 @@ The host's root is the guest's, read-only over 9p under a tmpfs overlay, so
 the guest runs the build tree's programs against the kernel's real input,
 uinput and parallel-port drivers. The guest has tmpfs of its own on /tmp and
 /run, so the source tree and the build tree are shared on their own, each at
-its host path (read-only), wherever they are. The host drives it: shell commands through
-the guest agent (guest/agent.py), keys through QMP `input-send-event` (each
+its host path (read-only), wherever they are. The host drives it: shell
+commands through the guest agent (guest/agent.py), keys through QMP `input-send-event` (each
 down and up its own event, at the times the caller chooses), keyboards
 plugged and unplugged with `device_add` / `device_del`.
 """
