@@ -2,51 +2,21 @@
 # Runs every benchmark of the project against a built tree:
 #   scripts/run-benchmarks.sh [BUILD_DIR]      (default build/default)
 # The figures quoted in DEVELOPING.md come from this script. Each benchmark
-# builds what it needs and runs; one that cannot run (exit status 77, or a
-# program this build lacks) says why in one line, one that fails says so
-# in one line, and the next one runs either way. At the end a summary; the
-# exit status is 1 when a benchmark failed, 0 otherwise.
+# builds what it needs and runs; one that cannot run or fails says why in
+# one line and the next one runs (bench/runner.sh). The exit status is 1
+# when a benchmark failed, 0 otherwise.
 set -uo pipefail
-build=${1:-build/default}
-cd "$(dirname "$0")/.."
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+# A build folder given relative to where the script is called from; the
+# default is the source tree's.
+build=${1:-$source_dir/build/default}
 [ -d "$build" ] || { echo "run-benchmarks: no build at $build; run 'make build' first" >&2; exit 1; }
 build=$(realpath "$build")
+cd "$source_dir" || exit 1
 
-SKIP=77
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-ran=0
-skipped=()
-failed=()
-
-# The last line a step wrote on standard error, as the reason it gives.
-reason() { grep -v '^[[:space:]]*$' "$work/errors" | tail -n1; }
-
-# bench TITLE TARGET... -- COMMAND...
-bench() {
-  local title=$1 targets=() status=0
-  shift
-  while [ "$1" != -- ]; do targets+=("$1"); shift; done
-  shift
-  printf '\n== %s ==\n' "$title"
-  if [ ${#targets[@]} -gt 0 ] && ! cmake --build "$build" --target "${targets[@]}" >"$work/errors" 2>&1; then
-    skipped+=("$title")
-    echo "skipped: ${targets[*]} could not be built here ($(reason)); configure with" \
-         "-DDREV_BUILD_TESTS=ON -DDREV_BUILD_BENCH=ON (make bench does)"
-    return
-  fi
-  # Its standard error shown as it comes and kept for the reason.
-  { "$@" 2>&1 1>&3 3>&- | tee "$work/errors" >&2 3>&-; status=${PIPESTATUS[0]}; } 3>&1
-  if [ "$status" -eq 0 ]; then
-    ran=$((ran + 1))
-  elif [ "$status" -eq $SKIP ]; then
-    skipped+=("$title")
-    echo "skipped: $(reason)"
-  else
-    failed+=("$title")
-    echo "FAILED (exit status $status): $(reason)"
-  fi
-}
+# shellcheck source=bench/runner.sh
+. bench/runner.sh
+bench_begin "$build"
 
 gbench=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 
@@ -86,7 +56,4 @@ bench "drev-keyboard: start-up, memory, idle wake-ups and CPU, tick regularity" 
 bench "drev-replay: peak memory over a 100 MB trace" \
   drev-replay -- bench/replay/replay_memory_bench.sh "$build"
 
-printf '\n== summary ==\n%d ran, %d could not run here, %d failed\n' "$ran" ${#skipped[@]} ${#failed[@]}
-for title in "${skipped[@]}"; do echo "could not run: $title"; done
-for title in "${failed[@]}"; do echo "FAILED: $title"; done
-[ ${#failed[@]} -eq 0 ]
+bench_end
