@@ -25,13 +25,13 @@ class Pad:
         guest.wait_until(f"grep -q /dev/input {log}", 20, "the pad to appear")
         self.path = guest.ok(f"head -n1 {log}").strip()
 
-    def send(self, action, keys):
-        self.guest.ok("".join(f"echo {action} {key} > {self.fifo}; " for key in keys))
+    def commands(self, action, keys):
+        return "".join(f"echo {action} {key} > {self.fifo}; " for key in keys)
 
     def chord(self, keys):
-        self.send("press", keys)
-        self.guest.ok("sleep 0.1")
-        self.send("release", keys)
+        # Pressed, held and let go in one guest command: three round trips
+        # to the guest of a loaded host held the chord long enough to repeat.
+        self.guest.ok(self.commands("press", keys) + "sleep 0.1; " + self.commands("release", keys))
 
 
 def tap(key):
