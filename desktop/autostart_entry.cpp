@@ -51,6 +51,10 @@ std::string AutostartEntryText(const std::string& program) {
 bool StartsAtLogin() { return QFileInfo::exists(QString::fromStdString(AutostartEntryPath())); }
 
 bool SetStartAtLogin(bool on, const std::string& program, std::string& error) {
+    if (AutostartEntryPath().empty()) {
+        error = "start at login cannot be kept: " + NoHomeProblem();
+        return false;
+    }
     const QString path = QString::fromStdString(AutostartEntryPath());
     if (!on) {
         if (QFile::exists(path) && !QFile::remove(path)) {
@@ -59,9 +63,14 @@ bool SetStartAtLogin(bool on, const std::string& program, std::string& error) {
         }
         return true;
     }
+    if (const std::string problem = FolderProblem(QFileInfo(path).absolutePath().toStdString());
+        !problem.empty()) {
+        error = "cannot write " + path.toStdString() + ": " + problem;
+        return false;
+    }
     QSaveFile file(path);
     const std::string text = AutostartEntryText(program);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly) ||
+    if (!file.open(QIODevice::WriteOnly) ||
         file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
         !file.commit()) {
         error = "cannot write " + path.toStdString() + ": " + file.errorString().toStdString();

@@ -52,8 +52,8 @@ TEST_F(SettingsFileTest, ReadsWhatIsWrittenByHand) {
     EXPECT_TRUE(warnings.empty());
     EXPECT_EQ(settings.path, SettingsFilePath());
     using Values = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(settings.values, (Values{{"keys", "BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5"},
-                                       {"port", "evdev:/dev/input/event5"},
+    EXPECT_EQ(settings.values, (Values{{"port", "evdev:/dev/input/event5"},
+                                       {"keys", "BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5"},
                                        {"toggle-key", "pause"}}));
     // And the command line takes them.
     const CommandLineOutcome outcome = ParseCommandLine({}, settings);
