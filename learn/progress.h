@@ -35,18 +35,23 @@ struct SessionRecord {
 struct Progress {
     std::vector<SessionRecord> sessions;
     std::vector<TargetScore> targets;  // summed over all sessions
-    std::vector<std::string> problems; // lines of the file that were not understood
+    std::vector<std::string> problems; // lines of the file that were not understood, or why it was not read
     int LastSession() const;
+    int NextSession() const;  // the number the next session is kept under
 };
 
-// $XDG_DATA_HOME/drev-keyboard/progress.tsv, or ~/.local/share/... .
+// $XDG_DATA_HOME/drev-keyboard/progress.tsv, or ~/.local/share/... ; empty
+// when neither names an absolute folder.
 std::filesystem::path ProgressFile();
 
-// Reads the file; a missing file is no progress yet. Lines it does not
-// understand are named in problems and stay in the file.
+// Reads the file at once, whatever it holds: a missing file is no progress
+// yet; lines it does not understand (numbers past any real practice too)
+// are named in problems, in one line, and stay in the file; a FIFO or a
+// device is not read.
 Progress ReadProgress(const std::filesystem::path& file);
 
-// Adds one session's scores to the file (creating it and its folder):
+// Adds one session's scores to the file (creating it and its folder), on a
+// line of their own even when the file's last line has no line end:
 // returns an error message, or nothing.
 std::optional<std::string> AppendSession(const std::filesystem::path& file, int session,
                                          const std::vector<SessionRecord>& lessons,
