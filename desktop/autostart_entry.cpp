@@ -35,7 +35,10 @@ std::string ExecArgument(const std::string& program) {
 
 }  // namespace
 
-std::string AutostartEntryPath() { return ConfigHome() + "/autostart/io.github.drevkeyboard.DrevKeyboard.desktop"; }
+std::string AutostartEntryPath() {
+    const std::string home = ConfigHome();
+    return home.empty() ? std::string() : home + "/autostart/io.github.drevkeyboard.DrevKeyboard.desktop";
+}
 
 std::string AutostartEntryText(const std::string& program) {
     return "[Desktop Entry]\n"
@@ -48,7 +51,10 @@ std::string AutostartEntryText(const std::string& program) {
            "X-GNOME-Autostart-enabled=true\n";
 }
 
-bool StartsAtLogin() { return QFileInfo::exists(QString::fromStdString(AutostartEntryPath())); }
+bool StartsAtLogin() {
+    const std::string path = AutostartEntryPath();
+    return !path.empty() && QFileInfo::exists(QString::fromStdString(path));
+}
 
 bool SetStartAtLogin(bool on, const std::string& program, std::string& error) {
     if (AutostartEntryPath().empty()) {
