@@ -39,9 +39,9 @@ cases=(
   "comments and CRLF line ends|# by hand\r\n; also a comment\r\ntoggle-key=pause\r\n||"
   "the settings file is a FIFO|FIFO||drev-keyboard: cannot read the settings file"
   "the settings file is /dev/zero|ZERO||drev-keyboard: cannot read the settings file"
-  "a million sessions||session\t1000000\tSingle keys\t2\t1\t5\n|"
-  "counts of INT_MAX||session\t1\tSingle keys\t2147483647\t2147483647\t0.1\ntarget\tSingle keys\ta\t2147483647\t2147483647\t0.1\n|"
-  "a last line without its end||session\t1\tSingle keys\t2\t1\t5|"
+  "a million sessions||session\t1000000\tThe six single keys\t2\t1\t5\n|"
+  "counts of INT_MAX||session\t1\tThe six single keys\t2147483647\t2147483647\t0.1\ntarget\tThe six single keys\ta\t2147483647\t2147483647\t0.1\n|"
+  "a last line without its end||session\t1\tThe six single keys\t2\t1\t5|"
   "the progress file is a FIFO||FIFO|progress.tsv is not a regular file; this session's scores are not kept"
   "the progress file is /dev/zero||ZERO|progress.tsv is not a regular file; this session's scores are not kept"
 )
@@ -76,11 +76,19 @@ for row in "${cases[@]}"; do
     kill -KILL $pid 2>/dev/null
     continue
   fi
+  # The trainer's window drawn, then a SIGTERM handled by the event loop:
+  # a loop busy with the file would never take it.
+  wait_until xdotool search --onlyvisible --pid $pid --name '^DREV Learn the chords$' >/dev/null ||
+    fail "$name: the trainer's window did not appear"
   kill -TERM $pid
-  status=0
-  wait $pid || status=$?
-  [ $status -eq 124 ] && fail "$name: SIGTERM did not end the program"
-  said=$(grep -v -e '^drev-keyboard: port: ' -e 'tick 1 at' "$home/err")
+  ended=no
+  for _ in $(seq 500); do kill -0 $pid 2>/dev/null || { ended=yes; break; }; sleep 0.02; done
+  if [ $ended = no ]; then
+    fail "$name: SIGTERM did not end the program within 10 s"
+    kill -KILL $pid 2>/dev/null
+  fi
+  wait $pid 2>/dev/null
+  said=$(grep -v -e '^drev-keyboard: port: ' -e 'tick 1 at' -e '^drev-keyboard: notice: no tray' "$home/err")
   if [ -z "$wanted" ]; then
     [ -z "$said" ] || fail "$name: said more than the port line: $said"
   else
@@ -101,7 +109,7 @@ pids+=($pid)
 if wait_until grep -q 'tick 1 at' "$work/nohome-err"; then
   kill -TERM $pid 2>/dev/null
   wait $pid 2>/dev/null
-  said=$(grep -v -e '^drev-keyboard: port: ' -e 'tick 1 at' "$work/nohome-err")
+  said=$(grep -v -e '^drev-keyboard: port: ' -e 'tick 1 at' -e '^drev-keyboard: notice: no tray' "$work/nohome-err")
   [[ $said == "drev-keyboard: neither HOME nor XDG_CONFIG_HOME names an absolute folder: no settings are read or kept; the defaults are used"$'\n'"drev-keyboard: neither HOME nor XDG_DATA_HOME names an absolute folder; this session's scores are not kept" ]] ||
     fail "without a home: not the lines wanted: $said"
   [ -z "$(ls -A "$work/cwd")" ] || fail "without a home, files were written in the current folder: $(ls -A "$work/cwd")"
