@@ -108,7 +108,7 @@ Outcome Finish(pid_t pid, int errFd, std::chrono::milliseconds limit = 30s) {
         const std::string line = text.substr(at, end - at);
         // Start-up lines that say nothing of the fault.
         if (!line.starts_with("drev-keyboard: port: ") && !line.starts_with("QStandardPaths:") &&
-            !line.starts_with("drev-keyboard: tick "))
+            !line.starts_with("drev-keyboard: tick ") && !line.starts_with("drev-keyboard: notice: no tray"))
             run.lines.push_back(line);
     }
     return run;
