@@ -131,7 +131,9 @@ TEST(SilentDisplay, EachProgramGivesUpWithOneLine) {
     const std::string waylandPath = (folder.Path() / "wayland-silent").string();
     SilentSocket wayland(waylandPath);
     ASSERT_TRUE(x.Listening() && wayland.Listening());
-    const std::vector<std::string> base{"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", "XDG_RUNTIME_DIR=" + folder.Path().string()};
+    // A home of its own: without one the program would say so first.
+    const std::vector<std::string> base{"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", "XDG_RUNTIME_DIR=" + folder.Path().string(),
+                                        "HOME=" + folder.Path().string()};
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
