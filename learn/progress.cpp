@@ -19,7 +19,7 @@ constexpr int MaxSessionNumber = 1'000'000'000;
 constexpr int MaxChordsPerRecord = 1'000'000;
 constexpr double MaxSecondsPerRecord = 1e9;
 // Years of daily practice; a bigger file is read only so far.
-constexpr std::streamsize MaxProgressBytes = 64 << 20;
+constexpr std::streamsize MaxProgressBytes = 16 << 20;
 
 // One record a line, fields split by tabs:
 //   session <n> <lesson> <chords> <right> <seconds>
@@ -95,7 +95,7 @@ void Score::Add(const Score& other) {
 }
 
 int Progress::LastSession() const {
-    int last = 0;
+    int last = lastSession;
     for (const SessionRecord& record : sessions) last = std::max(last, record.session);
     return last;
 }
@@ -133,7 +133,7 @@ Progress ReadProgress(const std::filesystem::path& file) {
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
     if (static_cast<std::streamsize>(text.size()) == MaxProgressBytes)
-        progress.problems.push_back(file.string() + " is larger than 64 MiB; only its first 64 MiB are read");
+        progress.problems.push_back(file.string() + " is larger than 16 MiB; only its first 16 MiB are read");
     std::map<std::pair<std::string, std::string>, std::size_t> targetAt;
     std::istringstream lines(text);
     std::string line;
@@ -145,19 +145,29 @@ Progress ReadProgress(const std::filesystem::path& file) {
             const std::optional<int> session = SessionNumber(f[1]);
             if (score && session) {
                 progress.sessions.push_back({*session, f[2], *score});
+                progress.lastSession = std::max(progress.lastSession, *session);
                 continue;
             }
         } else if (f.size() == 6 && f[0] == "target") {
             if (const std::optional<Score> score = ScoreOf(f[3], f[4], f[5])) {
-                const auto [at, added] = targetAt.try_emplace({f[1], f[2]}, progress.targets.size());
-                if (added)
-                    progress.targets.push_back({f[1], f[2], *score});
-                else
+                const auto at = targetAt.find({f[1], f[2]});
+                if (at != targetAt.end()) {
                     progress.targets[at->second].score.Add(*score);
-                continue;
+                    continue;
+                }
+                if (progress.targets.size() < ShownTargets) {
+                    targetAt.emplace(std::make_pair(f[1], f[2]), progress.targets.size());
+                    progress.targets.push_back({f[1], f[2], *score});
+                    continue;
+                }
             }
         }
         unread.push_back(number);
+    }
+    if (progress.sessions.size() > ShownSessions) {
+        progress.earlierSessions = progress.sessions.size() - ShownSessions;
+        progress.sessions.erase(progress.sessions.begin(),
+                                progress.sessions.begin() + static_cast<std::ptrdiff_t>(progress.earlierSessions));
     }
     // The first few lines not understood by number, the rest counted: a
     // file of garbage gives a few lines, not one per line.
@@ -199,6 +209,8 @@ std::optional<std::string> AppendSession(const std::filesystem::path& file, int 
 
 std::vector<std::string> ProgressLines(const Progress& progress) {
     std::vector<std::string> lines;
+    if (progress.earlierSessions > 0)
+        lines.push_back(std::to_string(progress.earlierSessions) + " earlier records are kept in the file, not shown");
     for (const SessionRecord& record : progress.sessions)
         lines.push_back("Session " + std::to_string(record.session) + ", " + record.lesson + ": " +
                         Rounded(record.score.Accuracy()) + "% right, " + Rounded(record.score.ChordsPerMinute()) +

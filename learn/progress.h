@@ -19,6 +19,11 @@ struct Score {
     void Add(const Score& other);
 };
 
+// What the trainer holds of a file however long it is: years of practice,
+// and so little that each verdict redraws it at once.
+inline constexpr std::size_t ShownSessions = 1000;
+inline constexpr std::size_t ShownTargets = 1000;
+
 struct TargetScore {
     std::string lesson;
     std::string target;  // the target's words, such as "h" or "Enter"
@@ -33,9 +38,11 @@ struct SessionRecord {
 };
 
 struct Progress {
-    std::vector<SessionRecord> sessions;
-    std::vector<TargetScore> targets;  // summed over all sessions
-    std::vector<std::string> problems; // lines of the file that were not understood, or why it was not read
+    std::vector<SessionRecord> sessions;  // the latest ShownSessions records of the file
+    std::size_t earlierSessions = 0;      // records before those, kept in the file but not shown
+    std::vector<TargetScore> targets;     // summed over all sessions, at most ShownTargets
+    std::vector<std::string> problems;    // lines of the file that were not understood, or why it was not read
+    int lastSession = 0;                  // over every record of the file, shown or not
     int LastSession() const;
     int NextSession() const;  // the number the next session is kept under
 };

@@ -26,7 +26,8 @@ export LOUIS_TABLEPATH=$work/tables,/usr/share/liblouis/tables
 long=$(printf 'a%.0s' $(seq 4096)).ctb
 
 # Each case: a name, the settings file, the progress file (printf text, or
-# FIFO or ZERO for a FIFO or /dev/zero in its place), and what the one line
+# FIFO or ZERO for a FIFO or /dev/zero in its place, BIG for half a million
+# sessions of the first lesson), and what the one line
 # says, a glob (empty: nothing beyond the port line).
 conf="CONF:"  # stands for the settings file's path in what is said
 cases=(
@@ -42,6 +43,7 @@ cases=(
   "a million sessions||session\t1000000\tThe six single keys\t2\t1\t5\n|"
   "counts of INT_MAX||session\t1\tThe six single keys\t2147483647\t2147483647\t0.1\ntarget\tThe six single keys\ta\t2147483647\t2147483647\t0.1\n|"
   "a last line without its end||session\t1\tThe six single keys\t2\t1\t5|"
+  "a progress file of 16 MiB and more||BIG|"
   "the progress file is a FIFO||FIFO|progress.tsv is not a regular file; this session's scores are not kept"
   "the progress file is /dev/zero||ZERO|progress.tsv is not a regular file; this session's scores are not kept"
 )
@@ -54,6 +56,7 @@ place() {
     "") ;;
     FIFO) mkfifo "$path" ;;
     ZERO) ln -s /dev/zero "$path" ;;
+    BIG) seq 500000 | awk '{ printf "session\t%d\tThe six single keys\t10\t9\t20.0\n", $1 }' >"$path" ;;
     *) printf "$what" >"$path" ;;
   esac
 }

@@ -236,6 +236,22 @@ TEST_F(ProgressTest, AFileThatIsNoRegularFileIsNeitherReadNorWritten) {
     }
 }
 
+// Years of sessions: the trainer holds the latest, counts the rest, and
+// numbers the next session after all of them.
+TEST_F(ProgressTest, ALongFileShowsTheLatestSessions) {
+    std::filesystem::create_directories(file.parent_path());
+    {
+        std::ofstream out(file);
+        for (int i = 1; i <= 3000; ++i) out << "session\t" << (i == 10 ? 5000 : i) << "\tPunctuation\t2\t1\t5\n";
+    }
+    const Progress progress = ReadProgress(file);
+    EXPECT_EQ(progress.sessions.size(), ShownSessions);
+    EXPECT_EQ(progress.earlierSessions, 3000 - ShownSessions);
+    EXPECT_EQ(progress.sessions.back().session, 3000);
+    EXPECT_EQ(progress.NextSession(), 5001);  // after a record no longer shown
+    EXPECT_EQ(ProgressLines(progress).front(), "2000 earlier records are kept in the file, not shown");
+}
+
 // Lines of garbage are named a few at a time, not one message per line.
 TEST_F(ProgressTest, ManyLinesNotUnderstoodAreCounted) {
     std::filesystem::create_directories(file.parent_path());
