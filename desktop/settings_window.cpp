@@ -268,8 +268,11 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
         }
     });
 
-    auto* where = new QLabel(QStringLiteral("The settings are kept in ") + QString::fromStdString(settingsPath_) +
-                                 QStringLiteral("; a command-line option overrides its setting for one run."),
+    auto* where = new QLabel(settingsPath_.empty()
+                                 ? QStringLiteral("No settings can be kept: ") + QString::fromStdString(NoHomeProblem()) +
+                                       QStringLiteral(".")
+                                 : QStringLiteral("The settings are kept in ") + QString::fromStdString(settingsPath_) +
+                                       QStringLiteral("; a command-line option overrides its setting for one run."),
                              this);
     where->setWordWrap(true);
     where->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
