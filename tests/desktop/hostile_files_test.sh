@@ -102,6 +102,13 @@ for row in "${cases[@]}"; do
   fi
 done
 
+# The table list with a FIFO among the tables: listed at once, the FIFO
+# left out.
+status=0
+timeout 20 "$program" --braille-table list >"$work/list" 2>"$work/list-err" || status=$?
+[ $status -eq 0 ] && grep -q '^en-ueb-g2\.ctb ' "$work/list" && ! grep -q '^pipe\.ctb' "$work/list" ||
+  fail "--braille-table list with a FIFO among the tables: status $status: $(cat "$work/list-err")"
+
 # Without HOME or XDG_CONFIG_HOME: one line, and nothing written in the
 # current folder or at the root.
 mkdir "$work/cwd"
