@@ -39,10 +39,23 @@ std::string Unquoted(std::string_view value) {
     return text;
 }
 
+// The file's lines as they are, each without its \n (a \r stays).
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
 bool IsComment(std::string_view line) { return line.starts_with('#') || line.starts_with(';'); }
 
 // The file's text, when it is a regular file of a sane size; otherwise
-// why not, as the end of a line.
+// nothing, with whyNot set when there is more to say than that it cannot
+// be read.
 std::optional<std::string> SettingsText(const std::string& path, std::string& whyNot) {
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
@@ -65,11 +78,9 @@ std::optional<std::string> SettingsText(const std::string& path, std::string& wh
 void ParseSettings(const std::string& text, SettingsValues& settings, std::vector<std::string>& warnings) {
     std::string section;
     std::size_t number = 0;
-    for (std::size_t start = 0; start < text.size(); ++number) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string_view line = Trimmed(std::string_view(text).substr(start, end - start));
-        start = end + 1;
+    for (const std::string_view written : Lines(text)) {
+        ++number;
+        const std::string_view line = Trimmed(written);
         if (line.empty() || IsComment(line)) continue;
         if (line.front() == '[' && line.back() == ']') {
             section = std::string(Trimmed(line.substr(1, line.size() - 2)));
@@ -79,7 +90,7 @@ void ParseSettings(const std::string& text, SettingsValues& settings, std::vecto
         const std::size_t equals = line.find('=');
         const std::string key(Trimmed(line.substr(0, equals == std::string_view::npos ? 0 : equals)));
         if (key.empty()) {
-            warnings.push_back("drev-keyboard: " + settings.path + ": line " + std::to_string(number + 1) +
+            warnings.push_back("drev-keyboard: " + settings.path + ": line " + std::to_string(number) +
                                " is not KEY=VALUE; it is ignored");
             continue;
         }
@@ -200,12 +211,7 @@ bool WriteSetting(const std::string& path, const std::string& key, const std::st
             error = "cannot read the settings file " + path + (whyNot.empty() ? "" : ": it " + whyNot);
             return false;
         }
-        for (std::size_t start = 0; start < text->size();) {
-            std::size_t end = text->find('\n', start);
-            if (end == std::string::npos) end = text->size();
-            lines.push_back(text->substr(start, end - start));
-            start = end + 1;
-        }
+        for (const std::string_view line : Lines(*text)) lines.emplace_back(line);
     }
     // The new line ends as the file's lines do (\r\n or \n).
     const bool crlf = !lines.empty() && lines.front().ends_with('\r');
