@@ -14,8 +14,10 @@
 #include <set>
 #include <vector>
 
-// liblouis's own resolver, exported by the library: where it finds a table
-// named by a file name, or by an include line in another table.
+// liblouis's own resolver and table folders, exported by the library
+// though not in its header: where it finds a table named by a file name or
+// by an include line in another table, so that the tables looked at before
+// liblouis opens them are the very files it would open.
 extern "C" char** EXPORT_CALL _lou_defaultTableResolver(const char* tableList, const char* base);
 extern "C" char* EXPORT_CALL _lou_getTablePath(void);
 
@@ -27,7 +29,7 @@ namespace {
 constexpr std::size_t MaxTableNameLength = 255;
 // Deeper than any table's includes; a chain deeper still is refused before
 // liblouis follows it.
-constexpr int MaxIncludeDepth = 32;
+constexpr std::size_t MaxIncludeDepth = 32;
 
 // A string liblouis gave, freed as its documentation asks.
 std::string Taken(char* owned) {
