@@ -268,7 +268,8 @@ int main(int argc, char* argv[])
     }
 
     drev::DesktopUse desktopUse(windows, choice.backends.source.get());
-    if (const std::string notice = desktopUse.TrayNotice(); !notice.empty())
+    // On the console, with the windows unseen, a tray is not to be had.
+    if (const std::string notice = desktopUse.TrayNotice(); !notice.empty() && !windowsUnseen)
         Say(notice);
     windows.AddMenuEntry({QStringLiteral("Learn the chords"), [&windows] { drev::OpenLearnWindow(windows); }});
     windows.AddMenuEntry({QStringLiteral("Say the mode"), [&strips] { strips.SayMode(); }});
