@@ -138,6 +138,7 @@ Progress ReadProgress(const std::filesystem::path& file) {
     std::istringstream lines(text);
     std::string line;
     std::vector<int> unread;
+    std::size_t unshownTargets = 0;
     for (int number = 1; std::getline(lines, line); ++number) {
         const std::vector<std::string> f = Fields(line);
         if (f.size() == 6 && f[0] == "session") {
@@ -158,8 +159,10 @@ Progress ReadProgress(const std::filesystem::path& file) {
                 if (progress.targets.size() < ShownTargets) {
                     targetAt.emplace(std::make_pair(f[1], f[2]), progress.targets.size());
                     progress.targets.push_back({f[1], f[2], *score});
-                    continue;
+                } else {
+                    ++unshownTargets;
                 }
+                continue;
             }
         }
         unread.push_back(number);
@@ -175,6 +178,9 @@ Progress ReadProgress(const std::filesystem::path& file) {
     for (std::size_t i = 0; i < std::min(unread.size(), Named); ++i)
         progress.problems.push_back(file.string() + ": line " + std::to_string(unread[i]) +
                                     " is not a progress record; it is left as it is");
+    if (unshownTargets > 0)
+        progress.problems.push_back(file.string() + ": " + std::to_string(unshownTargets) +
+                                    " records of characters past the first 1000 are kept in the file, not shown");
     if (unread.size() > Named)
         progress.problems.push_back(file.string() + ": " + std::to_string(unread.size() - Named) +
                                     " more lines are not progress records; they are left as they are");
