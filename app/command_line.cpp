@@ -184,9 +184,10 @@ void ApplySettings(const SettingsValues& settings, CommandLineOutcome& outcome) 
     for (const auto& [key, value] : settings.values) {
         ProgramOptions tried = outcome.options;
         const std::string problem = ApplySetting(key, value, tried);
-        if (problem.empty())
+        if (problem.empty()) {
             outcome.options = tried;
-        else
+            if (key == "braille-table") outcome.options.brailleTableFrom = settings.path;
+        } else
             outcome.warnings.push_back(std::string(Program) + ": " + settings.path + ": " + key + "=" + value +
                                        ": " + problem +
                                        (IsSetting(key) ? "; the default is used" : "; it is ignored"));
@@ -261,6 +262,7 @@ CommandLineOutcome ParseCommandLine(const std::vector<std::string_view>& argumen
             value = arguments[++i];
         }
         keysGiven = keysGiven || option->name == "--keys";
+        if (option->name == "--braille-table") outcome.options.brailleTableFrom.clear();
         if (const std::string problem = Apply(*option, *value, outcome.options); !problem.empty())
             return Exit(2, {}, std::string(Program) + ": " + problem);
     }

@@ -31,6 +31,7 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,6 +89,17 @@ void ShowChordMode(drev::WindowStatusStrips& strips, bool on)
 // environment variable, a device's name) is shown escaped.
 void Say(const std::string& line) { std::fprintf(stderr, "%s\n", drev::ShownText(line).c_str()); }
 
+// Text for standard output (--help, --version, the table list): a full
+// disk or a closed pipe ends the program with one line and status 1.
+int WriteOutput(const std::string& text, int status)
+{
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        Say(std::string("drev-keyboard: cannot write to standard output: ") + std::strerror(errno));
+        return 1;
+    }
+    return status;
+}
+
 // The choice's lines on standard error, each once.
 void PrintMessages(drev::BackendChoice& choice)
 {
@@ -102,26 +114,27 @@ int main(int argc, char* argv[])
 {
     const drev::CommandLineOutcome command = drev::ParseCommandLineAndSettings(argc, argv);
     if (command.action == drev::CommandLineOutcome::Action::Exit) {
-        std::fputs(command.output.c_str(), stdout);
         if (!command.error.empty())
             Say(command.error);
-        return command.exitStatus;
+        return command.output.empty() ? command.exitStatus : WriteOutput(command.output, command.exitStatus);
     }
     for (const std::string& line : command.warnings)
         Say(line);
-    // The Braille table before anything else: a wrong one ends the program
-    // with one line.
+    // The Braille table before anything else: a wrong one on the command
+    // line ends the program with one line; one from the settings file is
+    // named with the file, and the program's own table is used.
     drev::LouisTable::Opened brailleTable;
-    if (command.options.brailleTable == "list") {
-        std::fputs(drev::BrailleTableList().c_str(), stdout);
-        return 0;
-    }
+    if (command.options.brailleTable == "list")
+        return WriteOutput(drev::BrailleTableList(), 0);
     if (command.options.brailleTable) {
         brailleTable = drev::LouisTable::Open(*command.options.brailleTable);
-        if (!brailleTable.table) {
+        if (!brailleTable.table && command.options.brailleTableFrom.empty()) {
             Say("drev-keyboard: " + brailleTable.error);
             return 2;
         }
+        if (!brailleTable.table)
+            Say("drev-keyboard: " + command.options.brailleTableFrom + ": braille-table=" +
+                *command.options.brailleTable + ": " + brailleTable.error + "; the default is used");
     }
     const drev::Session session = drev::SessionFromEnvironment();
     drev::SystemDesktopProbes desktopProbes;
@@ -255,6 +268,9 @@ int main(int argc, char* argv[])
     }
 
     drev::DesktopUse desktopUse(windows, choice.backends.source.get());
+    // On the console, with the windows unseen, a tray is not to be had.
+    if (const std::string notice = desktopUse.TrayNotice(); !notice.empty() && !windowsUnseen)
+        Say(notice);
     windows.AddMenuEntry({QStringLiteral("Learn the chords"), [&windows] { drev::OpenLearnWindow(windows); }});
     windows.AddMenuEntry({QStringLiteral("Say the mode"), [&strips] { strips.SayMode(); }});
     windows.afterTick = TickReporter();

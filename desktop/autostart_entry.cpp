@@ -35,7 +35,10 @@ std::string ExecArgument(const std::string& program) {
 
 }  // namespace
 
-std::string AutostartEntryPath() { return ConfigHome() + "/autostart/io.github.drevkeyboard.DrevKeyboard.desktop"; }
+std::string AutostartEntryPath() {
+    const std::string home = ConfigHome();
+    return home.empty() ? std::string() : home + "/autostart/io.github.drevkeyboard.DrevKeyboard.desktop";
+}
 
 std::string AutostartEntryText(const std::string& program) {
     return "[Desktop Entry]\n"
@@ -48,9 +51,16 @@ std::string AutostartEntryText(const std::string& program) {
            "X-GNOME-Autostart-enabled=true\n";
 }
 
-bool StartsAtLogin() { return QFileInfo::exists(QString::fromStdString(AutostartEntryPath())); }
+bool StartsAtLogin() {
+    const std::string path = AutostartEntryPath();
+    return !path.empty() && QFileInfo::exists(QString::fromStdString(path));
+}
 
 bool SetStartAtLogin(bool on, const std::string& program, std::string& error) {
+    if (AutostartEntryPath().empty()) {
+        error = "start at login cannot be kept: " + NoHomeProblem();
+        return false;
+    }
     const QString path = QString::fromStdString(AutostartEntryPath());
     if (!on) {
         if (QFile::exists(path) && !QFile::remove(path)) {
@@ -59,9 +69,14 @@ bool SetStartAtLogin(bool on, const std::string& program, std::string& error) {
         }
         return true;
     }
+    if (const std::string problem = FolderProblem(QFileInfo(path).absolutePath().toStdString());
+        !problem.empty()) {
+        error = "cannot write " + path.toStdString() + ": " + problem;
+        return false;
+    }
     QSaveFile file(path);
     const std::string text = AutostartEntryText(program);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly) ||
+    if (!file.open(QIODevice::WriteOnly) ||
         file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
         !file.commit()) {
         error = "cannot write " + path.toStdString() + ": " + file.errorString().toStdString();

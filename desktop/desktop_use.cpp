@@ -59,6 +59,12 @@ DesktopUse::DesktopUse(ProgramWindows& windows, ChordKeySource* source) : window
     };
 }
 
+std::string DesktopUse::TrayNotice() const
+{
+    const QString missing = tray_->MissingTray();
+    return missing.isEmpty() ? std::string() : "drev-keyboard: " + missing.toStdString();
+}
+
 DesktopUse::~DesktopUse()
 {
     windows_.strips.changed = nullptr;

@@ -28,6 +28,9 @@ public:
     DesktopUse(ProgramWindows& windows, ChordKeySource* source);
     ~DesktopUse();
 
+    // One line for standard error when there is no tray yet, else empty.
+    std::string TrayNotice() const;
+
 private:
     ProgramWindows& windows_;
     std::unique_ptr<TrayControl> tray_;

@@ -196,8 +196,11 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
                         Say(QStringLiteral("Not saved: ") + QString::fromStdString(wrong));
                         return;
                     }
+                    if (!Save(key, value)) {
+                        box->setCurrentIndex(shown);  // as the file still says
+                        return;
+                    }
                     shown = box->currentIndex();
-                    Save(key, value);
                 });
     }
 
@@ -219,8 +222,12 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
     connect(settle, &QSpinBox::editingFinished, this, [this, settle, shown = settle->value()]() mutable {
         if (settle->value() == shown)
             return;
+        if (!Save("settle-us", std::to_string(settle->value()))) {
+            const QSignalBlocker quiet(settle);
+            settle->setValue(shown);
+            return;
+        }
         shown = settle->value();
-        Save("settle-us", std::to_string(shown));
     });
 
     for (const Switch& option : Switches) {
@@ -233,9 +240,13 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
                                                                                          : current == option.onValue);
         layout->addWidget(box);
         const std::string key = option.key;
-        connect(box, &QCheckBox::toggled, this, [this, key, on = option.onValue, off = option.offValue](bool checked) {
-            Save(key, checked ? on : off);
-        });
+        connect(box, &QCheckBox::toggled, this,
+                [this, box, key, on = option.onValue, off = option.offValue](bool checked) {
+                    if (!Save(key, checked ? on : off)) {
+                        const QSignalBlocker quiet(box);
+                        box->setChecked(!checked);
+                    }
+                });
     }
 
     auto* atLogin = new QCheckBox(QStringLiteral("Start DREV Keyboard when I &log in"), this);
@@ -257,8 +268,11 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
         }
     });
 
-    auto* where = new QLabel(QStringLiteral("The settings are kept in ") + QString::fromStdString(settingsPath_) +
-                                 QStringLiteral("; a command-line option overrides its setting for one run."),
+    auto* where = new QLabel(settingsPath_.empty()
+                                 ? QStringLiteral("No settings can be kept: ") + QString::fromStdString(NoHomeProblem()) +
+                                       QStringLiteral(".")
+                                 : QStringLiteral("The settings are kept in ") + QString::fromStdString(settingsPath_) +
+                                       QStringLiteral("; a command-line option overrides its setting for one run."),
                              this);
     where->setWordWrap(true);
     where->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -314,20 +328,25 @@ void SettingsWindow::AddChordKeysRow(QFormLayout* form, QComboBox* port)
             Say(QStringLiteral("Not saved: ") + QString::fromStdString(problem));
             return;
         }
+        if (!Save("keys", list.toStdString())) {
+            keys->setText(shown);
+            return;
+        }
         shown = list;
-        Save("keys", list.toStdString());
     });
 }
 
-void SettingsWindow::Save(const std::string& key, const std::string& value)
+bool SettingsWindow::Save(const std::string& key, const std::string& value)
 {
     std::string error;
-    if (!WriteSetting(settingsPath_, key, value, error))
-        Say(QString::fromStdString(error));
-    else
-        Say(QString::fromStdString(key + "=" + value) +
-            (ApplyNow(key, value) ? QStringLiteral(" saved and in effect now")
-                                  : QStringLiteral(" saved; it takes effect the next time DREV Keyboard starts")));
+    if (!WriteSetting(settingsPath_, key, value, error)) {
+        Say(QString::fromStdString(error) + QStringLiteral("; the choice is put back"));
+        return false;
+    }
+    Say(QString::fromStdString(key + "=" + value) +
+        (ApplyNow(key, value) ? QStringLiteral(" saved and in effect now")
+                              : QStringLiteral(" saved; it takes effect the next time DREV Keyboard starts")));
+    return true;
 }
 
 bool SettingsWindow::ApplyNow(const std::string& key, const std::string& value)

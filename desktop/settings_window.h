@@ -30,7 +30,9 @@ public:
 
 private:
     void AddChordKeysRow(QFormLayout* form, QComboBox* port);
-    void Save(const std::string& key, const std::string& value);
+    // Writes one setting and says so; false, said, when it could not be
+    // written (the caller puts its control back).
+    bool Save(const std::string& key, const std::string& value);
     void Say(const QString& line);
 
     bool ApplyNow(const std::string& key, const std::string& value);

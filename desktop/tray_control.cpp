@@ -35,15 +35,22 @@ TrayControl::TrayControl(ProgramWindows& windows, Commands commands, QObject* pa
         AddEntry(entry);
     windows.menuEntryAdded = [this](const ProgramWindows::MenuEntry& entry) { AddEntry(entry); };
 
-    icon_.setIcon(QApplication::windowIcon());
-    icon_.setContextMenu(&menu_);
+    ShowState(true, {});
+    hostWatch_ = std::make_unique<TrayHostWatch>([this] { ShowIcon(); });
+}
+
+void TrayControl::ShowIcon()
+{
+    icon_ = std::make_unique<QSystemTrayIcon>();
+    icon_->setIcon(QApplication::windowIcon());
+    icon_->setContextMenu(&menu_);
+    icon_->setToolTip(toolTip_);
     // A click on the icon itself shows the windows, as most trays expect.
-    connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             commands_.showWindows();
     });
-    ShowState(true, {});
-    icon_.show();
+    icon_->show();
 }
 
 TrayControl::~TrayControl() { windows_.menuEntryAdded = nullptr; }
@@ -51,7 +58,9 @@ TrayControl::~TrayControl() { windows_.menuEntryAdded = nullptr; }
 void TrayControl::ShowState(bool chordKeysOn, const QString& modeWords)
 {
     chordKeys_->setChecked(chordKeysOn);
-    icon_.setToolTip(TrayToolTip(chordKeysOn, modeWords));
+    toolTip_ = TrayToolTip(chordKeysOn, modeWords);
+    if (icon_)
+        icon_->setToolTip(toolTip_);
 }
 
 void TrayControl::AddEntry(const ProgramWindows::MenuEntry& entry)

@@ -4,11 +4,12 @@
 // Its tooltip says whether the chord keys are on and the current mode; its
 // menu switches the chord keys, shows the windows, opens the settings and
 // quits, with the entries other windows add (ProgramWindows::AddMenuEntry)
-// above the settings. Without a tray the icon stays unseen and the program
-// works as before; a tray that appears later shows it.
+// above the settings. Without a tray the program works as before and says
+// so once; the icon is made when a tray appears (tray_host_watch.h).
 #pragma once
 
 #include "program_windows.h"
+#include "tray_host_watch.h"
 
 #include <QAction>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include <QSystemTrayIcon>
 
 #include <functional>
+#include <memory>
 
 namespace drev {
 
@@ -34,17 +36,22 @@ public:
     // The tooltip and the toggle's check mark.
     void ShowState(bool chordKeysOn, const QString& modeWords);
 
-    QString ToolTip() const { return icon_.toolTip(); }
+    QString ToolTip() const { return toolTip_; }
     QMenu& Menu() { return menu_; }
+    // Why the icon is not shown yet, when there is no tray; else empty.
+    QString MissingTray() const { return hostWatch_ ? hostWatch_->Missing() : QString(); }
     ~TrayControl() override;
 
 private:
     void AddEntry(const ProgramWindows::MenuEntry& entry);
+    void ShowIcon();
 
     ProgramWindows& windows_;
     Commands commands_;
     QMenu menu_;
-    QSystemTrayIcon icon_;
+    std::unique_ptr<QSystemTrayIcon> icon_;  // made once a tray is there
+    QString toolTip_;
+    std::unique_ptr<TrayHostWatch> hostWatch_;
     QAction* chordKeys_;
     QAction* settings_;
 };

@@ -19,6 +19,11 @@ struct Score {
     void Add(const Score& other);
 };
 
+// What the trainer holds of a file however long it is: years of practice,
+// and so little that each verdict redraws it at once.
+inline constexpr std::size_t ShownSessions = 1000;
+inline constexpr std::size_t ShownTargets = 1000;
+
 struct TargetScore {
     std::string lesson;
     std::string target;  // the target's words, such as "h" or "Enter"
@@ -33,20 +38,27 @@ struct SessionRecord {
 };
 
 struct Progress {
-    std::vector<SessionRecord> sessions;
-    std::vector<TargetScore> targets;  // summed over all sessions
-    std::vector<std::string> problems; // lines of the file that were not understood
+    std::vector<SessionRecord> sessions;  // the latest ShownSessions records of the file
+    std::size_t earlierSessions = 0;      // records before those, kept in the file but not shown
+    std::vector<TargetScore> targets;     // summed over all sessions, at most ShownTargets
+    std::vector<std::string> problems;    // lines of the file that were not understood, or why it was not read
+    int lastSession = 0;                  // over every record of the file, shown or not
     int LastSession() const;
+    int NextSession() const;  // the number the next session is kept under
 };
 
-// $XDG_DATA_HOME/drev-keyboard/progress.tsv, or ~/.local/share/... .
+// $XDG_DATA_HOME/drev-keyboard/progress.tsv, or ~/.local/share/... ; empty
+// when neither names an absolute folder.
 std::filesystem::path ProgressFile();
 
-// Reads the file; a missing file is no progress yet. Lines it does not
-// understand are named in problems and stay in the file.
+// Reads the file at once, whatever it holds: a missing file is no progress
+// yet; lines it does not understand (numbers past any real practice too)
+// are named in problems, in one line, and stay in the file; a FIFO or a
+// device is not read.
 Progress ReadProgress(const std::filesystem::path& file);
 
-// Adds one session's scores to the file (creating it and its folder):
+// Adds one session's scores to the file (creating it and its folder), on a
+// line of their own even when the file's last line has no line end:
 // returns an error message, or nothing.
 std::optional<std::string> AppendSession(const std::filesystem::path& file, int session,
                                          const std::vector<SessionRecord>& lessons,

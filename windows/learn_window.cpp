@@ -229,7 +229,7 @@ void LearnWindow::TakeChord(int code) {
 void LearnWindow::ShowProgress() {
     const std::string lesson = trainer_.CurrentLesson().name;
     learn::Progress shown = progress_;
-    const int session = progress_.LastSession() + 1;
+    const int session = progress_.NextSession();
     const learn::Score& now = trainer_.LessonScores()[trainer_.LessonIndex()];
     if (now.chords > 0) shown.sessions.push_back({session, lesson, now});
     for (const learn::TargetScore& target : trainer_.TargetScores()) shown.targets.push_back(target);
@@ -260,8 +260,12 @@ void LearnWindow::ShowProgress() {
     auto* sessions = new QValueAxis;
     sessions->setTitleText(QStringLiteral("Session"));
     sessions->setLabelFormat(QStringLiteral("%d"));
-    sessions->setRange(0, last + 1);
-    sessions->setTickCount(last + 2);  // a tick at each session
+    // A tick at each session, or at whole steps of sessions: at most a dozen
+    // ticks however high the numbers in the file.
+    const int step = (last + 1 + 10) / 11;
+    const int ticks = (last + step) / step + 1;
+    sessions->setRange(0, static_cast<double>(step) * (ticks - 1));
+    sessions->setTickCount(ticks);
     auto* values = new QValueAxis;
     values->setRange(0, top);
     values->setLabelFormat(QStringLiteral("%d"));
@@ -285,7 +289,7 @@ QImage LearnWindow::PlotImage(QSize size) {
 void LearnWindow::KeepSession() {
     if (kept_) return;
     kept_ = true;
-    const int session = progress_.LastSession() + 1;
+    const int session = progress_.NextSession();
     std::vector<learn::SessionRecord> lessons;
     for (std::size_t i = 0; i < learn::Lessons().size(); ++i)
         lessons.push_back({session, learn::Lessons()[i].name, trainer_.LessonScores()[i]});

@@ -4,13 +4,32 @@
 
 #include <liblouis.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <vector>
+
+// liblouis's own resolver and table folders, exported by the library
+// though not in its header: where it finds a table named by a file name or
+// by an include line in another table, so that the tables looked at before
+// liblouis opens them are the very files it would open.
+extern "C" char** EXPORT_CALL _lou_defaultTableResolver(const char* tableList, const char* base);
+extern "C" char* EXPORT_CALL _lou_getTablePath(void);
 
 namespace drev {
 namespace {
+
+// No file name is longer; liblouis copies a name into buffers of its own
+// without looking at its length.
+constexpr std::size_t MaxTableNameLength = 255;
+// Deeper than any table's includes; a chain deeper still is refused before
+// liblouis follows it.
+constexpr std::size_t MaxIncludeDepth = 32;
 
 // A string liblouis gave, freed as its documentation asks.
 std::string Taken(char* owned) {
@@ -19,7 +38,105 @@ std::string Taken(char* owned) {
     return text;
 }
 
-std::string Quoted(std::string_view name) { return "Braille table '" + std::string(name) + "'"; }
+std::string Quoted(std::string_view name) {
+    constexpr std::size_t Shown = 60;
+    return "Braille table '" + std::string(name.substr(0, Shown)) + (name.size() > Shown ? "..." : "") + "'";
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat status{};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The file liblouis would open for `name` (included from `base`, or from
+// nowhere), or empty.
+std::string Resolved(const std::string& name, const char* base) {
+    char** files = _lou_defaultTableResolver(name.c_str(), base);
+    std::string file = files != nullptr && files[0] != nullptr ? files[0] : "";
+    for (char** each = files; each != nullptr && *each != nullptr; ++each) std::free(*each);
+    std::free(files);
+    return file;
+}
+
+// The names a table's include lines name.
+std::vector<std::string> Includes(const std::string& file) {
+    std::vector<std::string> names;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, 7, "include") != 0) continue;
+        const std::size_t name = line.find_first_not_of(" \t", start + 7);
+        if (name == std::string::npos || name == start + 7) continue;
+        names.push_back(line.substr(name, line.find_first_of(" \t\r", name) - name));
+    }
+    return names;
+}
+
+std::string FileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// The loop that closes on chain[from]: "a.ctb includes b.cti, which includes a.ctb".
+std::string Loop(const std::vector<std::string>& chain, std::size_t from) {
+    std::string words = FileName(chain[from]);
+    for (std::size_t i = from + 1; i < chain.size(); ++i)
+        words += (i == from + 1 ? " includes " : ", which includes ") + FileName(chain[i]);
+    return words + (chain.size() == from + 1 ? " includes " : ", which includes ") + FileName(chain[from]);
+}
+
+// What stops liblouis from reading the table and everything it includes
+// safely: a file that is no regular file (a FIFO would wait forever), a
+// table that includes itself through others (liblouis would recurse until
+// it crashed). Empty when there is none; each file is looked at once.
+std::string IncludeProblem(const std::string& file, std::vector<std::string>& chain, std::set<std::string>& done) {
+    if (!IsRegularFile(file)) return file + " is not a regular file";
+    if (chain.size() >= MaxIncludeDepth) return FileName(file) + " is included more than 32 deep";
+    if (!done.insert(file).second) return {};
+    chain.push_back(file);
+    for (const std::string& name : Includes(file)) {
+        const std::string included = Resolved(name, file.c_str());
+        if (included.empty()) continue;  // liblouis says so itself
+        char* real = ::realpath(included.c_str(), nullptr);
+        const std::string canonical = real != nullptr ? real : included;
+        std::free(real);
+        if (const auto seen = std::find(chain.begin(), chain.end(), canonical); seen != chain.end())
+            return Loop(chain, static_cast<std::size_t>(seen - chain.begin())) + ", a loop";
+        if (std::string problem = IncludeProblem(canonical, chain, done); !problem.empty()) return problem;
+    }
+    chain.pop_back();
+    return {};
+}
+
+std::string TableFilesProblem(const std::string& name) {
+    const std::string file = Resolved(name, nullptr);
+    if (file.empty()) return {};  // not found: liblouis's own words say so
+    char* real = ::realpath(file.c_str(), nullptr);
+    const std::string canonical = real != nullptr ? real : file;
+    std::free(real);
+    std::vector<std::string> chain;
+    std::set<std::string> done;
+    return IncludeProblem(canonical, chain, done);
+}
+
+// Every regular file in liblouis's table folders, so that a FIFO or a
+// device there is never opened while the tables are listed.
+std::vector<std::string> RegularTableFiles() {
+    std::vector<std::string> files;
+    char* path = _lou_getTablePath();
+    const std::string folders = path != nullptr ? path : "";
+    std::free(path);
+    for (std::size_t start = 0; start <= folders.size();) {
+        std::size_t end = folders.find(',', start);
+        if (end == std::string::npos) end = folders.size();
+        const std::string folder = folders.substr(start, end - start);
+        start = end + 1;
+        std::error_code error;
+        if (folder.empty()) continue;
+        for (std::filesystem::directory_iterator entry(folder, error), last; !error && entry != last;
+             entry.increment(error))
+            if (entry->is_regular_file(error)) files.push_back(entry->path().string());
+    }
+    return files;
+}
 
 // Only a plain file name: liblouis reads a list of tables from a comma, and
 // a folder would open files from anywhere.
@@ -68,8 +185,19 @@ LouisTable::Opened LouisTable::Open(std::string_view name) {
     if (!PlainFileName(name))
         return {nullptr, Quoted(name) + ": give a table's file name, such as en-ueb-g2.ctb; "
                          "--braille-table list lists them"};
-    LouisLog log;
+    if (name.size() > MaxTableNameLength)
+        return {nullptr, Quoted(name) + ": longer than any file name (" + std::to_string(name.size()) +
+                             " characters); --braille-table list lists the tables"};
     const std::string file(name);
+    std::string problem;
+    {
+        LouisLog quiet;  // a table not found is said below, once
+        problem = TableFilesProblem(file);
+    }
+    LouisLog log;
+    if (!problem.empty())
+        return {nullptr, Quoted(name) + ": " + problem + ", so liblouis cannot read it; "
+                                                          "--braille-table list lists the tables"};
     if (lou_getTable(file.c_str()) == nullptr) {
         const std::string said = log.Line();
         return {nullptr, Quoted(name) + ": " + (said.empty() ? "liblouis cannot open or compile it" : said) +
@@ -128,6 +256,11 @@ bool SwitchBrailleTable(ChordEngine& engine, LouisTable::Opened& held, const std
 std::vector<BrailleTableInfo> BrailleTables() {
     LouisLog log;  // tables with faulty metadata are left out, silently
     std::vector<BrailleTableInfo> found;
+    std::vector<std::string> files = RegularTableFiles();
+    std::vector<const char*> names;
+    for (const std::string& file : files) names.push_back(file.c_str());
+    names.push_back(nullptr);
+    lou_indexTables(names.data());
     char** tables = lou_listTables();
     for (char** table = tables; table != nullptr && *table != nullptr; ++table) {
         const std::string path = *table;

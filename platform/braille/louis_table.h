@@ -19,6 +19,9 @@ public:
         std::string error;                  // one line: the table and what is wrong
     };
     // name: a file name such as "en-ueb-g2.ctb"; the table must compile.
+    // Refused before liblouis sees it: a name longer than any file name,
+    // and a table that includes itself (through others too), is no regular
+    // file (a FIFO) or includes one, since liblouis would crash or wait.
     static Opened Open(std::string_view name);
 
     std::string_view TableName() const override { return name_; }
@@ -46,7 +49,7 @@ struct BrailleTableInfo {
     std::string grade;     // "grade 1, contraction no"; may be empty
     std::string shown;     // the table's display name; may be empty
 };
-std::vector<BrailleTableInfo> BrailleTables();  // by file name
+std::vector<BrailleTableInfo> BrailleTables();  // by file name; only regular files are read
 
 // The tables liblouis can find, one a line: file name, language, grade and
 // contraction from the tables' own metadata, and the table's display name.

@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -52,8 +56,8 @@ TEST_F(SettingsFileTest, ReadsWhatIsWrittenByHand) {
     EXPECT_TRUE(warnings.empty());
     EXPECT_EQ(settings.path, SettingsFilePath());
     using Values = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(settings.values, (Values{{"keys", "BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5"},
-                                       {"port", "evdev:/dev/input/event5"},
+    EXPECT_EQ(settings.values, (Values{{"port", "evdev:/dev/input/event5"},
+                                       {"keys", "BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5"},
                                        {"toggle-key", "pause"}}));
     // And the command line takes them.
     const CommandLineOutcome outcome = ParseCommandLine({}, settings);
@@ -96,6 +100,92 @@ TEST_F(SettingsFileTest, ValuesReadBackAsWritten) {
     }
     ASSERT_TRUE(WriteSetting(SettingsFilePath(), "toggle-key", "pause", error)) << error;
     EXPECT_EQ(ReadWholeFile(), "port=direct:0xD010\ntoggle-key=pause\n");
+}
+
+// The file is plain text: what QSettings would decode (@Variant(...), a
+// list, escapes) is the value as written, and comments say nothing.
+TEST_F(SettingsFileTest, ReadAsPlainTextWithCommentsSilent) {
+    Write("# a comment\n; another\n  # indented\nport=@Variant(\\0\\0\\0\\x41\\0\\0\\0\\0\\0)\r\n"
+          "keys = \"BTN_0,BTN_1\"\nnonsense\n=no key\n[General]\ntyper=qt\n[other]\ntyper=xtest\n");
+    std::vector<std::string> warnings;
+    const SettingsValues settings = Read(warnings);
+    using Values = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(settings.values, (Values{{"port", "@Variant(\\0\\0\\0\\x41\\0\\0\\0\\0\\0)"},
+                                       {"keys", "BTN_0,BTN_1"},
+                                       {"typer", "qt"},
+                                       {"other/typer", "xtest"}}));
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "drev-keyboard: " + SettingsFilePath() + ": line 6 is not KEY=VALUE; it is ignored",
+                            "drev-keyboard: " + SettingsFilePath() + ": line 7 is not KEY=VALUE; it is ignored"}));
+    // The program refuses the value in one line and goes on with its default.
+    const CommandLineOutcome outcome = ParseCommandLine({"--help"}, settings);
+    EXPECT_EQ(outcome.action, CommandLineOutcome::Action::Exit);
+    EXPECT_EQ(outcome.exitStatus, 0);
+}
+
+// What the settings window writes keeps every other line byte for byte:
+// CRLF line ends, bytes that are not UTF-8, a last line without its end.
+TEST_F(SettingsFileTest, WritingKeepsOtherLinesByteForByte) {
+    Write("; caf\xe9 (Latin-1)\r\nport=keyboard\r\n\xff\xfe=odd\r\ntoggle-key=pause");
+    std::string error;
+    ASSERT_TRUE(WriteSetting(SettingsFilePath(), "typer", "qt", error)) << error;
+    EXPECT_EQ(ReadWholeFile(), "; caf\xe9 (Latin-1)\r\nport=keyboard\r\n\xff\xfe=odd\r\ntoggle-key=pause\ntyper=qt\r\n");
+    ASSERT_TRUE(WriteSetting(SettingsFilePath(), "port", "simulated", error)) << error;
+    EXPECT_EQ(ReadWholeFile(), "; caf\xe9 (Latin-1)\r\nport=simulated\r\n\xff\xfe=odd\r\ntoggle-key=pause\ntyper=qt\r\n");
+    EXPECT_EQ(SettingValue(SettingsFilePath(), "port"), "simulated");
+}
+
+// Files that are not settings files: one line each, the defaults used,
+// and reading never waits (a FIFO) or fills the memory (/dev/zero).
+TEST_F(SettingsFileTest, AFileThatIsNoPlainFileIsSaidOnceAndNeverRead) {
+    QDir().mkpath(home_.path() + "/drev-keyboard");
+    const std::string path = SettingsFilePath();
+    for (const char* kind : {"fifo", "zero", "large"}) {
+        std::remove(path.c_str());
+        if (std::string(kind) == "fifo")
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        else if (std::string(kind) == "zero")
+            ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+        else
+            Write(std::string(2 << 20, '#'));
+        std::vector<std::string> warnings;
+        EXPECT_TRUE(Read(warnings).values.empty()) << kind;
+        ASSERT_EQ(warnings.size(), 1u) << kind;
+        EXPECT_EQ(warnings[0].rfind("drev-keyboard: cannot read the settings file " + path, 0), 0u) << warnings[0];
+        std::string error;
+        EXPECT_FALSE(WriteSetting(path, "typer", "qt", error)) << kind;
+        EXPECT_NE(error.find("cannot read the settings file"), std::string::npos) << error;
+    }
+}
+
+// Without HOME or XDG_CONFIG_HOME nothing is read from or written to
+// /.config: one line says why.
+TEST_F(SettingsFileTest, WithoutAHomeNothingIsReadOrWritten) {
+    const char* home = std::getenv("HOME");
+    const std::string keptHome = home != nullptr ? home : "";
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("HOME");
+    EXPECT_EQ(SettingsFilePath(), "");
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(Read(warnings).values.empty());
+    EXPECT_EQ(warnings, std::vector<std::string>{"drev-keyboard: neither HOME nor XDG_CONFIG_HOME names an absolute "
+                                                 "folder: no settings are read or kept; the defaults are used"});
+    std::string error;
+    EXPECT_FALSE(WriteSetting(SettingsFilePath(), "typer", "qt", error));
+    EXPECT_NE(error.find("neither HOME nor XDG_CONFIG_HOME"), std::string::npos) << error;
+    EXPECT_FALSE(SetStartAtLogin(true, "/usr/bin/drev-keyboard", error));
+    EXPECT_NE(error.find("neither HOME nor XDG_CONFIG_HOME"), std::string::npos) << error;
+    if (!keptHome.empty()) setenv("HOME", keptHome.c_str(), 1);
+}
+
+// A file where a folder must be says which file is in the way.
+TEST_F(SettingsFileTest, AFileInTheWayOfAFolderIsNamed) {
+    Write("");
+    std::ofstream(home_.path().toStdString() + "/autostart") << "not a folder\n";
+    std::string error;
+    EXPECT_FALSE(SetStartAtLogin(true, "/usr/bin/drev-keyboard", error));
+    EXPECT_EQ(error, "cannot write " + AutostartEntryPath() + ": " + home_.path().toStdString() +
+                         "/autostart is a file, not a folder; rename or remove it");
 }
 
 TEST_F(SettingsFileTest, StartAtLoginWritesAValidEntryAndRemovesIt) {

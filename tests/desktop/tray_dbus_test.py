@@ -57,8 +57,10 @@ def wait_for(condition, what):
 class Watcher:
     """Owns org.kde.StatusNotifierWatcher and keeps what registers."""
 
-    def __init__(self, bus):
+    def __init__(self, bus, host=True):
         self.items = []
+        self.bus = bus
+        self.host = host
         node = Gio.DBusNodeInfo.new_for_xml(WATCHER_XML)
         bus.register_object("/StatusNotifierWatcher", node.interfaces[0], self.call, self.get, None)
         self.owned = False
@@ -75,9 +77,16 @@ class Watcher:
     def get(self, bus, sender, path, interface, name):
         return {
             "RegisteredStatusNotifierItems": GLib.Variant("as", [s for s, _ in self.items]),
-            "IsStatusNotifierHostRegistered": GLib.Variant("b", True),
+            "IsStatusNotifierHostRegistered": GLib.Variant("b", self.host),
             "ProtocolVersion": GLib.Variant("i", 0),
         }[name]
+
+
+    def register_host(self):
+        """A panel that shows the items comes to the watcher."""
+        self.host = True
+        self.bus.emit_signal(None, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+                             "StatusNotifierHostRegistered", None)
 
 
 def get_property(bus, service, path, interface, name):
@@ -110,15 +119,37 @@ def click(bus, item, menu, entry_id):
                   None, Gio.DBusCallFlags.NONE, 5000, None)
 
 
+def said(errors):
+    errors.seek(0)
+    return errors.read()
+
+
 def main():
-    program = sys.argv[1]
+    # The tray before the program; or (later) the program first, the tray
+    # at login only after it: the watcher's name, or its host, comes later.
+    program, order = sys.argv[1], (sys.argv[2] if len(sys.argv) > 2 else "tray-first")
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-    watcher = Watcher(bus)
-    wait_for(lambda: watcher.owned, "the watcher's name")
+    watcher = None
+    if order != "watcher-later":
+        watcher = Watcher(bus, host=order != "host-later")
+        wait_for(lambda: watcher.owned, "the watcher's name")
     with tempfile.TemporaryDirectory() as config, tempfile.TemporaryFile("w+") as errors:
         run = subprocess.Popen([program, "--port", "simulated"], stderr=errors,
                                env=dict(os.environ, XDG_CONFIG_HOME=config))
         try:
+            if order != "tray-first":
+                wait_for(lambda: "drev-keyboard: notice: no tray on this desktop yet" in said(errors),
+                         "the line that says there is no tray")
+                time.sleep(0.5)  # the program runs on without one
+                if watcher is None:
+                    watcher = Watcher(bus)
+                    wait_for(lambda: watcher.owned, "the watcher's name")
+                else:
+                    if watcher.items:
+                        raise Failure("an item registered while the watcher had no host")
+                    watcher.register_host()
+            elif "notice: no tray" in said(errors):
+                raise Failure("a tray that is there was said to be missing: " + said(errors))
             item = wait_for(lambda: watcher.items and watcher.items[0], "the item to register")
             wait_for(lambda: "chord keys on" in tooltip(bus, item), "the tooltip to say the chord keys are on")
             menu, entries = menu_entries(bus, item)
@@ -148,9 +179,8 @@ def main():
             if run.poll() is None:
                 run.kill()
                 run.wait()
-            errors.seek(0)
-            said = errors.read()
-        complaints = [line for line in said.splitlines() if not line.startswith("drev-keyboard: ")]
+            output = said(errors)
+        complaints = [line for line in output.splitlines() if not line.startswith("drev-keyboard: ")]
         if complaints:
             raise Failure("Qt complained: %s" % complaints)
     print("PASS")

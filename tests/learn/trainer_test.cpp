@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace drev::learn {
@@ -154,6 +156,122 @@ TEST_F(ProgressTest, LinesNotUnderstoodAreNamedAndKept) {
     ASSERT_FALSE(AppendSession(file, 2, {{2, "Punctuation", {1, 1, 1}}}, {}));
     EXPECT_EQ(ReadProgress(file).problems.size(), 2u);  // still there
     EXPECT_TRUE(ReadProgress(dir / "none.tsv").sessions.empty());
+}
+
+// A last line left without its line end (an editor, a full disk) is not
+// glued to the next session: both records stay readable.
+TEST_F(ProgressTest, ALastLineWithoutItsEndStaysWhole) {
+    std::filesystem::create_directories(file.parent_path());
+    { std::ofstream(file) << "session\t1\tPunctuation\t2\t1\t5"; }
+    ASSERT_FALSE(AppendSession(file, 2, {{2, "Punctuation", {4, 4, 6}}}, {}));
+    const Progress progress = ReadProgress(file);
+    EXPECT_TRUE(progress.problems.empty()) << progress.problems.front();
+    ASSERT_EQ(progress.sessions.size(), 2u);
+    EXPECT_EQ(progress.sessions[0].score.chords, 2);
+    EXPECT_EQ(progress.NextSession(), 3);
+}
+
+// Numbers past any real practice: the record is left unread in the file,
+// no figure shown overflows, and the next session can always be kept and
+// read back.
+TEST_F(ProgressTest, NumbersPastAnyPracticeNeitherOverflowNorLockTheFileOut) {
+    struct Case {
+        const char* what;
+        std::string lines;
+        std::size_t read;  // session records understood
+    };
+    const Case cases[] = {
+        {"a session number of INT_MAX", "session\t2147483647\tPunctuation\t2\t1\t5\n", 0},
+        {"counts of INT_MAX", "session\t1\tPunctuation\t2147483647\t2147483647\t0.1\n"
+                              "target\tPunctuation\t.\t2147483647\t2147483647\t0.1\n", 0},
+        {"a million sessions", "session\t1000000\tPunctuation\t2\t1\t5\n", 1},
+        {"seconds past any session", "session\t1\tPunctuation\t2\t1\t1e300\n", 0},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(file.parent_path());
+        { std::ofstream(file) << c.lines; }
+        const Progress before = ReadProgress(file);
+        EXPECT_EQ(before.sessions.size(), c.read) << c.what;
+        const int next = before.NextSession();
+        ASSERT_GT(next, before.LastSession()) << c.what;
+        ASSERT_FALSE(AppendSession(file, next, {{next, "Punctuation", {3, 3, 6}}}, {{"Punctuation", ".", {3, 3, 6}}}))
+            << c.what;
+        const Progress after = ReadProgress(file);
+        EXPECT_EQ(after.sessions.size(), c.read + 1) << c.what << ": the next session is not read back";
+        EXPECT_EQ(after.problems.size(), before.problems.size()) << c.what;
+        for (const std::string& line : ProgressLines(after)) EXPECT_EQ(line.find('-'), std::string::npos) << line;
+    }
+}
+
+// Sums over many records stay inside an int.
+TEST_F(ProgressTest, SumsOfManyRecordsSaturate) {
+    std::filesystem::create_directories(file.parent_path());
+    {
+        std::ofstream out(file);
+        for (int i = 0; i < 3000; ++i) out << "target\tPunctuation\t.\t1000000\t1000000\t60\n";
+    }
+    const Progress progress = ReadProgress(file);
+    ASSERT_EQ(progress.targets.size(), 1u);
+    EXPECT_EQ(progress.targets[0].score.chords, INT_MAX);
+    EXPECT_EQ(ProgressLines(progress).back().find('-'), std::string::npos) << ProgressLines(progress).back();
+}
+
+// A FIFO or a device where the file should be is neither read (it would
+// never end) nor written, and says so in one line.
+TEST_F(ProgressTest, AFileThatIsNoRegularFileIsNeitherReadNorWritten) {
+    std::filesystem::create_directories(file.parent_path());
+    for (const bool fifo : {true, false}) {
+        std::filesystem::remove(file);
+        if (fifo)
+            ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+        else
+            std::filesystem::create_symlink("/dev/zero", file);
+        const Progress progress = ReadProgress(file);
+        ASSERT_EQ(progress.problems.size(), 1u);
+        EXPECT_NE(progress.problems[0].find("is not a regular file"), std::string::npos) << progress.problems[0];
+        const auto refused = AppendSession(file, 1, {{1, "Punctuation", {1, 1, 1}}}, {});
+        ASSERT_TRUE(refused);
+        EXPECT_NE(refused->find("is not a regular file"), std::string::npos) << *refused;
+    }
+}
+
+// Years of sessions: the trainer holds the latest, counts the rest, and
+// numbers the next session after all of them.
+TEST_F(ProgressTest, ALongFileShowsTheLatestSessions) {
+    std::filesystem::create_directories(file.parent_path());
+    {
+        std::ofstream out(file);
+        for (int i = 1; i <= 3000; ++i) out << "session\t" << (i == 10 ? 5000 : i) << "\tPunctuation\t2\t1\t5\n";
+    }
+    const Progress progress = ReadProgress(file);
+    EXPECT_EQ(progress.sessions.size(), ShownSessions);
+    EXPECT_EQ(progress.earlierSessions, 3000 - ShownSessions);
+    EXPECT_EQ(progress.sessions.back().session, 3000);
+    EXPECT_EQ(progress.NextSession(), 5001);  // after a record no longer shown
+    EXPECT_EQ(ProgressLines(progress).front(), "2000 earlier records are kept in the file, not shown");
+}
+
+// Lines of garbage are named a few at a time, not one message per line.
+TEST_F(ProgressTest, ManyLinesNotUnderstoodAreCounted) {
+    std::filesystem::create_directories(file.parent_path());
+    { std::ofstream(file) << std::string(100000, '\n'); }
+    const Progress progress = ReadProgress(file);
+    ASSERT_EQ(progress.problems.size(), 6u);
+    EXPECT_NE(progress.problems.back().find("99995 more lines"), std::string::npos) << progress.problems.back();
+}
+
+TEST_F(ProgressTest, WithoutAHomeNothingIsWrittenInTheCurrentFolder) {
+    const char* home = std::getenv("HOME");
+    const std::string keptHome = home != nullptr ? home : "";
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("HOME");
+    EXPECT_TRUE(ProgressFile().empty());
+    const auto refused = AppendSession(ProgressFile(), 1, {{1, "Punctuation", {1, 1, 1}}}, {});
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->find("HOME"), std::string::npos) << *refused;
+    EXPECT_TRUE(ReadProgress(ProgressFile()).sessions.empty());
+    if (!keptHome.empty()) setenv("HOME", keptHome.c_str(), 1);
 }
 
 TEST_F(ProgressTest, FileLiesUnderTheXdgDataDirectory) {

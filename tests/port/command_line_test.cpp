@@ -244,6 +244,20 @@ TEST(CommandLineTest, SettingsKeysBelongToTheirInputDevice) {
     EXPECT_EQ(keysGiven.exitStatus, 2);
 }
 
+// A Braille table named in the file is known as the file's: one that cannot
+// be opened is then its default with a line, while the command line's own
+// table ends the program.
+TEST(CommandLineTest, ABrailleTableFromTheFileIsKnownAsTheFiles) {
+    const SettingsValues file{"/home/u/.config/drev-keyboard/drev-keyboard.conf", {{"braille-table", "gone.ctb"}}};
+    const CommandLineOutcome fromFile = ParseCommandLine({}, file);
+    ASSERT_EQ(fromFile.action, Action::Run) << fromFile.error;
+    EXPECT_EQ(fromFile.options.brailleTable, "gone.ctb");
+    EXPECT_EQ(fromFile.options.brailleTableFrom, file.path);
+    const CommandLineOutcome given = ParseCommandLine({"--braille-table", "de-g1.ctb"}, file);
+    EXPECT_EQ(given.options.brailleTable, "de-g1.ctb");
+    EXPECT_EQ(given.options.brailleTableFrom, "");
+}
+
 TEST(CommandLineTest, SettingNamesAndTheirChecks) {
     EXPECT_EQ(SettingNames(), (std::vector<std::string_view>{"port", "keys", "typer", "toggle-key", "settle-us",
                                                              "braille-table", "say-typed", "learn"}));

@@ -112,9 +112,14 @@ TEST_P(X11KeyboardTest, TypesTheTableOfKeysIntoTheFocusedApplication) {
     rig->Play("g enter");
     EXPECT_EQ(rig->Receiver().NextLine(), "g");
     EXPECT_EQ(rig->ActiveWindow(), rig->ReceiverWindow());
+    // The private desktop has no tray: the start says so, and nothing else.
     EXPECT_EQ(rig->Messages(),
-              std::vector<std::string>{"drev-keyboard: port: keyboard:x11 (chord keys on every keyboard of the X11 "
-                                       "session: F D S = A B C, J K L = D E F; toggle key: Scroll Lock); typer: xtest (X11 session)"});
+              (std::vector<std::string>{"drev-keyboard: port: keyboard:x11 (chord keys on every keyboard of the X11 "
+                                        "session: F D S = A B C, J K L = D E F; toggle key: Scroll Lock); typer: xtest (X11 session)",
+                                        "drev-keyboard: notice: no tray on this desktop yet (no StatusNotifierWatcher "
+                                        "with a host on the session bus, no X11 tray); the tray icon appears when a "
+                                        "tray starts (on GNOME, the AppIndicator extension, "
+                                        "gnome-shell-extension-appindicator)"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Receivers, X11KeyboardTest, ::testing::Values(Receiver::Qt, Receiver::Xterm),

@@ -108,7 +108,7 @@ Outcome Finish(pid_t pid, int errFd, std::chrono::milliseconds limit = 30s) {
         const std::string line = text.substr(at, end - at);
         // Start-up lines that say nothing of the fault.
         if (!line.starts_with("drev-keyboard: port: ") && !line.starts_with("QStandardPaths:") &&
-            !line.starts_with("drev-keyboard: tick "))
+            !line.starts_with("drev-keyboard: tick ") && !line.starts_with("drev-keyboard: notice: no tray"))
             run.lines.push_back(line);
     }
     return run;
@@ -131,7 +131,9 @@ TEST(SilentDisplay, EachProgramGivesUpWithOneLine) {
     const std::string waylandPath = (folder.Path() / "wayland-silent").string();
     SilentSocket wayland(waylandPath);
     ASSERT_TRUE(x.Listening() && wayland.Listening());
-    const std::vector<std::string> base{"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", "XDG_RUNTIME_DIR=" + folder.Path().string()};
+    // A home of its own: without one the program would say so first.
+    const std::vector<std::string> base{"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", "XDG_RUNTIME_DIR=" + folder.Path().string(),
+                                        "HOME=" + folder.Path().string()};
     struct Case {
         const char* name;
         std::vector<std::string> arguments;

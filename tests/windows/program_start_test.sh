@@ -67,9 +67,10 @@ for row in "${cases[@]}"; do
     XDG_RUNTIME_DIR="$work/runtime" "${assignments[@]}" \
     timeout 20 "$program" --port simulated >"$work/out" 2>"$work/err" || status=$?
   # The Qt platform that fails only at its first window has said which port
-  # and typer it took before: its error is the last line.
+  # and typer it took (and that there is no tray) before: its error is the
+  # last line.
   last=$(tail -n 1 "$work/err")
-  errors=$(grep -cv '^drev-keyboard: port: ' "$work/err")
+  errors=$(grep -cv -e '^drev-keyboard: port: ' -e '^drev-keyboard: notice: no tray' "$work/err")
   if [ $status -ne 1 ] || [ "$errors" -ne 1 ] || [ -s "$work/out" ] || [[ $last != *"$wanted"* ]]; then
     fail "$name: exit status $status, standard error:"$'\n'"$(sed 's/^/    /' "$work/err")"
   fi

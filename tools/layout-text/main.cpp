@@ -6,10 +6,24 @@
 #include "chord_reference.h"
 #include "man_section.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <string>
 #include <string_view>
 
 namespace {
+
+// The text on standard output; a full disk or a closed pipe is a failure
+// said in one line, not a silent success.
+int Written(const std::string& text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        std::cerr << "drev-layout-text: cannot write to standard output: " << std::strerror(errno) << '\n';
+        return 1;
+    }
+    return 0;
+}
 
 int Usage() {
     std::cerr << "usage: drev-layout-text --man | --reference | --text CHART\n"
@@ -25,18 +39,15 @@ int main(int argc, char* argv[]) {
     using namespace drev::charts;
     const std::string_view option = argc > 1 ? argv[1] : "";
     if (option == "--man" && argc == 2) {
-        std::cout << LayoutManSection();
-        return 0;
+        return Written(LayoutManSection());
     }
     if (option == "--reference" && argc == 2) {
-        std::cout << PlainText(ReferenceText());
-        return 0;
+        return Written(PlainText(ReferenceText()));
     }
     if (option == "--text" && argc == 3)
         for (Chart chart : AllCharts)
             if (ChartName(chart) == argv[2]) {
-                std::cout << PlainText(TextOfChart(chart));
-                return 0;
+                return Written(PlainText(TextOfChart(chart)));
             }
     return Usage();
 }
