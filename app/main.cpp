@@ -24,6 +24,7 @@
 #include "x_display.h"
 
 #include "keystring.h"
+#include "layout_files.h"
 #include "louis_table.h"
 #include "shown_text.h"
 
@@ -122,6 +123,23 @@ int main(int argc, char* argv[])
             Say("drev-keyboard: " + brailleTable.error);
             return 2;
         }
+    }
+    // The layout too, before any engine or chart is built: one that cannot
+    // be read ends the program, or from the settings is one line and the
+    // built-in layout.
+    if (command.options.layout == "list") {
+        std::fputs(drev::LayoutListText().c_str(), stdout);
+        return 0;
+    }
+    if (command.options.layout) {
+        drev::LoadedLayout loaded = drev::LoadNamedLayout(*command.options.layout);
+        if (!loaded.error.empty()) {
+            Say("drev-keyboard: " + loaded.error +
+                (command.options.layoutFromSettings ? "; the built-in layout is used" : ""));
+            if (!command.options.layoutFromSettings)
+                return 2;
+        }
+        drev::UseLayout(std::move(loaded.layout));
     }
     const drev::Session session = drev::SessionFromEnvironment();
     drev::SystemDesktopProbes desktopProbes;

@@ -37,9 +37,19 @@ struct ChordTables {
     std::array<Int16, 64> ChordRow{};
     std::array<std::array<Cp1252String, LayoutColumnCount + 1>, RowCount + 1> LayoutText{};
     std::array<std::array<Cp1252String, BrailleColumnCount + 1>, 64> BrailleText{};
+    // What a layout of one's own (layout/chord_layout.h) made of each layout
+    // cell; all false with the built-in layout.
+    struct CellMark {
+        bool changed = false;    // the layout gave this cell
+        bool utf8 = false;       // its key-string is UTF-8, not Windows-1252
+        bool typesText = false;  // it types a character (the typing test counts it)
+        friend bool operator==(const CellMark&, const CellMark&) = default;
+    };
+    std::array<std::array<CellMark, LayoutColumnCount + 1>, RowCount + 1> LayoutMark{};
 };
 
-// Fills every table with the layout's values.
+// Fills every table with the layout's values: the built-in layout, with the
+// cells of the layout in use (layout/chord_layout.h) over it.
 void FillChordTables(ChordTables& tables);
 
 // Read-only views of the constant source data, for code that draws or

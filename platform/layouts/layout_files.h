@@ -1,0 +1,52 @@
+// Layout files on disk: one read whole (with the size limit), the shipped
+// layouts and the user's own in $XDG_DATA_HOME/drev-keyboard/layouts/, and
+// the --layout value that names one of them or a file.
+#pragma once
+
+#include "chord_layout.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace drev {
+
+inline constexpr const char* LayoutFileSuffix = ".layout";
+inline constexpr const char* StandardLayoutName = "standard";  // the built-in layout
+
+// A layout read from a file, or the one line that says why it was not.
+struct LoadedLayout {
+    std::shared_ptr<const ChordLayout> layout;
+    std::string error;  // "FILE:LINE: what is wrong"
+};
+
+LoadedLayout LoadLayoutFile(const std::string& path);
+
+// The folder of the shipped layouts: $DREV_SHIPPED_LAYOUTS when set (the
+// tests, a build tree), otherwise where the program installed them.
+std::string ShippedLayoutFolder();
+// $XDG_DATA_HOME/drev-keyboard/layouts, by default ~/.local/share/...
+std::string UserLayoutFolder();
+
+struct LayoutEntry {
+    std::string id;    // the file name without ".layout": "german"
+    std::string path;
+    std::string name;  // the file's own name line, or the id
+    bool shipped = false;
+};
+
+// The user's layouts first, then the shipped ones that no layout of the
+// user's of the same id hides; each group by id. Files that cannot be
+// read are listed by id all the same (choosing one says what is wrong).
+std::vector<LayoutEntry> AvailableLayouts();
+
+// The text of --layout list.
+std::string LayoutListText();
+
+// What --layout VALUE stands for: "standard" (nullptr layout, no error), a
+// layout's id from the list, or a file's path. The error line, when it
+// cannot be read, is "FILE:LINE: what is wrong" or says that no such layout
+// is there.
+LoadedLayout LoadNamedLayout(const std::string& value);
+
+}  // namespace drev
