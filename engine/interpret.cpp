@@ -113,7 +113,8 @@ void ChordEngine::InterpretChord() {
         if (symbolsOn) LayoutColumn = SymbolsColumn;
         countLayoutText();
         typeCell();
-        if (LayoutColumn == NumbersColumn || LayoutColumn == SymbolsColumn)
+        // A layout's letter here uses up Shift as a letter does.
+        if (LayoutColumn == NumbersColumn || LayoutColumn == SymbolsColumn || mark().typesText)
             ReleaseOneShotLatches();
         else
             FinishChord();  // every latch stays set for the next chord
@@ -140,7 +141,10 @@ void ChordEngine::InterpretChord() {
     case Group::Controls:
         countLayoutText();
         typeCell();
-        FinishChord();  // every latch stays set
+        if (mark().typesText)
+            ReleaseOneShotLatches();  // a layout's text, as a letter
+        else
+            FinishChord();  // every latch stays set
         return;
 
     case Group::Mode:
