@@ -10,20 +10,21 @@ namespace {
 
 bool IsLeftHand(int key) { return key <= 3; }
 
-// What a chord types in a column, as shown and in words.
+// What a chord types in a column of the layout in use, as shown and in words.
 ChartEntry CellEntry(int code, int column) {
-    const std::string_view cell = CellOfChord(code, column);
-    return {code, DisplayText(cell), SpokenText(cell), {}};
+    const std::string cell = CellOfChord(code, column);
+    return {code, DisplayUtf8Text(cell), SpokenUtf8Text(cell), {}};
 }
 
-// The chord that types a key-string, labelled with it.
+// The chord that types a key-string in the built-in layout, labelled with
+// what it types in the layout in use.
 ChartEntry TypingEntry(std::string_view keyString, int column) {
-    return {ChordTyping(keyString, column), DisplayText(keyString), SpokenText(keyString), {}};
+    return CellEntry(ChordTyping(keyString, column), column);
 }
 
 ChartEntry CaptionedEntry(std::string_view keyString, int column) {
     ChartEntry entry = TypingEntry(keyString, column);
-    entry.shown = CaptionText(keyString);
+    entry.shown = CaptionUtf8Text(CellOfChord(entry.code, column));
     return entry;
 }
 

@@ -19,8 +19,8 @@ std::vector<std::string> TypedAfter(const std::vector<int>& start, const std::ve
     return typed;
 }
 
-// The target typing a key-string (Windows-1252) with one chord in the
-// lesson's mode, or with Shift first when one chord cannot.
+// The target typing a key-string (UTF-8) with one chord in the lesson's
+// mode, or with Shift first when one chord cannot.
 Target Typing(const std::vector<int>& start, const std::string& keyString) {
     for (const std::vector<int>& before : {std::vector<int>{}, std::vector<int>{charts::ShiftChord}})
         for (int code = 1; code <= 63; ++code) {
@@ -28,7 +28,7 @@ Target Typing(const std::vector<int>& start, const std::string& keyString) {
             chords.push_back(code);
             const std::vector<std::string> typed = TypedAfter(start, chords);
             if (typed.size() == 1 && typed.front() == keyString)
-                return {charts::SpokenText(keyString), chords, typed};
+                return {charts::SpokenUtf8Text(keyString), chords, typed};
         }
     throw std::logic_error("no chord types \"" + keyString + "\"");
 }
