@@ -1,6 +1,7 @@
 #include "chart_content.h"
 
 #include "chart_labels.h"
+#include "chord_layout.h"
 #include "chord_tables.h"
 
 #include <string_view>
@@ -58,7 +59,19 @@ ChordRow CellRow(std::string modes, int column, int firstRow, int lastRow) {
 constexpr int FirstPunctuationRow = 31, LastPunctuationRow = 36;  // one key in each hand
 constexpr int FirstTwoByTwoRow = 37, LastTwoByTwoRow = 41;        // two keys in each hand
 
-const char* const OtherModes = "abc, ABC\nand 123";
+// The modes whose cells the letters column's row stands for: all three in
+// the built-in layout; a layout of one's own may give abc its own letters.
+std::string OtherModes(int firstRow, int lastRow) {
+    const auto same = [&](int column) {
+        for (int row = firstRow; row <= lastRow; ++row)
+            if (LayoutCellText(row, column) != LayoutCellText(row, LettersColumn)) return false;
+        return true;
+    };
+    const bool capitals = same(CapitalsColumn), numbers = same(NumbersColumn);
+    if (capitals && numbers) return "abc, ABC\nand 123";
+    if (numbers) return "abc and 123";
+    return capitals ? "abc and ABC" : "abc";
+}
 
 }  // namespace
 
@@ -114,7 +127,8 @@ TwoModeChart Punctuation() {
     return {
         "Punctuation in all modes",
         CellRow("Symbols", SymbolsColumn, FirstPunctuationRow, LastPunctuationRow),
-        CellRow(OtherModes, LettersColumn, FirstPunctuationRow, LastPunctuationRow),
+        CellRow(OtherModes(FirstPunctuationRow, LastPunctuationRow), LettersColumn, FirstPunctuationRow,
+                LastPunctuationRow),
     };
 }
 
@@ -130,7 +144,7 @@ TwoModeChart Accents() {
     TwoModeChart chart{
         "Intonation marks above letters",
         CellRow("Symbols", SymbolsColumn, FirstTwoByTwoRow, LastTwoByTwoRow),
-        CellRow(OtherModes, LettersColumn, FirstTwoByTwoRow, LastTwoByTwoRow),
+        CellRow(OtherModes(FirstTwoByTwoRow, LastTwoByTwoRow), LettersColumn, FirstTwoByTwoRow, LastTwoByTwoRow),
     };
     for (ChordRow* row : {&chart.above, &chart.below})
         for (ChartEntry& entry : row->chords)
