@@ -26,8 +26,7 @@ constexpr int UsageError = 2;
 
 void PrintHelp(std::ostream& out) {
     out <<
-        "Usage: drev-replay [--indicator-closed] [--typing-test] [--braille-table TABLE]\n"
-        "                   [--layout LAYOUT] TRACE\n"
+        "Usage: drev-replay [--indicator-closed] [--typing-test] [--braille-table TABLE] [--layout LAYOUT] TRACE\n"
         "Run the DREV chord engine over a trace of key states, one poll tick per\n"
         "line, and print what it types, prints and beeps as JSON Lines.\n"
         "TRACE is a file, or - for standard input.\n"
