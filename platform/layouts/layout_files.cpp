@@ -76,6 +76,13 @@ LoadedLayout LoadLayoutFile(const std::string& path) {
 
 std::string ShippedLayoutFolder() {
     if (const char* folder = std::getenv("DREV_SHIPPED_LAYOUTS"); folder && *folder) return folder;
+    // Beside the program, wherever its prefix put it: bin/../share/...
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const fs::path beside = program.parent_path().parent_path() / "share/drev-keyboard/layouts";
+        if (fs::is_directory(beside, error)) return beside.string();
+    }
     return DREV_LAYOUTS_DIR;
 }
 

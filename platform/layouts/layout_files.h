@@ -23,7 +23,8 @@ struct LoadedLayout {
 LoadedLayout LoadLayoutFile(const std::string& path);
 
 // The folder of the shipped layouts: $DREV_SHIPPED_LAYOUTS when set (the
-// tests, a build tree), otherwise where the program installed them.
+// tests, a build tree), otherwise share/drev-keyboard/layouts beside the
+// program's bin/, otherwise where the build meant to install them.
 std::string ShippedLayoutFolder();
 // $XDG_DATA_HOME/drev-keyboard/layouts, by default ~/.local/share/...
 std::string UserLayoutFolder();
