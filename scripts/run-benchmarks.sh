@@ -7,7 +7,7 @@ build=${1:-build/default}
 cd "$(dirname "$0")/.."
 [ -d "$build" ] || { echo "run-benchmarks: no build at $build; run 'make build' first" >&2; exit 1; }
 
-cmake --build "$build" --target x11_keyboard_latency_bench fast_roll_bench drev-bench-engine drev-bench-braille drev-bench-port drev-bench-evdev xtest_typing_bench uinput_pacing_bench \
+cmake --build "$build" --target x11_keyboard_latency_bench fast_roll_bench drev-bench-engine drev-bench-layout drev-bench-braille drev-bench-port drev-bench-evdev xtest_typing_bench uinput_pacing_bench \
   wayland_typing_bench drev-keyboard drev-baseline-window drev-replay
 
 section() { printf '\n== %s ==\n' "$1"; }
@@ -15,6 +15,9 @@ gbench=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 
 section "chord engine: one poll tick through the simulated keyboard"
 "$build/bench/engine/drev-bench-engine" "${gbench[@]}"
+
+section "layouts: a layout of all 290 cells read and filled in, and every chart drawn at run time"
+"$build/bench/layout/drev-bench-layout" "${gbench[@]}"
 
 section "Braille mode: a contracted word through a liblouis table, beside an idle tick"
 "$build/bench/braille/drev-bench-braille" "${gbench[@]}"
