@@ -132,14 +132,12 @@ int main(int argc, char* argv[])
         return 0;
     }
     if (command.options.layout) {
-        drev::LoadedLayout loaded = drev::LoadNamedLayout(*command.options.layout);
-        if (!loaded.error.empty()) {
-            Say("drev-keyboard: " + loaded.error +
-                (command.options.layoutFromSettings ? "; the built-in layout is used" : ""));
-            if (!command.options.layoutFromSettings)
-                return 2;
-        }
-        drev::UseLayout(std::move(loaded.layout));
+        drev::StartLayout start = drev::LayoutForStart(*command.options.layout, command.options.layoutFromSettings);
+        if (!start.line.empty())
+            Say("drev-keyboard: " + start.line);
+        if (start.exitStatus != 0)
+            return start.exitStatus;
+        drev::UseLayout(std::move(start.layout));
     }
     const drev::Session session = drev::SessionFromEnvironment();
     drev::SystemDesktopProbes desktopProbes;

@@ -124,4 +124,11 @@ LoadedLayout LoadNamedLayout(const std::string& value) {
                          "; --layout list lists them, and a file is named by its path"};
 }
 
+StartLayout LayoutForStart(const std::string& value, bool fromSettings) {
+    LoadedLayout loaded = LoadNamedLayout(value);
+    if (loaded.error.empty()) return {std::move(loaded.layout), {}, 0};
+    if (fromSettings) return {nullptr, loaded.error + "; the built-in layout is used", 0};
+    return {nullptr, loaded.error, 2};
+}
+
 }  // namespace drev

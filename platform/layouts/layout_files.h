@@ -50,4 +50,15 @@ std::string LayoutListText();
 // is there.
 LoadedLayout LoadNamedLayout(const std::string& value);
 
+// The layout the program starts with, from --layout's value or the
+// settings file's: a layout that cannot be read ends the program (status 2)
+// when it was given on the command line, and is one line and the built-in
+// layout when it came from the settings.
+struct StartLayout {
+    std::shared_ptr<const ChordLayout> layout;  // nullptr: the built-in layout
+    std::string line;                           // for standard error, if not empty
+    int exitStatus = 0;                         // 2: end the program
+};
+StartLayout LayoutForStart(const std::string& value, bool fromSettings);
+
 }  // namespace drev
