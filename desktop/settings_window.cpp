@@ -3,6 +3,7 @@
 #include "announcer.h"
 #include "autostart_entry.h"
 #include "keyboard_use.h"
+#include "layout_editor.h"
 #include "layout_files.h"
 #include "louis_table.h"
 #include "settings_file.h"
@@ -227,6 +228,15 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
                     Save(key, value);
                 });
     }
+
+    // One's own layouts are made in the layout editor.
+    auto* editLayout = new QPushButton(QStringLiteral("&Edit a layout..."), this);
+    editLayout->setObjectName(QStringLiteral("EditLayout"));
+    editLayout->setAccessibleName(QStringLiteral("Edit a layout"));
+    editLayout->setAccessibleDescription(
+        QStringLiteral("Opens the layout editor: what each chord types, saved as a layout of your own"));
+    form->addRow(QString(), editLayout);
+    connect(editLayout, &QPushButton::clicked, this, [this] { OpenLayoutEditor(windows_); });
 
     auto* settle = new QSpinBox(this);
     settle->setObjectName(QStringLiteral("SettleTime"));

@@ -40,6 +40,8 @@ void UseLayout(std::shared_ptr<const ChordLayout> layout) {
 
 const ChordLayout* LayoutInUse() { return InUse().get(); }
 
+std::shared_ptr<const ChordLayout> SharedLayoutInUse() { return InUse(); }
+
 unsigned LayoutGeneration() { return generation; }
 
 void ApplyLayout(const ChordLayout& layout, ChordTables& tables) {

@@ -36,6 +36,7 @@ struct ChordLayout {
 // The layout in use; nullptr (the start) is the built-in layout.
 void UseLayout(std::shared_ptr<const ChordLayout> layout);
 const ChordLayout* LayoutInUse();
+std::shared_ptr<const ChordLayout> SharedLayoutInUse();  // to put it back after another
 
 // Counts every change of the layout in use, so that what is drawn from the
 // tables knows when to draw again.

@@ -231,6 +231,16 @@ LayoutReading ReadLayoutText(std::string_view text, const std::string& file) {
     return {std::move(reader).Layout(), std::nullopt};
 }
 
+std::string LayoutFileText(const ChordLayout& layout, std::string_view comment) {
+    std::string text = "# " + std::string(comment) + "\n";
+    if (!layout.name.empty()) text += "name " + layout.name + "\n";
+    if (!layout.language.empty()) text += "language " + layout.language + "\n";
+    for (const LayoutCellChange& cell : layout.cells)
+        text += ChordKeys(ChordOfRow(cell.row)) + " " + std::string(LayoutColumnName(cell.column)) + " \"" +
+                (cell.utf8 ? cell.keyString : Cp1252ToUtf8(cell.keyString)) + "\"\n";
+    return text;
+}
+
 std::string LayoutFaultLine(const std::string& file, const LayoutFault& fault) {
     return file + (fault.line > 0 ? ":" + std::to_string(fault.line) : std::string()) + ": " + fault.what;
 }

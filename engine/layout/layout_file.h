@@ -44,6 +44,11 @@ LayoutReading ReadLayoutText(std::string_view text, const std::string& file);
 // "FILE:LINE: what is wrong", or "FILE: what is wrong" for the whole file.
 std::string LayoutFaultLine(const std::string& file, const LayoutFault& fault);
 
+// A layout as a file that reads back the same: a comment line, its name
+// and language lines, then a line for each cell, its key-string (UTF-8)
+// between double quotes.
+std::string LayoutFileText(const ChordLayout& layout, std::string_view comment);
+
 // "letters", "capitals", "numbers", "symbols", "function-keys" for 1..5.
 std::string_view LayoutColumnName(int column);
 

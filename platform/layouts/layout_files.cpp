@@ -124,6 +124,44 @@ LoadedLayout LoadNamedLayout(const std::string& value) {
                          "; --layout list lists them, and a file is named by its path"};
 }
 
+std::string SaveOwnLayout(const std::string& id, const ChordLayout& layout, std::string& error) {
+    const bool goodId = !id.empty() && id.size() <= 64 &&
+                        id.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-_") == std::string::npos;
+    if (!goodId) {
+        error = "'" + id + "' is no layout name for a file: small letters, digits, - and _";
+        return {};
+    }
+    const std::string folder = UserLayoutFolder();
+    if (folder.empty()) {
+        error = "neither XDG_DATA_HOME nor HOME is set: no folder for one's own layouts";
+        return {};
+    }
+    std::error_code fault;
+    fs::create_directories(folder, fault);
+    if (fault) {
+        error = "cannot make " + folder + ": " + fault.message();
+        return {};
+    }
+    const std::string path = folder + "/" + id + LayoutFileSuffix;
+    const std::string written = path + ".new";
+    {
+        std::ofstream out(written, std::ios::binary | std::ios::trunc);
+        out << LayoutFileText(layout, "A layout of DREV Keyboard, written by its layout editor");
+        if (!out.flush()) {
+            error = "cannot write " + written + ": " + std::strerror(errno);
+            fs::remove(written, fault);
+            return {};
+        }
+    }
+    fs::rename(written, path, fault);
+    if (fault) {
+        error = "cannot write " + path + ": " + fault.message();
+        fs::remove(written, fault);
+        return {};
+    }
+    return path;
+}
+
 StartLayout LayoutForStart(const std::string& value, bool fromSettings) {
     LoadedLayout loaded = LoadNamedLayout(value);
     if (loaded.error.empty()) return {std::move(loaded.layout), {}, 0};

@@ -50,6 +50,11 @@ std::string LayoutListText();
 // is there.
 LoadedLayout LoadNamedLayout(const std::string& value);
 
+// Saves a layout as one's own, $XDG_DATA_HOME/drev-keyboard/layouts/ID.layout
+// (the folder made if need be, the file replaced whole). ID: small letters,
+// digits, "-" and "_". The path written, or empty and the error.
+std::string SaveOwnLayout(const std::string& id, const ChordLayout& layout, std::string& error);
+
 // The layout the program starts with, from --layout's value or the
 // settings file's: a layout that cannot be read ends the program (status 2)
 // when it was given on the command line, and is one line and the built-in
