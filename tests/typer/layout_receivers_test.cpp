@@ -68,8 +68,8 @@ struct LayoutLine {
 constexpr LayoutLine Lines[] = {
     {"german.layout", "AC ACE ACF ACD BE ACD A ABDEF", "üäößẞa"},
     {"french.layout", "AC ACE ACD ACF ACDE ABEF BCDF BCDE ACEF BE AC ABDEF", "éàèçêùîôûÉ"},
-    {"spanish.layout", "AC ACE ACD ACF BCDF BCDE ACEF BE BCDF ABDEF", "óíáéñúüÑ"},
-    {"nordic.layout", "ACD ACE ACF AC BCDE BE AC BE BCDE ABDEF", "åäöæøÆØ"},
+    {"spanish.layout", "AC ACE ACD ACF BCDF ACDE ACEF BE BCDF ABDEF", "óíáéñúüÑ"},
+    {"nordic.layout", "ACD ACE ACF AC ACEF BE AC BE ACEF ABDEF", "åäöæøÆØ"},
     {"polish.layout", "AC ACE ACD ACF ACEF BCDE ABEF BCDF ACDE BE AC ABDEF", "łęąóżśćńźŁ"},
 };
 
