@@ -76,12 +76,15 @@ LoadedLayout LoadLayoutFile(const std::string& path) {
 
 std::string ShippedLayoutFolder() {
     if (const char* folder = std::getenv("DREV_SHIPPED_LAYOUTS"); folder && *folder) return folder;
-    // Beside the program, wherever its prefix put it: bin/../share/...
+    // Beside the program, wherever its prefix put it (bin/../share/...), or
+    // in the build tree, whose programs lie a folder or two deeper.
     std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const fs::path beside = program.parent_path().parent_path() / "share/drev-keyboard/layouts";
-        if (fs::is_directory(beside, error)) return beside.string();
+    fs::path folder = fs::read_symlink("/proc/self/exe", error).parent_path();
+    for (int up = 0; !error && up < 3 && folder.has_relative_path(); ++up) {
+        folder = folder.parent_path();
+        const fs::path beside = folder / "share/drev-keyboard/layouts";
+        std::error_code missing;
+        if (fs::is_directory(beside, missing)) return beside.string();
     }
     return DREV_LAYOUTS_DIR;
 }

@@ -23,8 +23,9 @@ struct LoadedLayout {
 LoadedLayout LoadLayoutFile(const std::string& path);
 
 // The folder of the shipped layouts: $DREV_SHIPPED_LAYOUTS when set (the
-// tests, a build tree), otherwise share/drev-keyboard/layouts beside the
-// program's bin/, otherwise where the build meant to install them.
+// tests), otherwise share/drev-keyboard/layouts beside the program's bin/
+// (or at the top of the build tree), otherwise where the build meant to
+// install them.
 std::string ShippedLayoutFolder();
 // $XDG_DATA_HOME/drev-keyboard/layouts, by default ~/.local/share/...
 std::string UserLayoutFolder();
