@@ -245,6 +245,19 @@ int main(int argc, char* argv[])
     windows.useBrailleTable = [&engine, &brailleTable](const std::string& name) {
         return drev::SwitchBrailleTable(engine, brailleTable, name);
     };
+    // A layout chosen in the settings window: the tables built again between
+    // two ticks, whole; not while the trainer is open, whose lessons were
+    // made for the layout it started with.
+    windows.useLayout = [&engine, &windows](const std::string& value) {
+        if (windows.learnWindow != nullptr)
+            return false;
+        drev::StartLayout chosen = drev::LayoutForStart(value.empty() ? drev::StandardLayoutName : value, false);
+        if (chosen.exitStatus != 0)
+            return false;
+        drev::UseLayout(std::move(chosen.layout));
+        engine.BuildChordTables();
+        return true;
+    };
     windows.typingElsewhere = !choice.practice;
 
     // A chord-key source tells every switch change, so the poll timer may

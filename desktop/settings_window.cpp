@@ -377,6 +377,8 @@ bool SettingsWindow::ApplyNow(const std::string& key, const std::string& value)
     }
     if (key == "braille-table" && windows_ != nullptr && windows_->useBrailleTable)
         return windows_->useBrailleTable(value);
+    if (key == "layout" && windows_ != nullptr && windows_->useLayout)
+        return windows_->useLayout(value);
     return source != nullptr && toggle && source->SetToggleKey(*toggle);
 }
 

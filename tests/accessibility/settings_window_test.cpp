@@ -364,6 +364,26 @@ private slots:
         QTest::keyClick(layout, Qt::Key_Up);  // the built-in layout: no value
         std::vector<std::string> warnings;
         QVERIFY(ReadSettingsFile(SettingsFilePath(), warnings).values.empty());
+        CloseAllWindows();
+
+        // In the running program a layout is taken at once where it can be.
+        TestWorld world;
+        std::vector<std::string> taken;
+        world.windows.useLayout = [&taken](const std::string& chosen) {
+            taken.push_back(chosen);
+            return chosen != "polish";  // as while the trainer is open
+        };
+        QWidget* window = OpenSettingsWindow(&world.windows, SettingsFilePath(), "/usr/bin/drev-keyboard");
+        layout = Find<QComboBox>(window, "Layout");
+        layout->setFocus();
+        layout->setCurrentIndex(layout->findData(QStringLiteral("german")) - 1);
+        QTest::keyClick(layout, Qt::Key_Down);
+        QVERIFY(Find<QLabel>(window, "Outcome")->text().contains(QStringLiteral("in effect now")));
+        layout->setCurrentIndex(layout->findData(QStringLiteral("polish")) - 1);
+        QTest::keyClick(layout, Qt::Key_Down);
+        QVERIFY(Find<QLabel>(window, "Outcome")->text().contains(QStringLiteral("the next time")));
+        QCOMPARE(taken, (std::vector<std::string>{"german", "polish"}));
+        CloseAllWindows();
         qunsetenv("DREV_SHIPPED_LAYOUTS");
         qunsetenv("XDG_DATA_HOME");
     }

@@ -61,6 +61,21 @@ TEST(LayoutEngine, TheTypingTestCountsTheLayoutsText) {
     EXPECT_EQ(rig.engine.TypedCount, 3);
 }
 
+// The settings window's choice in the running program: the tables built
+// again between two ticks; the modes the chords set stay.
+TEST(LayoutEngine, ALayoutChosenWhileRunningTakesTheNextChord) {
+    EngineRig rig;
+    rig.Chords("ABCDEF AC");  // 123 mode: ")"
+    {
+        ScopedLayout layout(Polish);
+        rig.engine.BuildChordTables();
+        rig.Chords("AC ABCDEF AC");  // still 123 mode; then abc: the layout's ł
+    }
+    rig.engine.BuildChordTables();
+    rig.Chords("AC");
+    EXPECT_EQ(rig.Typed(), (std::vector<std::string>{"{)}", "{)}", "\xC5\x82", "\xFC"}));
+}
+
 TEST(LayoutEngine, TheBuiltInLayoutComesBackWhole) {
     ChordTables builtIn;
     FillChordTables(builtIn);
