@@ -103,6 +103,14 @@ bool ApplyBrailleTable(std::string_view value, ProgramOptions& options, std::str
 }
 
 constexpr std::string_view BrailleTableValues = "a liblouis table's file name such as en-ueb-g2.ctb, or list";
+
+bool ApplyLayout(std::string_view value, ProgramOptions& options, std::string&) {
+    if (value.empty()) return false;
+    options.layout = std::string(value);  // read by the program, before any window
+    return true;
+}
+
+constexpr std::string_view LayoutValues = "standard, a layout's name from --layout list, a layout file, or list";
 // Whether an option is also a setting of the settings file.
 enum class Kept { AsSetting, OnlyThisRun };
 
@@ -126,6 +134,7 @@ constexpr std::array ValueOptions{
     ValueOption{"--toggle-key", "toggle key", ToggleKeyValues, ApplyToggleKey},
     ValueOption{"--settle-us", "settling time", SettleValues, ApplySettle, "invalid"},
     ValueOption{"--braille-table", "Braille table", BrailleTableValues, ApplyBrailleTable, "empty"},
+    ValueOption{"--layout", "layout", LayoutValues, ApplyLayout, "empty"},
     ValueOption{"--say-typed", "setting", "on, off", ApplySayTyped, "invalid"},
 };
 
@@ -171,6 +180,7 @@ bool IsSetting(std::string_view key) {
 std::string ApplySetting(std::string_view key, std::string_view value, ProgramOptions& options) {
     // Listing the tables ends the program: a command, not a setting.
     if (key == "braille-table" && value == "list") return "'list' lists the tables on the command line only";
+    if (key == "layout" && value == "list") return "'list' lists the layouts on the command line only";
     if (const auto* option = FindSetting(ValueOptions, key)) return Apply(*option, value, options);
     if (const auto* option = FindSetting(FlagOptions, key)) return Apply(*option, value, options);
     std::string names;
@@ -224,6 +234,7 @@ CommandLineOutcome ParseCommandLine(const std::vector<std::string_view>& argumen
                                     const SettingsValues& settings) {
     CommandLineOutcome outcome;
     ApplySettings(settings, outcome);
+    outcome.options.layoutFromSettings = outcome.options.layout.has_value();
     // The file's chord keys belong to its input device: another port named
     // for this run leaves them unused.
     const bool keysFromFile = outcome.options.keys.has_value();
@@ -263,6 +274,7 @@ CommandLineOutcome ParseCommandLine(const std::vector<std::string_view>& argumen
         }
         keysGiven = keysGiven || option->name == "--keys";
         if (option->name == "--braille-table") outcome.options.brailleTableFrom.clear();
+        if (option->name == "--layout") outcome.options.layoutFromSettings = false;
         if (const std::string problem = Apply(*option, *value, outcome.options); !problem.empty())
             return Exit(2, {}, std::string(Program) + ": " + problem);
     }
@@ -283,8 +295,8 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv) {
 std::string UsageText() {
     std::string text =
         "Usage: drev-keyboard [--port PORT] [--keys KEYS] [--typer TYPER] [--toggle-key KEY]\n"
-        "                     [--settle-us N] [--braille-table TABLE] [--learn]\n"
-        "                     [--say-typed on|off] [--settings]\n"
+        "                     [--settle-us N] [--braille-table TABLE] [--layout LAYOUT]\n"
+        "                     [--learn] [--say-typed on|off] [--settings]\n"
         "Makes a six-key chord keyboard on the parallel port the keyboard of this PC:\n"
         "every 30 ms it scans the keys and types each chord into the focused window.\n"
         "Without one, six keys of the PC keyboard can be the chord keys.\n"
@@ -334,6 +346,10 @@ std::string UsageText() {
         "  --braille-table TABLE  the Braille mode reads the cells with this liblouis\n"
         "                 table, such as de-g2.ctb or en-ueb-g2.ctb; a contracted table's\n"
         "                 word is typed when a space or Enter ends it; list: list them\n"
+        "  --layout LAYOUT  the chords type this layout's cells over the built-in ones:\n"
+        "                 a shipped or own layout by name (german, french, spanish,\n"
+        "                 nordic, polish), a layout file, or standard (the default);\n"
+        "                 list: list them; see drev-keyboard-layout(5)\n"
         "  --learn        open the chord trainer too: lessons that say each chord's\n"
         "                 keys and whether it was right, with the progress kept\n"
         "  --say-typed on|off  say what each chord typed through the screen reader (on,\n"

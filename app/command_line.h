@@ -1,7 +1,8 @@
 // The command line of drev-keyboard:
 //   drev-keyboard [--port auto|simulated|ppdev[:DEVICE]|direct[:0xADDR]|keyboard[:x11|:evdev]|evdev:DEVICE]
 //                 [--keys K1,K2,K3,K4,K5,K6] [--typer auto|xtest|uinput|wayland|qt] [--toggle-key KEY]
-//                 [--settle-us N] [--braille-table TABLE|list] [--learn] [--say-typed on|off]
+//                 [--settle-us N] [--braille-table TABLE|list] [--layout LAYOUT|list] [--learn]
+//                 [--say-typed on|off]
 //                 [--settings] [--help] [--version]
 // Read before any window opens, so that --help, --version and mistakes need
 // no display. The long options that are settings may also come from the
@@ -36,6 +37,8 @@ struct ProgramOptions {
     // The settings file that named the table, empty when the command line
     // did: a table from the file that cannot be opened is its default.
     std::string brailleTableFrom;
+    std::optional<std::string> layout;  // a layout's id, a layout file, "standard" or "list"
+    bool layoutFromSettings = false;    // a layout that cannot be read is then one line, not the end
     bool learn = false;  // --learn: the chord trainer opens with the main window
     bool sayTyped = true;  // --say-typed: each chord's output said through the screen reader
     bool openSettings = false;  // --settings: the settings window opens at start

@@ -24,6 +24,7 @@
 #include "x_display.h"
 
 #include "keystring.h"
+#include "layout_files.h"
 #include "louis_table.h"
 #include "shown_text.h"
 
@@ -136,6 +137,21 @@ int main(int argc, char* argv[])
             Say("drev-keyboard: " + command.options.brailleTableFrom + ": braille-table=" +
                 *command.options.brailleTable + ": " + brailleTable.error + "; the default is used");
     }
+    // The layout too, before any engine or chart is built: one that cannot
+    // be read ends the program, or from the settings is one line and the
+    // built-in layout.
+    if (command.options.layout == "list") {
+        std::fputs(drev::LayoutListText().c_str(), stdout);
+        return 0;
+    }
+    if (command.options.layout) {
+        drev::StartLayout start = drev::LayoutForStart(*command.options.layout, command.options.layoutFromSettings);
+        if (!start.line.empty())
+            Say("drev-keyboard: " + start.line);
+        if (start.exitStatus != 0)
+            return start.exitStatus;
+        drev::UseLayout(std::move(start.layout));
+    }
     const drev::Session session = drev::SessionFromEnvironment();
     drev::SystemDesktopProbes desktopProbes;
     const drev::DesktopCheck desktop = drev::CheckDesktop(desktopProbes.Probes());
@@ -241,6 +257,19 @@ int main(int argc, char* argv[])
     windows.sayTyped = [&spokenTyper](bool on) { spokenTyper.SetSpeaking(on); };
     windows.useBrailleTable = [&engine, &brailleTable](const std::string& name) {
         return drev::SwitchBrailleTable(engine, brailleTable, name);
+    };
+    // A layout chosen in the settings window: the tables built again between
+    // two ticks, whole; not while the trainer is open, whose lessons were
+    // made for the layout it started with.
+    windows.useLayout = [&engine, &windows](const std::string& value) {
+        if (windows.learnWindow != nullptr)
+            return false;
+        drev::StartLayout chosen = drev::LayoutForStart(value.empty() ? drev::StandardLayoutName : value, false);
+        if (chosen.exitStatus != 0)
+            return false;
+        drev::UseLayout(std::move(chosen.layout));
+        engine.BuildChordTables();
+        return true;
     };
     windows.typingElsewhere = !choice.practice;
 

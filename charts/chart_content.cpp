@@ -1,6 +1,7 @@
 #include "chart_content.h"
 
 #include "chart_labels.h"
+#include "chord_layout.h"
 #include "chord_tables.h"
 
 #include <string_view>
@@ -10,20 +11,21 @@ namespace {
 
 bool IsLeftHand(int key) { return key <= 3; }
 
-// What a chord types in a column, as shown and in words.
+// What a chord types in a column of the layout in use, as shown and in words.
 ChartEntry CellEntry(int code, int column) {
-    const std::string_view cell = CellOfChord(code, column);
-    return {code, DisplayText(cell), SpokenText(cell), {}};
+    const std::string cell = CellOfChord(code, column);
+    return {code, DisplayUtf8Text(cell), SpokenUtf8Text(cell), {}};
 }
 
-// The chord that types a key-string, labelled with it.
+// The chord that types a key-string in the built-in layout, labelled with
+// what it types in the layout in use.
 ChartEntry TypingEntry(std::string_view keyString, int column) {
-    return {ChordTyping(keyString, column), DisplayText(keyString), SpokenText(keyString), {}};
+    return CellEntry(ChordTyping(keyString, column), column);
 }
 
 ChartEntry CaptionedEntry(std::string_view keyString, int column) {
     ChartEntry entry = TypingEntry(keyString, column);
-    entry.shown = CaptionText(keyString);
+    entry.shown = CaptionUtf8Text(CellOfChord(entry.code, column));
     return entry;
 }
 
@@ -57,7 +59,19 @@ ChordRow CellRow(std::string modes, int column, int firstRow, int lastRow) {
 constexpr int FirstPunctuationRow = 31, LastPunctuationRow = 36;  // one key in each hand
 constexpr int FirstTwoByTwoRow = 37, LastTwoByTwoRow = 41;        // two keys in each hand
 
-const char* const OtherModes = "abc, ABC\nand 123";
+// The modes whose cells the letters column's row stands for: all three in
+// the built-in layout; a layout of one's own may give abc its own letters.
+std::string OtherModes(int firstRow, int lastRow) {
+    const auto same = [&](int column) {
+        for (int row = firstRow; row <= lastRow; ++row)
+            if (LayoutCellText(row, column) != LayoutCellText(row, LettersColumn)) return false;
+        return true;
+    };
+    const bool capitals = same(CapitalsColumn), numbers = same(NumbersColumn);
+    if (capitals && numbers) return "abc, ABC\nand 123";
+    if (numbers) return "abc and 123";
+    return capitals ? "abc and ABC" : "abc";
+}
 
 }  // namespace
 
@@ -113,7 +127,8 @@ TwoModeChart Punctuation() {
     return {
         "Punctuation in all modes",
         CellRow("Symbols", SymbolsColumn, FirstPunctuationRow, LastPunctuationRow),
-        CellRow(OtherModes, LettersColumn, FirstPunctuationRow, LastPunctuationRow),
+        CellRow(OtherModes(FirstPunctuationRow, LastPunctuationRow), LettersColumn, FirstPunctuationRow,
+                LastPunctuationRow),
     };
 }
 
@@ -129,7 +144,7 @@ TwoModeChart Accents() {
     TwoModeChart chart{
         "Intonation marks above letters",
         CellRow("Symbols", SymbolsColumn, FirstTwoByTwoRow, LastTwoByTwoRow),
-        CellRow(OtherModes, LettersColumn, FirstTwoByTwoRow, LastTwoByTwoRow),
+        CellRow(OtherModes(FirstTwoByTwoRow, LastTwoByTwoRow), LettersColumn, FirstTwoByTwoRow, LastTwoByTwoRow),
     };
     for (ChordRow* row : {&chart.above, &chart.below})
         for (ChartEntry& entry : row->chords)

@@ -1,5 +1,6 @@
 #include "chart_labels.h"
 
+#include "chord_layout.h"
 #include "chord_tables.h"
 #include "cp1252.h"
 #include "keystring.h"
@@ -49,8 +50,8 @@ std::string LabelOfNamedKey(NamedKey key, Form form) {
     return std::string(NamedKeyName(key));  // the function keys: "F10"
 }
 
-std::string Text(std::string_view keyString, Form form) {
-    const ReadResult read = ReadKeyString(keyString);
+std::string Text(std::string_view keyString, Form form, bool utf8 = false) {
+    const ReadResult read = utf8 ? ReadUnicodeKeyString(keyString) : ReadKeyString(keyString);
     if (!read.ok())
         throw std::runtime_error("the layout holds a key-string the reader refuses: \"" +
                                  std::string(keyString) + "\"");
@@ -82,12 +83,20 @@ std::string CaptionText(std::string_view keyString) {
     return keyString == " " ? "Space" : DisplayText(keyString);
 }
 
-std::string_view CellOfChord(int chordCode, int column) {
-    return ConstLayoutText(ConstChordRow(chordCode), column);
+std::string DisplayUtf8Text(std::string_view utf8KeyString) { return Text(utf8KeyString, Form::Shown, true); }
+
+std::string SpokenUtf8Text(std::string_view utf8KeyString) {
+    return utf8KeyString == " " ? "Space" : Text(utf8KeyString, Form::Words, true);
 }
 
+std::string CaptionUtf8Text(std::string_view utf8KeyString) {
+    return utf8KeyString == " " ? "Space" : DisplayUtf8Text(utf8KeyString);
+}
+
+std::string CellOfChord(int chordCode, int column) { return LayoutCellText(ConstChordRow(chordCode), column); }
+
 std::string DisplayCellOfChord(int chordCode, int column) {
-    return DisplayText(CellOfChord(chordCode, column));
+    return DisplayUtf8Text(CellOfChord(chordCode, column));
 }
 
 int ChordTyping(std::string_view keyString, int column) {

@@ -19,13 +19,21 @@ std::string SpokenText(std::string_view keyString);
 // DisplayText for a caption: the blank reads "Space".
 std::string CaptionText(std::string_view keyString);
 
-// The layout cell of a chord code (1..63) in a column (1..5).
-std::string_view CellOfChord(int chordCode, int column);
+// The same three for a UTF-8 key-string (a layout's cell, any Unicode).
+std::string DisplayUtf8Text(std::string_view utf8KeyString);
+std::string SpokenUtf8Text(std::string_view utf8KeyString);
+std::string CaptionUtf8Text(std::string_view utf8KeyString);
+
+// The cell of a chord code (1..63) in a column (1..5) in the layout in use
+// (chord_layout.h), as a UTF-8 key-string.
+std::string CellOfChord(int chordCode, int column);
 std::string DisplayCellOfChord(int chordCode, int column);
 
-// The chord code whose cell in the column is exactly this key-string;
-// throws std::runtime_error when no row has it, so that a chart never
-// shows a chord the layout does not have.
+// The chord code whose cell in the column of the built-in layout is
+// exactly this key-string (Windows-1252): the place a chart gives it, which
+// a layout of one's own keeps and writes its own cell into. Throws
+// std::runtime_error when no row has it, so that a chart never shows a
+// chord the layout does not have.
 int ChordTyping(std::string_view keyString, int column);
 
 // The chord of a layout row (a mode chord row, for instance).

@@ -76,7 +76,7 @@ std::string StateWords(const ModeState& state) {
 std::string TypedWords(const std::vector<std::string>& typed) {
     std::string words;
     for (const std::string& keyString : typed) {
-        std::string spoken = SpokenText(keyString);
+        std::string spoken = SpokenUtf8Text(keyString);
         if (spoken.size() > 2 && spoken.front() == ' ' && spoken.back() == ' ')
             spoken = spoken.substr(1, spoken.size() - 2) + ", between blanks";
         words += (words.empty() ? "" : ", ") + spoken;

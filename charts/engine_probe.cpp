@@ -1,5 +1,7 @@
 #include "engine_probe.h"
 
+#include "cp1252.h"
+
 namespace drev::charts {
 
 // The keys of one chord on the wiring: a key is down while its data line is
@@ -14,7 +16,10 @@ struct EngineProbe::World : Port, KeyTyper, StatusStrips, Beeper {
         return (held & driven) != 0 ? 0 : ReturnLineHigh;
     }
     void TypeKeyString(const Cp1252String& keyString) override {
-        if (!keyString.empty()) typed.push_back(keyString);
+        if (!keyString.empty()) typed.push_back(Cp1252ToUtf8(keyString));
+    }
+    void TypeUnicodeKeyString(std::string_view utf8) override {
+        if (!utf8.empty()) typed.emplace_back(utf8);
     }
     void Clear(Strip) override {}
     void PrintLine(Strip, const Cp1252String&) override {}

@@ -30,7 +30,7 @@ public:
 
     // Holds the chord's keys (code 1..63) for one scan and lets them go:
     // the engine acts on it as on any chord. Returns the key-strings it
-    // typed (Windows-1252), without the empty ones.
+    // typed (UTF-8), without the empty ones.
     std::vector<std::string> Press(int code);
     void PressAll(std::initializer_list<int> codes);
 

@@ -3,6 +3,8 @@
 #include "announcer.h"
 #include "autostart_entry.h"
 #include "keyboard_use.h"
+#include "layout_editor.h"
+#include "layout_files.h"
 #include "louis_table.h"
 #include "settings_file.h"
 
@@ -105,6 +107,28 @@ std::string BrailleTableProblem(const std::string& table)
     return table.empty() ? std::string() : LouisTable::Open(table).error;
 }
 
+// The layouts: the built-in one first (no value), then the user's own and
+// the shipped ones, by the name their file gives.
+std::vector<Choice> LayoutChoices()
+{
+    std::vector<Choice> choices{{"", "The built-in layout, as the charts show it (no layout named)"}};
+    for (const LayoutEntry& layout : AvailableLayouts())
+        choices.push_back({QString::fromStdString(layout.id),
+                           QString::fromStdString(layout.name) +
+                               (layout.shipped ? QStringLiteral(", shipped with the program (")
+                                               : QStringLiteral(", your own in ") +
+                                                     QString::fromStdString(UserLayoutFolder()) +
+                                                     QStringLiteral(" (")) +
+                               QString::fromStdString(layout.id) + QStringLiteral(")")});
+    return choices;
+}
+
+// A layout the program could not read at its next start is not saved.
+std::string LayoutProblem(const std::string& layout)
+{
+    return layout.empty() ? std::string() : LoadNamedLayout(layout).error;
+}
+
 // An on/off setting as a check box: checked is onValue, and the file's
 // absence is the program's default.
 struct Switch {
@@ -161,6 +185,10 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
          "The table that reads the cells of the Braille mode: your language's, or a contracted one "
          "(grade 2) if you write contracted Braille",
          BrailleTableChoices(), BrailleTableProblem},
+        {"Layout", "layout", "Layo&ut:",
+         "What each chord types: the built-in layout, or one with your language's letters, or your own "
+         "layout file; the charts and the trainer follow it",
+         LayoutChoices(), LayoutProblem},
     };
     QComboBox* port = nullptr;
     for (const Row& row : rows) {
@@ -203,6 +231,15 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
                     shown = box->currentIndex();
                 });
     }
+
+    // One's own layouts are made in the layout editor.
+    auto* editLayout = new QPushButton(QStringLiteral("&Edit a layout..."), this);
+    editLayout->setObjectName(QStringLiteral("EditLayout"));
+    editLayout->setAccessibleName(QStringLiteral("Edit a layout"));
+    editLayout->setAccessibleDescription(
+        QStringLiteral("Opens the layout editor: what each chord types, saved as a layout of your own"));
+    form->addRow(QString(), editLayout);
+    connect(editLayout, &QPushButton::clicked, this, [this] { OpenLayoutEditor(windows_); });
 
     auto* settle = new QSpinBox(this);
     settle->setObjectName(QStringLiteral("SettleTime"));
@@ -359,6 +396,8 @@ bool SettingsWindow::ApplyNow(const std::string& key, const std::string& value)
     }
     if (key == "braille-table" && windows_ != nullptr && windows_->useBrailleTable)
         return windows_->useBrailleTable(value);
+    if (key == "layout" && windows_ != nullptr && windows_->useLayout)
+        return windows_->useLayout(value);
     return source != nullptr && toggle && source->SetToggleKey(*toggle);
 }
 

@@ -4,8 +4,9 @@
 // file the moment it is made, and only that one key is written. Start at
 // login takes effect at once, and so do the toggle key where the running
 // program's source can take it (the practice keys), and in the running
-// program the saying of what was typed and the Braille table (between
-// words); the rest at the next start, as the window says. A Braille table
+// program the saying of what was typed, the Braille table (between
+// words) and the layout (while the trainer is closed; a chart shows it when
+// opened again); the rest at the next start, as the window says. A Braille table
 // that cannot be opened is not saved.
 #pragma once
 

@@ -109,7 +109,7 @@ public:
     Cp1252String BrailleModeText;
 
 private:
-    void TypeWrapped(Cp1252String keyString, bool wrapForCtrl = true);
+    void TypeWrapped(Cp1252String keyString, bool wrapForCtrl = true, bool utf8 = false);
     void EnterBrailleMode();
     void LeaveBrailleMode();
     Cp1252String BrailleEntryTag() const;

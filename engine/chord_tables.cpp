@@ -1,5 +1,7 @@
 #include "chord_tables.h"
 
+#include "chord_layout.h"
+
 #include <string>
 
 namespace drev {
@@ -139,6 +141,8 @@ void FillChordTables(ChordTables& tables) {
     for (const auto& cell : Braille)
         for (int column = 1; column <= BrailleColumnCount; ++column)
             tables.BrailleText[cell.code][column] = cell.cell[column - 1];
+    for (auto& marks : tables.LayoutMark) marks.fill({});
+    if (const ChordLayout* layout = LayoutInUse()) ApplyLayout(*layout, tables);
 }
 
 Int16 ConstKeyWeight(int key) {

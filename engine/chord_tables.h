@@ -28,6 +28,15 @@ inline constexpr Int16 AllSixChordRow = 61;   // ABCDEF
 inline constexpr Int16 CtrlChordRow = 62;     // ABCDF
 inline constexpr Int16 AltChordRow = 63;      // ABCEF
 
+// What a layout of one's own (layout/chord_layout.h) made of a layout cell;
+// all false with the built-in layout.
+struct LayoutCellMark {
+    bool changed = false;    // the layout gave this cell
+    bool utf8 = false;       // its key-string is UTF-8, not Windows-1252
+    bool typesText = false;  // it types a character (the typing test counts it)
+    friend bool operator==(const LayoutCellMark&, const LayoutCellMark&) = default;
+};
+
 // The tables as the engine holds them once BuildChordTables has filled them.
 // Indexes follow the names: KeyWeight[1..6], ChordRow[0..63],
 // LayoutText[1..63][1..5], BrailleText[0..63][1..3]; index 0 of a row or
@@ -37,9 +46,12 @@ struct ChordTables {
     std::array<Int16, 64> ChordRow{};
     std::array<std::array<Cp1252String, LayoutColumnCount + 1>, RowCount + 1> LayoutText{};
     std::array<std::array<Cp1252String, BrailleColumnCount + 1>, 64> BrailleText{};
+    // What a layout of one's own made of each layout cell.
+    std::array<std::array<LayoutCellMark, LayoutColumnCount + 1>, RowCount + 1> LayoutMark{};
 };
 
-// Fills every table with the layout's values.
+// Fills every table with the layout's values: the built-in layout, with the
+// cells of the layout in use (layout/chord_layout.h) over it.
 void FillChordTables(ChordTables& tables);
 
 // Read-only views of the constant source data, for code that draws or

@@ -69,47 +69,60 @@ void ChordEngine::ChooseLayoutColumn() {
     if (NumbersState == 1) LayoutColumn = NumbersColumn;
 }
 
-void ChordEngine::TypeWrapped(Cp1252String keyString, bool wrapForCtrl) {
+void ChordEngine::TypeWrapped(Cp1252String keyString, bool wrapForCtrl, bool utf8) {
     if (wrapForCtrl && CtrlLatch == 1) keyString = "^(" + keyString + ")";
     if (AltLatch == 1) keyString = "%(" + keyString + ")";
-    world_.typer.TypeKeyString(keyString);
+    if (utf8)
+        world_.typer.TypeUnicodeKeyString(keyString);  // a layout's character beyond Windows-1252
+    else
+        world_.typer.TypeKeyString(keyString);
 }
 
 void ChordEngine::InterpretChord() {
     ChooseLayoutColumn();
     const Int16 row = tables_.ChordRow[HeldChord];
     const auto cell = [&] { return tables_.LayoutText[row][LayoutColumn]; };
+    const auto mark = [&] { return tables_.LayoutMark[row][LayoutColumn]; };
     const auto count = [&] {
         if (TypingTestOn == 1) ++TypedCount;
     };
+    // A layout's cell that types text on a row the test does not count
+    // otherwise counts as a letter would.
+    const auto countLayoutText = [&] {
+        if (mark().typesText) count();
+    };
+    const auto typeCell = [&](bool wrapForCtrl = true) { TypeWrapped(cell(), wrapForCtrl, mark().utf8); };
     const bool symbolsOn = SymbolsState == 1 || SymbolsState == 2;
 
     switch (GroupOfRow(row)) {
     case Group::Letters:
         count();
-        TypeWrapped(cell());
+        typeCell();
         ReleaseOneShotLatches();
         return;
 
     case Group::Punctuation:
         if (symbolsOn) LayoutColumn = SymbolsColumn;
         count();
-        TypeWrapped(cell());
+        typeCell();
         ReleaseOneShotLatches();
         return;
 
     case Group::Special:
         if (NumbersState > 0) LayoutColumn = NumbersColumn;
         if (symbolsOn) LayoutColumn = SymbolsColumn;
-        TypeWrapped(cell());
-        if (LayoutColumn == NumbersColumn || LayoutColumn == SymbolsColumn)
+        countLayoutText();
+        typeCell();
+        // A layout's letter here uses up Shift as a letter does.
+        if (LayoutColumn == NumbersColumn || LayoutColumn == SymbolsColumn || mark().typesText)
             ReleaseOneShotLatches();
         else
             FinishChord();  // every latch stays set for the next chord
         return;
 
     case Group::Navigation:
-        if (ShiftLatch == 1) {
+        // A cell the layout changed is typed as it is: the selection belongs to the moving keys.
+        if (ShiftLatch == 1 && !mark().changed) {
             if (const auto selection = SelectionKeyString(row)) {
                 // Unwrapped, and every latch stays, so further chords extend it.
                 world_.typer.TypeKeyString(Cp1252String(*selection));
@@ -117,14 +130,21 @@ void ChordEngine::InterpretChord() {
                 return;
             }
         }
-        if (row == SpaceRow) count();
-        TypeWrapped(cell(), row != CtrlLeftRow && row != CtrlRightRow);
+        if (row == SpaceRow)
+            count();
+        else
+            countLayoutText();
+        typeCell((row != CtrlLeftRow && row != CtrlRightRow) || mark().changed);
         ReleaseOneShotLatches();
         return;
 
     case Group::Controls:
-        TypeWrapped(cell());
-        FinishChord();  // every latch stays set
+        countLayoutText();
+        typeCell();
+        if (mark().typesText)
+            ReleaseOneShotLatches();  // a layout's text, as a letter
+        else
+            FinishChord();  // every latch stays set
         return;
 
     case Group::Mode:

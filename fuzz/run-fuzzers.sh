@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift $(($# > 0 ? 1 : 0))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(keystring trace engine)
+[ ${#targets[@]} -gt 0 ] || targets=(keystring trace engine layout)
 command -v clang++ >/dev/null || { echo "$0: clang++ is missing; run scripts/install-deps.sh --fuzz" >&2; exit 1; }
 
 cmake --preset fuzz >/dev/null && cmake --build --preset fuzz --target "${targets[@]/#/fuzz_}" || exit 1

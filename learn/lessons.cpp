@@ -2,8 +2,11 @@
 
 #include "chart_labels.h"
 #include "chord_reference.h"
+#include "chord_layout.h"
 #include "cp1252.h"
+#include "layout_letters.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace drev::learn {
@@ -19,17 +22,19 @@ std::vector<std::string> TypedAfter(const std::vector<int>& start, const std::ve
     return typed;
 }
 
-// The target typing a key-string (Windows-1252) with one chord in the
-// lesson's mode, or with Shift first when one chord cannot.
-Target Typing(const std::vector<int>& start, const std::string& keyString) {
+// The target typing a key-string (UTF-8) with one chord in the lesson's
+// mode, or with Shift first when one chord cannot; none when a layout of
+// one's own has no chord for it.
+std::optional<Target> Typing(const std::vector<int>& start, const std::string& keyString) {
     for (const std::vector<int>& before : {std::vector<int>{}, std::vector<int>{charts::ShiftChord}})
         for (int code = 1; code <= 63; ++code) {
             std::vector<int> chords = before;
             chords.push_back(code);
             const std::vector<std::string> typed = TypedAfter(start, chords);
             if (typed.size() == 1 && typed.front() == keyString)
-                return {charts::SpokenText(keyString), chords, typed};
+                return Target{charts::SpokenUtf8Text(keyString), chords, typed};
         }
+    if (LayoutInUse() != nullptr) return std::nullopt;
     throw std::logic_error("no chord types \"" + keyString + "\"");
 }
 
@@ -40,10 +45,16 @@ Target Mode(const std::string& name) {
     throw std::logic_error("no mode " + name);
 }
 
-std::vector<Target> TypingAll(const std::vector<int>& start, std::initializer_list<const char*> keyStrings) {
+template <typename KeyStrings>
+std::vector<Target> TypingAll(const std::vector<int>& start, const KeyStrings& keyStrings) {
     std::vector<Target> targets;
-    for (const char* keyString : keyStrings) targets.push_back(Typing(start, keyString));
+    for (const auto& keyString : keyStrings)
+        if (std::optional<Target> target = Typing(start, keyString)) targets.push_back(std::move(*target));
     return targets;
+}
+
+std::vector<Target> TypingAll(const std::vector<int>& start, std::initializer_list<const char*> keyStrings) {
+    return TypingAll<std::initializer_list<const char*>>(start, keyStrings);
 }
 
 std::vector<Lesson> MakeLessons() {
@@ -52,7 +63,7 @@ std::vector<Lesson> MakeLessons() {
     std::vector<Target> capitalsAndModes = TypingAll(abc, {"H", "E", "T", "A"});
     for (const char* mode : {"caps lock", "123 mode", "Symbols once", "Symbols for good"})
         capitalsAndModes.push_back(Mode(mode));
-    return {
+    std::vector<Lesson> lessons{
         {"The six single keys", abc, false, TypingAll(abc, {"a", "b", "c", "d", "e", "f"})},
         {"The most frequent letters", abc, false, TypingAll(abc, {"e", "t", "a", "o", "i", "n", "s", "h", "r"})},
         {"The rest of the alphabet", abc, false,
@@ -68,12 +79,24 @@ std::vector<Lesson> MakeLessons() {
          TypingAll(braille, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q",
                              "r", "s", "t", "u", "v", "w", "x", "y", "z"})},
     };
+    // A layout's own letters come after the rest of the alphabet.
+    if (std::vector<Target> letters = TypingAll(abc, LayoutLetters()); !letters.empty())
+        lessons.insert(lessons.begin() + 3, Lesson{"The layout's own letters", abc, false, std::move(letters)});
+    // A lesson whose every target a layout took away is left out.
+    std::erase_if(lessons, [](const Lesson& lesson) { return lesson.targets.empty(); });
+    return lessons;
 }
 
 }  // namespace
 
 const std::vector<Lesson>& Lessons() {
-    static const std::vector<Lesson> lessons = MakeLessons();
+    // Made again only for another layout: the program chooses one at start.
+    static std::vector<Lesson> lessons;
+    static std::optional<unsigned> madeFor;
+    if (madeFor != LayoutGeneration()) {
+        lessons = MakeLessons();
+        madeFor = LayoutGeneration();
+    }
     return lessons;
 }
 

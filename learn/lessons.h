@@ -13,7 +13,7 @@ namespace drev::learn {
 struct Target {
     std::string words;              // what it types or does: "h", "Enter", "caps lock"
     std::vector<int> chords;        // the chords to press, in order
-    std::vector<std::string> typed; // what the engine types for the last one (Windows-1252)
+    std::vector<std::string> typed; // what the engine types for the last one (UTF-8)
 };
 
 struct Lesson {

@@ -23,6 +23,9 @@ gbench=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 bench "chord engine: one poll tick through the simulated keyboard" \
   drev-bench-engine -- "$build/bench/engine/drev-bench-engine" "${gbench[@]}"
 
+bench "layouts: a layout of all 290 cells read and filled in, and every chart drawn at run time" \
+  drev-bench-layout -- "$build/bench/layout/drev-bench-layout" "${gbench[@]}"
+
 bench "Braille mode: a contracted word through a liblouis table, beside an idle tick" \
   drev-bench-braille -- "$build/bench/braille/drev-bench-braille" "${gbench[@]}"
 

@@ -1,5 +1,6 @@
 #include "KEYS2.h"
 
+#include "chart_pictures.h"
 #include "chart_text_view.h"
 #include "form_layout.h"
 #include "learn_window.h"
@@ -54,7 +55,7 @@ constexpr TwipsRect ChartArea{0, 0, 8280, 2805};
 }  // namespace
 
 Form2::Form2(ProgramWindows& windows)
-    : chart_(QStringLiteral(":/assets/main_characters.png"))
+    : chart_(ProgramPicture(QStringLiteral(":/assets/main_characters.png")))
 {
     SetUpWindow(this,
                 "Form2",

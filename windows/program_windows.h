@@ -57,6 +57,9 @@ public:
     // Switches the Braille mode's table (a liblouis file name; empty: the
     // program's own), if set; false when it cannot be had now.
     std::function<bool(const std::string& table)> useBrailleTable;
+    // Switches the layout (a layout's name or file; empty: the built-in
+    // one), if set; false when it cannot be had now.
+    std::function<bool(const std::string& layout)> useLayout;
     QPointer<QWidget> learnWindow;  // the trainer's window, while open
 
     // Ctrl+Comma in any of the program's windows: set by the program when

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSpinBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -329,6 +330,62 @@ private slots:
         QVERIFY(StartsAtLogin());
         QTest::keyClick(atLogin, Qt::Key_Space);
         QVERIFY(!StartsAtLogin());
+    }
+
+    // The layouts: the built-in one, the shipped ones and the user's own by
+    // their names; a choice saved alone, one that cannot be read not saved.
+    void aLayoutIsSavedByItsNameAndOneThatCannotBeReadIsNotSaved()
+    {
+        QTemporaryDir data;
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+        qputenv("DREV_SHIPPED_LAYOUTS", DREV_SOURCE_DIR "/layouts");
+        QVERIFY(QDir(data.path()).mkpath(QStringLiteral("drev-keyboard/layouts")));
+        QFile own(data.path() + QStringLiteral("/drev-keyboard/layouts/mine.layout"));
+        QVERIFY(own.open(QIODevice::WriteOnly));
+        own.write("name My own\nBE letters x\n");  // the Shift chord: refused
+        own.close();
+
+        auto* layout = Find<QComboBox>(Open(), "Layout");
+        QCOMPARE(layout->itemData(0).toString(), QString());
+        const int german = layout->findData(QStringLiteral("german"));
+        QVERIFY(german > 0);
+        QVERIFY2(layout->itemText(german).startsWith(QStringLiteral("German, shipped")), qPrintable(layout->itemText(german)));
+        QVERIFY(layout->itemText(layout->findData(QStringLiteral("mine"))).contains(QStringLiteral("My own, your own")));
+        layout->setFocus();
+        layout->setCurrentIndex(german - 1);
+        QTest::keyClick(layout, Qt::Key_Down);
+        QCOMPARE(QString::fromStdString(SettingValue(SettingsFilePath(), "layout")), QStringLiteral("german"));
+        layout->setCurrentIndex(layout->findData(QStringLiteral("mine")) - 1);
+        QTest::keyClick(layout, Qt::Key_Down);
+        QVERIFY2(Find<QLabel>(layout->window(), "Outcome")->text().contains(QStringLiteral("mine.layout:2: BE is the Shift chord")),
+                 qPrintable(Find<QLabel>(layout->window(), "Outcome")->text()));
+        QCOMPARE(QString::fromStdString(SettingValue(SettingsFilePath(), "layout")), QStringLiteral("german"));
+        layout->setCurrentIndex(1);
+        QTest::keyClick(layout, Qt::Key_Up);  // the built-in layout: no value
+        std::vector<std::string> warnings;
+        QVERIFY(ReadSettingsFile(SettingsFilePath(), warnings).values.empty());
+        CloseAllWindows();
+
+        // In the running program a layout is taken at once where it can be.
+        TestWorld world;
+        std::vector<std::string> taken;
+        world.windows.useLayout = [&taken](const std::string& chosen) {
+            taken.push_back(chosen);
+            return chosen != "polish";  // as while the trainer is open
+        };
+        QWidget* window = OpenSettingsWindow(&world.windows, SettingsFilePath(), "/usr/bin/drev-keyboard");
+        layout = Find<QComboBox>(window, "Layout");
+        layout->setFocus();
+        layout->setCurrentIndex(layout->findData(QStringLiteral("german")) - 1);
+        QTest::keyClick(layout, Qt::Key_Down);
+        QVERIFY(Find<QLabel>(window, "Outcome")->text().contains(QStringLiteral("in effect now")));
+        layout->setCurrentIndex(layout->findData(QStringLiteral("polish")) - 1);
+        QTest::keyClick(layout, Qt::Key_Down);
+        QVERIFY(Find<QLabel>(window, "Outcome")->text().contains(QStringLiteral("the next time")));
+        QCOMPARE(taken, (std::vector<std::string>{"german", "polish"}));
+        CloseAllWindows();
+        qunsetenv("DREV_SHIPPED_LAYOUTS");
+        qunsetenv("XDG_DATA_HOME");
     }
 
     void ctrlCommaOpensTheSettingsFromEveryWindow()

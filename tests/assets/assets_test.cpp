@@ -5,6 +5,7 @@
 #include "key_diagram.h"
 #include "layout_labels.h"
 #include "pictures.h"
+#include "support/scoped_layout.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,6 +96,50 @@ TEST(CommittedPictures, AreWhatTheGeneratorDrawsPixelForPixel) {
         EXPECT_TRUE(drawn.convertToFormat(QImage::Format_RGB32) == committed.convertToFormat(QImage::Format_RGB32))
             << "assets/ is out of date: run the target assets-regenerate and commit the PNGs";
     }
+}
+
+// The program draws a layout's charts in its own process, as here: with the
+// built-in layout that is the committed pictures again.
+TEST(RunTimeCharts, DrawnFromTheBuiltInTablesAreTheCommittedPictures) {
+    for (const Picture& picture : AllPictures()) {
+        SCOPED_TRACE(picture.fileName);
+        const QImage committed(QDir(CommittedDir).filePath(picture.fileName));
+        EXPECT_TRUE(picture.draw().convertToFormat(QImage::Format_RGB32) ==
+                    committed.convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+// The box of the pixels in which two pictures of one size differ.
+QRect Difference(const QImage& a, const QImage& b) {
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// A changed cell shows its new text where the chart draws that chord, and
+// nowhere else: above the chord's diagram for Symbols mode, below it for the
+// other modes, and a chord further along the row further right.
+QRect ChangedBy(const QImage& builtIn, std::string_view layoutText, QImage (*draw)()) {
+    testing::ScopedLayout layout(layoutText);
+    return Difference(builtIn, draw());
+}
+
+TEST(RunTimeCharts, AChangedCellShowsItsTextAtItsChordsPlace) {
+    const QImage builtIn = DrawPunctuation();
+    const QRect bfAbove = ChangedBy(builtIn, "BF symbols X\n", DrawPunctuation);
+    const QRect bfBelow = ChangedBy(builtIn, "BF letters \xC5\x81\n", DrawPunctuation);  // Ł
+    const QRect ceAbove = ChangedBy(builtIn, "CE symbols X\n", DrawPunctuation);
+    ASSERT_TRUE(bfAbove.isValid() && bfBelow.isValid() && ceAbove.isValid());
+    EXPECT_LT(bfAbove.bottom(), bfBelow.top());
+    EXPECT_TRUE(bfAbove.left() <= bfBelow.right() && bfBelow.left() <= bfAbove.right())
+        << "one chord's two cells, one above the other";
+    EXPECT_LT(bfAbove.right(), ceAbove.left());
+    EXPECT_LT(bfAbove.width(), builtIn.width() / 6) << "one label changed, not the row";
+
+    // In the hub's chart a group's base is named by its own cell.
+    EXPECT_TRUE(ChangedBy(DrawMainCharacters(), "DE letters \xC3\x9F\n", DrawMainCharacters).isValid());
 }
 
 TEST(Generator, RefusesBadCommandLines) {

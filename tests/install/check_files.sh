@@ -35,6 +35,7 @@ check_type "usr/share/icons/hicolor/32x32/apps/$id.png" "PNG image data, 32 x 32
 check_type "usr/share/icons/hicolor/scalable/apps/$id.svg" "SVG Scalable Vector Graphics image*"
 gzipped=(usr/share/doc/drev-keyboard/changelog.gz)
 for p in $DREV_PROGRAMS; do gzipped+=("usr/share/man/man1/$p.1.gz"); done
+gzipped+=(usr/share/man/man5/drev-keyboard-layout.5.gz)
 for path in "${gzipped[@]}"; do
   check_type "$path" "gzip compressed data, max compression*"
 done
@@ -65,6 +66,14 @@ if [[ -f $template ]]; then
   grep -q 'MODE[[:space:]]*:\?=' <<<"$rule" && fail "the chord pad template sets a mode: $rule"
   number=$(basename "$template" | cut -d- -f1)
   ((10#$number < 73)) || fail "the chord pad template is numbered $number, after 73-seat-late.rules"
+fi
+
+# The installed program finds the shipped layouts beside it, whatever the
+# prefix it was built for.
+if is_built drev-replay && [[ -d $stage/usr/share/drev-keyboard/layouts ]]; then
+  typed=$(printf 'ACD\n-\n' | env -u DREV_SHIPPED_LAYOUTS \
+    "$stage/usr/bin/drev-replay" --layout german - 2>&1 | grep -o '"type":"[^"]*"')
+  [[ $typed == '"type":"ß"' ]] || fail "drev-replay --layout german with the installed layouts typed: $typed"
 fi
 
 # The installed programs: no path into the build tree, every library found,

@@ -54,6 +54,8 @@ expected_files() {
     echo "usr/lib/udev/rules.d/70-drev-keyboard-uinput.rules"
     echo "usr/share/drev-keyboard/udev/70-drev-keyboard-chord-pad.rules"
     echo "usr/share/libinput/30-drev-keyboard.quirks"
+    echo "usr/share/man/man5/drev-keyboard-layout.5.gz"
+    for p in german french spanish nordic polish; do echo "usr/share/drev-keyboard/layouts/$p.layout"; done
     echo "usr/share/doc/drev-keyboard/changelog.gz"
     echo "usr/share/doc/drev-keyboard/copyright"
   } | LC_ALL=C sort

@@ -66,6 +66,23 @@ TEST(CommandLineTest, BrailleTableIsKeptForTheProgramToOpen) {
                            "such as en-ueb-g2.ctb, or list");
 }
 
+// The layout is read by the program; whether it came from the settings
+// decides what a layout that cannot be read does.
+TEST(CommandLineTest, LayoutIsKeptWithWhereItCameFrom) {
+    const CommandLineOutcome given = ParseCommandLine({"--layout", "german"});
+    ASSERT_EQ(given.action, Action::Run);
+    EXPECT_EQ(given.options.layout, "german");
+    EXPECT_FALSE(given.options.layoutFromSettings);
+    const SettingsValues settings{"f", {{"layout", "french"}}};
+    const CommandLineOutcome fromFile = ParseCommandLine({}, settings);
+    EXPECT_EQ(fromFile.options.layout, "french");
+    EXPECT_TRUE(fromFile.options.layoutFromSettings);
+    const CommandLineOutcome over = ParseCommandLine({"--layout=my.layout"}, settings);
+    EXPECT_EQ(over.options.layout, "my.layout");
+    EXPECT_FALSE(over.options.layoutFromSettings);
+    EXPECT_EQ(ParseCommandLine({"--layout="}).exitStatus, 2);
+}
+
 TEST(CommandLineTest, LearnAndSayTypedChooseTheTrainerAndTheSpeech) {
     struct Case {
         std::vector<std::string_view> arguments;
@@ -199,20 +216,27 @@ TEST(CommandLineTest, SettingsUnderTheCommandLine) {
          {PortKind::Auto, "/dev/parport0"},
          "scrolllock",
          {"drev-keyboard: " + file + ": colour=red: no such setting; the settings are port, keys, typer, toggle-key, "
-          "settle-us, braille-table, say-typed, learn; it is ignored"}},
+          "settle-us, braille-table, layout, say-typed, learn; it is ignored"}},
         // Options that are only for one run are no settings.
         {{{"settings", "true"}},
          {},
          {PortKind::Auto, "/dev/parport0"},
          "scrolllock",
          {"drev-keyboard: " + file + ": settings=true: no such setting; the settings are port, keys, typer, "
-          "toggle-key, settle-us, braille-table, say-typed, learn; it is ignored"}},
+          "toggle-key, settle-us, braille-table, layout, say-typed, learn; it is ignored"}},
         // Listing the Braille tables ends the program: never from the file.
         {{{"braille-table", "list"}},
          {},
          {PortKind::Auto, "/dev/parport0"},
          "scrolllock",
          {"drev-keyboard: " + file + ": braille-table=list: 'list' lists the tables on the command line only; "
+          "the default is used"}},
+        // Listing the layouts likewise.
+        {{{"layout", "list"}},
+         {},
+         {PortKind::Auto, "/dev/parport0"},
+         "scrolllock",
+         {"drev-keyboard: " + file + ": layout=list: 'list' lists the layouts on the command line only; "
           "the default is used"}},
     };
     for (const Case& c : cases) {
@@ -260,7 +284,7 @@ TEST(CommandLineTest, ABrailleTableFromTheFileIsKnownAsTheFiles) {
 
 TEST(CommandLineTest, SettingNamesAndTheirChecks) {
     EXPECT_EQ(SettingNames(), (std::vector<std::string_view>{"port", "keys", "typer", "toggle-key", "settle-us",
-                                                             "braille-table", "say-typed", "learn"}));
+                                                             "braille-table", "layout", "say-typed", "learn"}));
     EXPECT_EQ(SettingProblem("learn", "yes"), "not 'true' or 'false'");
     EXPECT_EQ(SettingProblem("typer", "xtest"), "");
     EXPECT_EQ(SettingProblem("settle-us", "101"),

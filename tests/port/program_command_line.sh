@@ -58,6 +58,16 @@ expect 2 "^drev-keyboard: Braille table 'no-such-table.ctb': Cannot resolve tabl
 expect 2 "^drev-keyboard: Braille table '/etc/passwd': give a table's file name" --braille-table /etc/passwd
 expect 0 '^en-ueb-g2\.ctb +en +grade 2, contraction full +Unified English contracted braille$' --braille-table list
 expect 2 "^drev-keyboard: unknown option '--bogus'" --bogus
+# A layout file's fault: FILE:LINE and what is wrong, before any window.
+layouts=$(mktemp -d)
+trap 'rm -rf "$layouts"' EXIT
+printf '# mine\nBE letters x\n' >"$layouts/mode.layout"
+expect 2 "^drev-keyboard: $layouts/mode.layout:2: BE is the Shift chord: the mode chords cannot be changed" \
+  --layout "$layouts/mode.layout"
+expect 2 "^drev-keyboard: $layouts/none.layout: cannot be read: No such file or directory\$" --layout "$layouts/none.layout"
+expect 2 "^drev-keyboard: no layout 'klingon' in .*; --layout list lists them" --layout klingon
+printf 'name Mine\nAC letters x\n' >"$layouts/mine.layout"
+XDG_DATA_HOME=$layouts/data DREV_SHIPPED_LAYOUTS=$layouts expect 0 "^mine	Mine \($layouts/mine.layout\)\$" --layout list
 # What the user gave is shown escaped: every message stays one line.
 expect 2 "^drev-keyboard: unknown option '--bogus\\\\nx'; try 'drev-keyboard --help'\$" $'--bogus\nx'
 expect 2 "^drev-keyboard: unknown port '\\\\x1B\\[31m'; valid values" --port $'\x1b[31m'

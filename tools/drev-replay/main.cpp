@@ -1,5 +1,6 @@
 // drev-replay: the chord engine without a window. Reads a trace of key
 // states, runs one poll tick per line and prints every effect as JSON Lines.
+#include "layout_files.h"
 #include "louis_table.h"
 #include "output_buffer.h"
 #include "replay.h"
@@ -25,7 +26,7 @@ constexpr int UsageError = 2;
 
 void PrintHelp(std::ostream& out) {
     out <<
-        "Usage: drev-replay [--indicator-closed] [--typing-test] [--braille-table TABLE] TRACE\n"
+        "Usage: drev-replay [--indicator-closed] [--typing-test] [--braille-table TABLE] [--layout LAYOUT] TRACE\n"
         "Run the DREV chord engine over a trace of key states, one poll tick per\n"
         "line, and print what it types, prints and beeps as JSON Lines.\n"
         "TRACE is a file, or - for standard input.\n"
@@ -42,6 +43,9 @@ void PrintHelp(std::ostream& out) {
         "  --typing-test       the typing test's minute runs from the start\n"
         "  --braille-table TABLE  the Braille mode reads the cells with this liblouis\n"
         "                      table, such as en-ueb-g2.ctb; list: list the tables\n"
+        "  --layout LAYOUT     the chords type this layout's cells over the built-in\n"
+        "                      ones: a layout's name, a layout file or standard;\n"
+        "                      list: list the layouts\n"
         "  --help              show this help and exit\n"
         "  --version           show the version and exit\n"
         "\n"
@@ -95,6 +99,7 @@ int main(int argc, char** argv) {
     drev::replay::ReplayOptions options;
     std::optional<std::string> tracePath;
     std::optional<std::string> brailleTableName;
+    std::optional<std::string> layoutName;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -112,6 +117,12 @@ int main(int argc, char** argv) {
             brailleTableName = arg == "--braille-table" ? std::string(argv[++i]) : std::string(arg.substr(16));
             continue;
         }
+        if (!optionsEnded && (arg == "--layout" || arg.starts_with("--layout="))) {
+            if (arg == "--layout" && i + 1 == argc)
+                return UsageFault("option '--layout' needs a value: a layout's name, a layout file, or list");
+            layoutName = arg == "--layout" ? std::string(argv[++i]) : std::string(arg.substr(9));
+            continue;
+        }
         if (!optionsEnded && arg == "--indicator-closed") options.indicatorClosed = true;
         else if (!optionsEnded && arg == "--typing-test") options.typingTest = true;
         else if (!optionsEnded && arg == "--") optionsEnded = true;
@@ -125,7 +136,19 @@ int main(int argc, char** argv) {
         out << drev::BrailleTableList();
         return Ended(out, output, 0);
     }
+    if (layoutName == "list") {
+        out << drev::LayoutListText();
+        return Ended(out, output, 0);
+    }
     if (!tracePath) return UsageFault("missing TRACE (a file, or - for standard input)");
+    if (layoutName) {
+        drev::LoadedLayout loaded = drev::LoadNamedLayout(*layoutName);
+        if (!loaded.error.empty()) {  // FILE:LINE: what, as a trace's faults
+            std::cerr << drev::ShownText(loaded.error) << '\n';
+            return UsageError;
+        }
+        drev::UseLayout(std::move(loaded.layout));
+    }
     drev::LouisTable::Opened brailleTable;
     if (brailleTableName) {
         brailleTable = drev::LouisTable::Open(*brailleTableName);

@@ -1,10 +1,13 @@
 // drev-layout-text: the charts of the help windows as text, from the same
 // content as the pictures. The build writes its man-page section into
 // drev-keyboard(1); --text shows one chart as the chart window offers it,
-// --reference every chord of every mode.
+// --reference every chord of every mode. --layout first reads them with a
+// layout of one's own.
 #include "chart_text.h"
 #include "chord_reference.h"
+#include "layout_files.h"
 #include "man_section.h"
+#include "shown_text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -26,8 +30,8 @@ int Written(const std::string& text) {
 }
 
 int Usage() {
-    std::cerr << "usage: drev-layout-text --man | --reference | --text CHART\n"
-                 "CHART is one of:";
+    std::cerr << "usage: drev-layout-text [--layout LAYOUT] --man | --reference | --text CHART\n"
+                 "LAYOUT is a layout's name, a layout file or standard; CHART is one of:";
     for (drev::charts::Chart chart : drev::charts::AllCharts) std::cerr << ' ' << drev::charts::ChartName(chart);
     std::cerr << '\n';
     return 2;
@@ -37,16 +41,26 @@ int Usage() {
 
 int main(int argc, char* argv[]) {
     using namespace drev::charts;
-    const std::string_view option = argc > 1 ? argv[1] : "";
-    if (option == "--man" && argc == 2) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.size() >= 2 && args[0] == "--layout") {
+        drev::LoadedLayout loaded = drev::LoadNamedLayout(std::string(args[1]));
+        if (!loaded.error.empty()) {
+            std::cerr << drev::ShownText(loaded.error) << '\n';
+            return 2;
+        }
+        drev::UseLayout(std::move(loaded.layout));
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    const std::string_view option = !args.empty() ? args[0] : "";
+    if (option == "--man" && args.size() == 1) {
         return Written(LayoutManSection());
     }
-    if (option == "--reference" && argc == 2) {
+    if (option == "--reference" && args.size() == 1) {
         return Written(PlainText(ReferenceText()));
     }
-    if (option == "--text" && argc == 3)
+    if (option == "--text" && args.size() == 2)
         for (Chart chart : AllCharts)
-            if (ChartName(chart) == argv[2]) {
+            if (ChartName(chart) == args[1]) {
                 return Written(PlainText(TextOfChart(chart)));
             }
     return Usage();

@@ -1,4 +1,5 @@
 // drev-make-assets: draws the program's pictures and icon into a folder.
+#include "layout_files.h"
 #include "pictures.h"
 
 #include <QFileInfo>
@@ -18,11 +19,12 @@ constexpr const char* Program = "drev-make-assets";
 
 void PrintUsage() {
     std::printf(
-        "Usage: %s OUTDIR\n"
+        "Usage: %s [--layout LAYOUT] OUTDIR\n"
         "Draws the pictures and the icon of DREV Keyboard as PNG files into OUTDIR,\n"
         "which must exist. The charts are drawn from the chord engine's tables.\n"
         "\n"
         "Options:\n"
+        "  --layout LAYOUT  draw the charts of this layout (a layout's name or file)\n"
         "  --help     show this help and exit\n"
         "  --version  show the version and exit\n"
         "\n"
@@ -49,6 +51,15 @@ int main(int argc, char** argv) {
         if (arg == "--version") {
             std::printf("%s %s\n", Program, DREV_VERSION);
             return 0;
+        }
+        if (arg == "--layout" && i + 1 < argc) {
+            drev::LoadedLayout loaded = drev::LoadNamedLayout(argv[++i]);
+            if (!loaded.error.empty()) {
+                std::fprintf(stderr, "%s\n", loaded.error.c_str());
+                return 2;
+            }
+            drev::UseLayout(std::move(loaded.layout));
+            continue;
         }
         if (arg.size() > 1 && arg[0] == '-') {
             std::fprintf(stderr, "%s: unknown option '%s' (try '%s --help')\n", Program, argv[i], Program);

@@ -1,5 +1,6 @@
 #include "picture_window.h"
 
+#include "chart_pictures.h"
 #include "chart_text_view.h"
 #include "form_layout.h"
 #include "keyboard_use.h"
@@ -12,7 +13,7 @@ PictureWindow::PictureWindow(const PictureWindowLayout& layout)
 {
     SetUpWindow(this, layout.formName, QString::fromUtf8(layout.caption), layout.clientArea);
     CloseOnEscape(this);
-    const QPixmap picture(QString::fromLatin1(layout.picture));
+    const QPixmap picture = ProgramPicture(QString::fromLatin1(layout.picture));
     QWidget* described = this;
     if (layout.holder.width == 0) {
         background_ = picture;
