@@ -219,9 +219,11 @@ int main(int argc, char* argv[])
     drev::WindowStatusStrips strips;
     drev::QtBeeper beeper;
     drev::SpokenTyper spokenTyper(typer, command.options.sayTyped);
-    drev::ChordEngine engine({port, spokenTyper, strips, beeper});
+    drev::ChordCatcher catcher(spokenTyper);  // the trainer's chords type nothing
+    drev::ChordEngine engine({port, catcher, strips, beeper});
     engine.UseBrailleTable(brailleTable.table.get());
     drev::ProgramWindows windows(engine, port, strips);
+    windows.catcher = &catcher;
     spokenTyper.quiet = [&windows] {  // the trainer says its own verdicts
         return windows.learnWindow != nullptr && windows.learnWindow->isActiveWindow();
     };

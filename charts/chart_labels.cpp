@@ -43,6 +43,43 @@ constexpr std::array NamedKeyLabels{
 
 enum class Form { Shown, Words };
 
+// Punctuation in words: screen readers leave most of it unsaid at their
+// usual level, so text to be heard names it.
+struct PunctuationName {
+    char32_t character;
+    const char* words;
+};
+
+constexpr std::array PunctuationNames{
+    PunctuationName{U'!', "exclamation mark"},  PunctuationName{U'"', "quotation mark"},
+    PunctuationName{U'#', "number sign"},       PunctuationName{U'$', "dollar sign"},
+    PunctuationName{U'%', "percent sign"},      PunctuationName{U'&', "ampersand"},
+    PunctuationName{U'\'', "apostrophe"},       PunctuationName{U'(', "left parenthesis"},
+    PunctuationName{U')', "right parenthesis"}, PunctuationName{U'*', "asterisk"},
+    PunctuationName{U'+', "plus sign"},         PunctuationName{U',', "comma"},
+    PunctuationName{U'-', "hyphen"},            PunctuationName{U'.', "full stop"},
+    PunctuationName{U'/', "slash"},             PunctuationName{U':', "colon"},
+    PunctuationName{U';', "semicolon"},         PunctuationName{U'<', "less than sign"},
+    PunctuationName{U'=', "equals sign"},       PunctuationName{U'>', "greater than sign"},
+    PunctuationName{U'?', "question mark"},     PunctuationName{U'@', "at sign"},
+    PunctuationName{U'[', "left bracket"},      PunctuationName{U'\\', "backslash"},
+    PunctuationName{U']', "right bracket"},     PunctuationName{U'^', "caret"},
+    PunctuationName{U'_', "underscore"},        PunctuationName{U'`', "grave accent"},
+    PunctuationName{U'{', "left brace"},        PunctuationName{U'|', "vertical bar"},
+    PunctuationName{U'}', "right brace"},       PunctuationName{U'~', "tilde"},
+    PunctuationName{U'\u00b4', "acute accent"}, PunctuationName{U'\u00a8', "diaeresis"},
+    PunctuationName{U'\u00b8', "cedilla"},      PunctuationName{U'\u00b0', "degree sign"},
+    PunctuationName{U'\u00a3', "pound sign"},   PunctuationName{U'\u20ac', "euro sign"},
+    PunctuationName{U'\u00a7', "section sign"}, PunctuationName{U'\u00bf', "inverted question mark"},
+    PunctuationName{U'\u00a1', "inverted exclamation mark"},
+};
+
+const char* NameOfPunctuation(char32_t character) {
+    for (const PunctuationName& name : PunctuationNames)
+        if (name.character == character) return name.words;
+    return nullptr;
+}
+
 std::string LabelOfNamedKey(NamedKey key, Form form) {
     for (const NamedKeyLabel& label : NamedKeyLabels)
         if (label.key == key) return form == Form::Shown ? label.shown : label.words;
@@ -56,6 +93,7 @@ std::string Text(std::string_view keyString, Form form) {
                                  std::string(keyString) + "\"");
     std::string text;
     bool keyBefore = false;  // in words, keys pressed one after another read "Down arrow, Right arrow"
+    bool nameBefore = false;  // the last character was named
     for (const KeyAction& action : read.actions) {
         const bool key = action.kind == KeyAction::Kind::PressKey;
         if (key && keyBefore && form == Form::Words) text += ", ";
@@ -64,7 +102,18 @@ std::string Text(std::string_view keyString, Form form) {
             case KeyAction::Kind::ModifierDown: text += std::string(ModifierName(action.modifier)) + "+"; break;
             case KeyAction::Kind::ModifierUp: break;
             case KeyAction::Kind::PressKey: text += LabelOfNamedKey(action.key, form); break;
-            case KeyAction::Kind::TypeChar: AppendUtf8(text, action.character); break;
+            case KeyAction::Kind::TypeChar:
+                if (const char* name = form == Form::Words ? NameOfPunctuation(action.character) : nullptr) {
+                    // A name among other characters stands apart: "e, full stop, g".
+                    if (!text.empty() && text.back() != '+' && text.back() != ' ') text += ", ";
+                    text += name;
+                    nameBefore = true;
+                    break;
+                }
+                if (nameBefore) text += ", ";
+                nameBefore = false;
+                AppendUtf8(text, action.character);
+                break;
         }
     }
     return text;

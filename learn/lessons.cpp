@@ -77,13 +77,12 @@ const std::vector<Lesson>& Lessons() {
     return lessons;
 }
 
-std::string ChordKeysText(int code) { return charts::KeyList(code) + "; keys " + charts::PcKeyList(code); }
+std::string ChordKeysShort(int code, bool braille) {
+    return braille ? charts::DotNames(code) : charts::KeyWords(code);
+}
 
-std::string TargetPrompt(const Target& target) {
-    std::string prompt = target.words + ": ";
-    for (std::size_t i = 0; i < target.chords.size(); ++i)
-        prompt += (i == 0 ? "" : "; then ") + ChordKeysText(target.chords[i]);
-    return prompt;
+std::string ChordKeysText(int code, bool braille) {
+    return ChordKeysShort(code, braille) + ", " + charts::PcKeyWords(code);
 }
 
 }  // namespace drev::learn

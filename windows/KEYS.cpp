@@ -95,6 +95,8 @@ Form1::Form1(ProgramWindows& windows)
                        if (windows_.chordActedOn)
                            windows_.chordActedOn(*chord);
                    }
+                   if (windows_.catcher != nullptr)
+                       windows_.catcher->EndTick();
                    if (windows_.afterTick)
                        windows_.afterTick();
                })

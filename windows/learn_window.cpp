@@ -25,41 +25,20 @@ namespace {
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-// Where the chords are pressed: it holds the focus and lets what the chords
-// type go nowhere, so that a practised Tab or arrow moves nothing.
-// Ctrl+Tab and Ctrl+Shift+Tab move on, as in the typing area.
-class ChordArea : public QLineEdit {
-public:
-    explicit ChordArea(QWidget* parent) : QLineEdit(parent) {
-        setObjectName(QStringLiteral("ChordArea"));
-        setReadOnly(true);
-        setText(QStringLiteral("Press the chords here"));
-        setAccessibleName(QStringLiteral("Chord area"));
-        setAccessibleDescription(QStringLiteral(
-            "Press each chord here with the chord keys; the trainer says whether it was right. "
-            "Ctrl+Tab moves on."));
-    }
-
-protected:
-    bool event(QEvent* event) override {
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            // The program's shortcuts (Ctrl+Shift+M, the mode) still work here.
-            if (event->type() == QEvent::ShortcutOverride && (key->modifiers() & Qt::ControlModifier) &&
-                key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
-                return QLineEdit::event(event);
-            const bool moveOn = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-                                (key->modifiers() & Qt::ControlModifier);
-            if (!moveOn) {
-                event->accept();
-                return true;
-            }
-            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
-            return true;
-        }
-        return QLineEdit::event(event);
-    }
-};
+// Where the chords are pressed. While the window is active, what the
+// chords type is caught before it is typed (ChordCatcher), so the keys that
+// reach this line are the user's own: Tab moves on, Escape closes.
+QLineEdit* ChordArea(QWidget* parent) {
+    auto* area = new QLineEdit(parent);
+    area->setObjectName(QStringLiteral("ChordArea"));
+    area->setReadOnly(true);
+    area->setText(QStringLiteral("Press the chords here"));
+    area->setAccessibleName(QStringLiteral("Chord area"));
+    area->setAccessibleDescription(QStringLiteral(
+        "Press each chord with the chord keys while this window is active; the trainer says whether it was "
+        "right, and the chords type nothing anywhere. Tab moves on, Escape closes the window."));
+    return area;
+}
 
 QPlainTextEdit* ReadOnlyText(QWidget* parent, const char* name, const QString& spokenName) {
     auto* text = new QPlainTextEdit(parent);
@@ -94,7 +73,7 @@ double Seconds() {
 }  // namespace
 
 LearnWindow::LearnWindow(ProgramWindows& windows)
-    : engine_(windows.engine), trainer_(Seconds), progress_(learn::ReadProgress(learn::ProgressFile())) {
+    : engine_(windows.engine), catcher_(windows.catcher), trainer_(Seconds), progress_(learn::ReadProgress(learn::ProgressFile())) {
     setObjectName(QStringLiteral("LearnWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("DREV Learn the chords"));
@@ -118,7 +97,7 @@ LearnWindow::LearnWindow(ProgramWindows& windows)
     big.setPointSizeF(big.pointSizeF() * 1.6);
     prompt_->setFont(big);
 
-    auto* area = new ChordArea(this);
+    QLineEdit* area = ChordArea(this);
     verdict_ = ReadOnlyLine(this, "Verdict", QStringLiteral("Verdict"),
                             QStringLiteral("What the trainer said about the last chord"));
 
@@ -162,6 +141,9 @@ LearnWindow::LearnWindow(ProgramWindows& windows)
     windows.chordActedOn = [self = QPointer<LearnWindow>(this)](int code) {
         if (self && self->isActiveWindow()) self->TakeChord(code);
     };
+    if (windows.catcher != nullptr)
+        windows.catcher->catching = [self = QPointer<LearnWindow>(this)] { return self && self->isActiveWindow(); };
+    trainer_.ModesAre(engine_.SavedModes());
 
     ShowLesson(0);
     ShowProgress();
@@ -187,6 +169,9 @@ bool LearnWindow::event(QEvent* event) {
         ShowReference();
         if (!modesBefore_)
             modesBefore_ = engine_.SavedModes();
+        // The chords are judged from the modes the program is in now.
+        trainer_.ModesAre(engine_.SavedModes());
+        prompt_->setText(Text(trainer_.Prompt()));
     } else if (event->type() == QEvent::WindowDeactivate)
         PutModesBack();
     return QWidget::event(event);
@@ -216,11 +201,14 @@ void LearnWindow::Say(const QString& text) {
 }
 
 void LearnWindow::TakeChord(int code) {
+    learn::ChordDone done{code, {}, engine_.SavedModes()};
+    if (catcher_ != nullptr) done.typed = catcher_->Caught();
     if (explain_->isChecked()) {
-        Say(Text(trainer_.WhatWouldItDo(code)));
+        Say(Text(trainer_.Explain(done)));
+        prompt_->setText(Text(trainer_.Prompt()));
         return;
     }
-    const learn::Verdict verdict = trainer_.Chord(code);
+    const learn::Verdict verdict = trainer_.Chord(done);
     prompt_->setText(Text(trainer_.Prompt()));
     Say(Text(verdict.message));
     if (verdict.kind != learn::Verdict::Kind::Step) ShowProgress();  // this session's figures so far

@@ -3,6 +3,7 @@
 // opening one that is open brings it to the front. Nothing here blocks.
 #pragma once
 
+#include "chord_catcher.h"
 #include "chord_engine.h"
 #include "chord_key_source.h"
 #include "simulated_port.h"
@@ -51,6 +52,9 @@ public:
 
     // Each chord the engine acts on, while someone listens (the trainer).
     std::function<void(int code)> chordActedOn;
+    // Between the engine and its typer, if set: catches what the chords
+    // type while the trainer is the active window.
+    ChordCatcher* catcher = nullptr;
     // Switches the saying of what each chord typed (--say-typed), if set:
     // the settings window changes it at once.
     std::function<void(bool on)> sayTyped;
