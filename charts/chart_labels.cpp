@@ -41,7 +41,7 @@ constexpr std::array NamedKeyLabels{
     NamedKeyLabel{NamedKey::CLEAR, "Clear", "Clear"},
 };
 
-enum class Form { Shown, Words };
+enum class Form { Shown, Words, Heard };  // Heard: Words with punctuation by name
 
 // Punctuation in words: screen readers leave most of it unsaid at their
 // usual level, so text to be heard names it.
@@ -82,7 +82,7 @@ const char* NameOfPunctuation(char32_t character) {
 
 std::string LabelOfNamedKey(NamedKey key, Form form) {
     for (const NamedKeyLabel& label : NamedKeyLabels)
-        if (label.key == key) return form == Form::Shown ? label.shown : label.words;
+        if (label.key == key) return form == Form::Shown ? label.shown : label.words;  // Words and Heard alike
     return std::string(NamedKeyName(key));  // the function keys: "F10"
 }
 
@@ -96,14 +96,14 @@ std::string Text(std::string_view keyString, Form form) {
     bool nameBefore = false;  // the last character was named
     for (const KeyAction& action : read.actions) {
         const bool key = action.kind == KeyAction::Kind::PressKey;
-        if (key && keyBefore && form == Form::Words) text += ", ";
+        if (key && keyBefore && form != Form::Shown) text += ", ";
         if (action.kind != KeyAction::Kind::ModifierUp) keyBefore = key;
         switch (action.kind) {
             case KeyAction::Kind::ModifierDown: text += std::string(ModifierName(action.modifier)) + "+"; break;
             case KeyAction::Kind::ModifierUp: break;
             case KeyAction::Kind::PressKey: text += LabelOfNamedKey(action.key, form); break;
             case KeyAction::Kind::TypeChar:
-                if (const char* name = form == Form::Words ? NameOfPunctuation(action.character) : nullptr) {
+                if (const char* name = form == Form::Heard ? NameOfPunctuation(action.character) : nullptr) {
                     // A name among other characters stands apart: "e, full stop, g".
                     if (!text.empty() && text.back() != '+' && text.back() != ' ') text += ", ";
                     text += name;
@@ -125,6 +125,10 @@ std::string DisplayText(std::string_view keyString) { return Text(keyString, For
 
 std::string SpokenText(std::string_view keyString) {
     return keyString == " " ? "Space" : Text(keyString, Form::Words);
+}
+
+std::string HeardText(std::string_view keyString) {
+    return keyString == " " ? "Space" : Text(keyString, Form::Heard);
 }
 
 std::string CaptionText(std::string_view keyString) {

@@ -16,6 +16,10 @@ std::string DisplayText(std::string_view keyString);
 // "Up arrow", "^{LEFT}" is "Ctrl+Left arrow", the blank is "Space".
 std::string SpokenText(std::string_view keyString);
 
+// SpokenText with each punctuation character by its name, for text that is
+// only heard or read aloud: "!" is "exclamation mark", "^," "Ctrl+comma".
+std::string HeardText(std::string_view keyString);
+
 // DisplayText for a caption: the blank reads "Space".
 std::string CaptionText(std::string_view keyString);
 

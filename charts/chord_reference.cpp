@@ -70,14 +70,14 @@ std::string StateWords(const ModeState& state) {
         {state.altLatch == 1, "Alt"},
     });
     if (latches.empty()) return "to " + (modes.empty() ? std::string("abc mode") : modes);
-    return (modes.empty() ? "" : "to " + modes + ", with ") + latches + " for one chord";
+    return (modes.empty() ? "" : "to " + modes + ", ") + latches + " for one chord";
 }
 
 // A word typed between blanks (Braille's " the ") reads "the, between blanks".
 std::string TypedWords(const std::vector<std::string>& typed) {
     std::string words;
     for (const std::string& keyString : typed) {
-        std::string spoken = SpokenText(keyString);
+        std::string spoken = HeardText(keyString);
         if (spoken.size() > 2 && spoken.front() == ' ' && spoken.back() == ' ')
             spoken = spoken.substr(1, spoken.size() - 2) + ", between blanks";
         words += (words.empty() ? "" : ", ") + spoken;

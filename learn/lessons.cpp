@@ -28,7 +28,7 @@ Target Typing(const std::vector<int>& start, const std::string& keyString) {
             chords.push_back(code);
             const std::vector<std::string> typed = TypedAfter(start, chords);
             if (typed.size() == 1 && typed.front() == keyString)
-                return {charts::SpokenText(keyString), chords, typed};
+                return {charts::HeardText(keyString), chords, typed};
         }
     throw std::logic_error("no chord types \"" + keyString + "\"");
 }

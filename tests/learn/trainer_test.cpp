@@ -218,8 +218,8 @@ TEST_F(TrainerTest, PunctuationIsSaidByItsName) {
             const std::string line = charts::ReferenceLine(chord, mode.braille);
             EXPECT_EQ(line.find_first_of(unsaid), std::string::npos) << mode.name << ": " << line;
         }
-    EXPECT_EQ(charts::SpokenText("^,"), "Ctrl+comma");
-    EXPECT_EQ(charts::SpokenText("e.g"), "e, full stop, g");
+    EXPECT_EQ(charts::HeardText("^,"), "Ctrl+comma");
+    EXPECT_EQ(charts::HeardText("e.g"), "e, full stop, g");
 }
 
 class ProgressTest : public ::testing::Test {

@@ -31,7 +31,7 @@ void SpokenTyper::TypeUnicodeKeyString(std::string_view utf8) {
 
 void SpokenTyper::Say(const Cp1252String& keyString) const {
     if (!speak_ || keyString.empty() || (quiet && quiet())) return;
-    const std::string words = charts::SpokenText(keyString);
+    const std::string words = charts::HeardText(keyString);
     if (words.empty() || words.back() == '+') return;  // a lone Shift, Ctrl or Alt: the mode change is said
     Announce(QString::fromStdString(words).trimmed());
 }
