@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -280,7 +281,6 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
         QStringLiteral("Closes the settings window; every choice is already saved"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
     layout->addWidget(buttons);
-    CloseOnEscape(this);
 }
 
 // The six chord keys of an input device, checked as the command line
@@ -357,8 +357,12 @@ QWidget* OpenSettingsWindow(ProgramWindows* windows, const std::string& settings
         return open;
     }
     open = new SettingsWindow(windows, settingsPath, program);
-    if (windows != nullptr)
+    if (windows != nullptr) {
         windows->AddShortcuts(open);
+    } else {  // --settings: the window alone
+        open->setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
+        CloseOnEscape(open);
+    }
     BringToFront(open);
     return open;
 }

@@ -6,7 +6,6 @@
 
 #include <QPainter>
 #include <QPushButton>
-#include <QShortcut>
 
 #include <array>
 
@@ -62,9 +61,6 @@ Form2::Form2(ProgramWindows& windows)
                 {30, 315, 9120, 2805});
     setAccessibleDescription(QStringLiteral("The chart of the main characters, and buttons that open the other charts. "
                                             "Ctrl+L opens the chord trainer."));
-    // The trainer by keyboard: the window's buttons stay as they are.
-    auto* learn = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
-    connect(learn, &QShortcut::activated, this, [&windows] { OpenLearnWindow(windows); });
 
     auto* chartText = new ChartTextView(this, charts::Chart::MainCharacters, ChartArea.pixels());
     std::vector<QWidget*> frontToBack;

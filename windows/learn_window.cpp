@@ -286,6 +286,7 @@ LearnWindow* OpenLearnWindow(ProgramWindows& windows) {
     if (open == nullptr) {
         open = new LearnWindow(windows);
         windows.learnWindow = open;
+        windows.AddShortcuts(open);
         open->show();
     }
     BringToFront(open);

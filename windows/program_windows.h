@@ -64,11 +64,14 @@ public:
     QPointer<QWidget> learnWindow;  // the trainer's window, while open
 
     // Ctrl+Comma in any of the program's windows: set by the program when
-    // it has a settings window. Ctrl+Q quits from any of them.
+    // it has a settings window.
     std::function<void()> openSettings;
-    // Gives a window of the program those keys; Open does it for Form1 to
-    // Form11.
-    void AddShortcuts(QWidget* window);
+    // Every window of the program is shown through here, so that each has
+    // the same keys and the program's icon: Ctrl+Q quits, Ctrl+Comma opens
+    // the settings, Ctrl+L the chord trainer, and Escape closes the window
+    // (but the main window, and the indicator, where it gives the focus
+    // back). Open does it for Form1 to Form11.
+    void AddShortcuts(QWidget* window, bool escapeCloses = true);
 
     // Entries a window adds to the tray menu ("Learn the chords"), shown
     // above its Settings entry; the tray hears of each added later.

@@ -2,7 +2,6 @@
 
 #include "chart_text_view.h"
 #include "form_layout.h"
-#include "keyboard_use.h"
 
 #include <QPainter>
 
@@ -11,7 +10,6 @@ namespace drev {
 PictureWindow::PictureWindow(const PictureWindowLayout& layout)
 {
     SetUpWindow(this, layout.formName, QString::fromUtf8(layout.caption), layout.clientArea);
-    CloseOnEscape(this);
     const QPixmap picture(QString::fromLatin1(layout.picture));
     QWidget* described = this;
     if (layout.holder.width == 0) {
