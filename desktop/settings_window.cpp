@@ -1,5 +1,6 @@
 #include "settings_window.h"
 
+#include "accessibility.h"
 #include "announcer.h"
 #include "autostart_entry.h"
 #include "keyboard_use.h"
@@ -139,6 +140,10 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
 {
     setObjectName(QStringLiteral("Settings"));
     setWindowTitle(QStringLiteral("DREV Keyboard settings"));
+    // A dialog to screen readers, also when --settings opens it alone.
+    setWindowFlag(Qt::Dialog);
+    InstallAccessibleInterfaces();
+    setAccessibleDescription(QStringLiteral("Each choice is saved as it is made; Escape closes the window"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -165,7 +170,7 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
     };
     QComboBox* port = nullptr;
     for (const Row& row : rows) {
-        auto* box = new QComboBox(this);
+        auto* box = new ChoiceList(this);
         box->setObjectName(QString::fromLatin1(row.name));
         const QString current = QString::fromStdString(SettingValue(settingsPath_, row.key));
         for (const Choice& choice : row.choices) {
@@ -180,7 +185,7 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
         box->setCurrentIndex(std::max(0, box->findData(current)));
         auto* label = new QLabel(row.label, this);
         label->setBuddy(box);
-        box->setAccessibleName(QString(row.label).remove(QLatin1Char('&')).chopped(1));
+        NameWithChoice(box, QString(row.label).remove(QLatin1Char('&')).chopped(1));
         box->setAccessibleDescription(row.description);
         form->addRow(label, box);
         if (port == nullptr) {
@@ -265,8 +270,9 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
     where->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     where->setObjectName(QStringLiteral("SettingsFile"));
     where->setFocusPolicy(Qt::StrongFocus);
-    where->setAccessibleName(QStringLiteral("Where the settings are kept"));
-    where->setAccessibleDescription(where->text());
+    // The name is what a screen reader says on Tab: the text itself.
+    where->setAccessibleName(where->text());
+    where->setAccessibleDescription(QStringLiteral("Where the settings are kept"));
     layout->addWidget(where);
 
     outcome_ = new QLabel(this);

@@ -60,7 +60,7 @@ Form2::Form2(ProgramWindows& windows)
                 QStringLiteral("DREV Main Characters and HELP       (Click screen when cursor not visible)"),
                 {30, 315, 9120, 2805});
     setAccessibleDescription(QStringLiteral("The chart of the main characters, and buttons that open the other charts. "
-                                            "Ctrl+L opens the chord trainer."));
+                                            "Ctrl+L opens the chord trainer, Escape closes the window."));
 
     auto* chartText = new ChartTextView(this, charts::Chart::MainCharacters, ChartArea.pixels());
     std::vector<QWidget*> frontToBack;

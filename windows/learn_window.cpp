@@ -1,5 +1,6 @@
 #include "learn_window.h"
 
+#include "accessibility.h"
 #include "announcer.h"
 #include "chart_text.h"
 #include "chord_reference.h"
@@ -79,15 +80,16 @@ LearnWindow::LearnWindow(ProgramWindows& windows)
     setWindowTitle(QStringLiteral("DREV Learn the chords"));
     setAccessibleDescription(QStringLiteral(
         "Choose a lesson, then press the chord it names in the chord area. "
-        "The trainer says each next chord and whether it was right."));
+        "The trainer says each next chord and whether it was right. Escape closes the window."));
     resize(720, 760);
 
     auto* layout = new QVBoxLayout(this);
-    lessons_ = new QComboBox(this);
+    auto* lessons = new ChoiceList(this);
+    lessons_ = lessons;
     lessons_->setObjectName(QStringLiteral("Lessons"));
-    lessons_->setAccessibleName(QStringLiteral("Lesson"));
     lessons_->setAccessibleDescription(QStringLiteral("The lessons, from the single keys to the Braille cells"));
     for (const learn::Lesson& lesson : learn::Lessons()) lessons_->addItem(Text(lesson.name));
+    NameWithChoice(lessons, QStringLiteral("Lesson"));
     auto* lessonLabel = new QLabel(QStringLiteral("&Lesson:"), this);
     lessonLabel->setBuddy(lessons_);
 

@@ -40,6 +40,9 @@ def test(program_path):
             prompt = rig.find(trainer, "the next chord", name="Next chord")
             if rig.text_of(prompt) != "a, key A, PC key F":
                 failures.append("the next chord reads %r" % rig.text_of(prompt))
+            lessons = rig.find(trainer, "the lesson list", role="combo box")
+            if lessons.name != "Lesson: The six single keys":
+                failures.append("the lesson list is named %r, without its value" % lessons.name)
             reference = rig.find(trainer, "the reference", name="All the chords")
             if "h, keys A D E" not in rig.text_of(reference).splitlines():
                 failures.append("the reference lacks the line 'h, keys A D E'")

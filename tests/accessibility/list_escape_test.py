@@ -1,4 +1,5 @@
-"""Escape in an open drop-down list, with a key listener on the
+"""The settings window of --settings over AT-SPI: a dialog, its focused list
+named with its value; and Escape in an open drop-down list, with a key listener on the
 accessibility bus as a screen reader has one: the list closes, the window
 stays; the next Escape closes the window. In the settings window of
 --settings, where closing the window ends the program, opened by Alt+Down
@@ -36,8 +37,13 @@ def test(program_path):
                                              if a is not None and a.name == "drev-keyboard"), None),
                                "drev-keyboard on the accessibility bus")
             window = rig.window(app, SETTINGS)
+            if rig.role(window) != "dialog":
+                failures.append("the settings window is a %r, not a dialog" % rig.role(window))
             rig.wait_for(lambda: rig.has_state(window, pyatspi.STATE_ACTIVE), "the settings window to be active")
             combo = rig.wait_for_focus(window, lambda node: rig.role(node) == "combo box", "a list in focus")
+            # Its name carries its value: Qt 6.4 gives no selection of a closed list.
+            if not combo.name.startswith("Chord keys: A chord keyboard"):
+                failures.append("the focused list is named %r, without its value" % combo.name)
             rig.keys("key", "alt+Down")
             rig.wait_for(lambda: list_open(app), "the list of %r open" % combo.name)
             rig.keys("key", "Escape")

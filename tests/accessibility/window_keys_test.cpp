@@ -8,6 +8,7 @@
 #include "settings_file.h"
 #include "settings_window.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QShortcut>
 #include <QTemporaryDir>
@@ -130,6 +131,26 @@ private slots:
             QVERIFY2(window->isVisible(), what);
             QTest::keyClick(KeyTarget(window), Qt::Key_Escape);
             QTRY_VERIFY2(!window->isVisible(), what);
+            CloseAllWindows();
+        }
+    }
+
+    // A drop-down list's name carries its value, kept up as it changes.
+    void everyListIsNamedWithItsChoice()
+    {
+        for (const WindowCase& c : Windows) {
+            TestWorld world;
+            world.Start();
+            QWidget* window = c.open(world.windows);
+            for (QComboBox* list : window->findChildren<QComboBox*>()) {
+                QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(list);
+                QVERIFY2(spoken->text(QAccessible::Name).endsWith(QStringLiteral(": ") + list->currentText()),
+                         qPrintable(spoken->text(QAccessible::Name)));
+                list->setCurrentIndex(list->count() - 1);
+                QVERIFY2(spoken->text(QAccessible::Name).endsWith(QStringLiteral(": ") + list->currentText()),
+                         qPrintable(spoken->text(QAccessible::Name)));
+                QCOMPARE(spoken->relations(QAccessible::Label).size(), 0);
+            }
             CloseAllWindows();
         }
     }
