@@ -16,6 +16,7 @@
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -26,20 +27,7 @@ namespace {
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-// Where the chords are pressed. While the window is active, what the
-// chords type is caught before it is typed (ChordCatcher), so the keys that
-// reach this line are the user's own: Tab moves on, Escape closes.
-QLineEdit* ChordArea(QWidget* parent) {
-    auto* area = new QLineEdit(parent);
-    area->setObjectName(QStringLiteral("ChordArea"));
-    area->setReadOnly(true);
-    area->setText(QStringLiteral("Press the chords here"));
-    area->setAccessibleName(QStringLiteral("Chord area"));
-    area->setAccessibleDescription(QStringLiteral(
-        "Press each chord with the chord keys while this window is active; the trainer says whether it was "
-        "right, and the chords type nothing anywhere. Tab moves on, Escape closes the window."));
-    return area;
-}
+constexpr int GreetingDelayMs = 1000;
 
 QPlainTextEdit* ReadOnlyText(QWidget* parent, const char* name, const QString& spokenName) {
     auto* text = new QPlainTextEdit(parent);
@@ -53,13 +41,38 @@ QPlainTextEdit* ReadOnlyText(QWidget* parent, const char* name, const QString& s
 }
 
 // A line of text a screen reader reads by its name, and the Tab key reaches.
-QLineEdit* ReadOnlyLine(QWidget* parent, const char* name, const QString& spokenName, const QString& description) {
-    auto* line = new QLineEdit(parent);
-    line->setObjectName(QString::fromLatin1(name));
-    line->setReadOnly(true);
-    line->setAccessibleName(spokenName);
-    line->setAccessibleDescription(description);
-    return line;
+// Reached by Tab it selects nothing and keeps its cursor at the start: a
+// line all selected, or with the cursor at its end, is read by Orca a second
+// time, and without its last character.
+class ReadOnlyLine final : public QLineEdit {
+public:
+    ReadOnlyLine(QWidget* parent, const char* name, const QString& spokenName, const QString& description)
+        : QLineEdit(parent) {
+        setObjectName(QString::fromLatin1(name));
+        setReadOnly(true);
+        setAccessibleName(spokenName);
+        setAccessibleDescription(description);
+        connect(this, &QLineEdit::textChanged, this, [this] { setCursorPosition(0); });
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QFocusEvent plain(event->type(), Qt::OtherFocusReason);
+        QLineEdit::focusInEvent(&plain);
+        setCursorPosition(0);
+    }
+};
+
+// Where the chords are pressed. While the window is active, what the
+// chords type is caught before it is typed (ChordCatcher), so the keys that
+// reach this line are the user's own: Tab moves on, Escape closes.
+QLineEdit* ChordArea(QWidget* parent) {
+    auto* area = new ReadOnlyLine(parent, "ChordArea", QStringLiteral("Chord area"),
+                                  QStringLiteral("Press each chord with the chord keys while this window is active; "
+                                                 "the trainer says whether it was right, and the chords type "
+                                                 "nothing anywhere. Tab moves on, Escape closes the window."));
+    area->setText(QStringLiteral("Press the chords here"));
+    return area;
 }
 
 double Seconds() {
@@ -93,14 +106,14 @@ LearnWindow::LearnWindow(ProgramWindows& windows)
     auto* lessonLabel = new QLabel(QStringLiteral("&Lesson:"), this);
     lessonLabel->setBuddy(lessons_);
 
-    prompt_ = ReadOnlyLine(this, "Prompt", QStringLiteral("Next chord"),
+    prompt_ = new ReadOnlyLine(this, "Prompt", QStringLiteral("Next chord"),
                            QStringLiteral("What to press next: the chord keys, then the PC keys"));
     QFont big = prompt_->font();
     big.setPointSizeF(big.pointSizeF() * 1.6);
     prompt_->setFont(big);
 
     QLineEdit* area = ChordArea(this);
-    verdict_ = ReadOnlyLine(this, "Verdict", QStringLiteral("Verdict"),
+    verdict_ = new ReadOnlyLine(this, "Verdict", QStringLiteral("Verdict"),
                             QStringLiteral("What the trainer said about the last chord"));
 
     explain_ = new QCheckBox(QStringLiteral("&What does this chord do (types nothing, judges nothing)"), this);
@@ -174,6 +187,15 @@ bool LearnWindow::event(QEvent* event) {
         // The chords are judged from the modes the program is in now.
         trainer_.ModesAre(engine_.SavedModes());
         prompt_->setText(Text(trainer_.Prompt()));
+        // The first prompt once the screen reader has read the new window
+        // and its focus: said with them, it would be lost among them.
+        if (!greeted_) {
+            greeted_ = true;
+            QTimer::singleShot(GreetingDelayMs, this, [this, shown = verdict_->text()] {
+                if (verdict_->text() == shown)  // no chord, no other lesson yet
+                    Say(Text(trainer_.CurrentLesson().name + ". " + trainer_.Prompt()));
+            });
+        }
     } else if (event->type() == QEvent::WindowDeactivate)
         PutModesBack();
     return QWidget::event(event);
@@ -193,13 +215,18 @@ void LearnWindow::PutModesBack() {
 void LearnWindow::ShowLesson(int lesson) {
     trainer_.StartLesson(std::size_t(lesson));
     prompt_->setText(Text(trainer_.Prompt()));
-    Say(Text(trainer_.CurrentLesson().name + ". " + trainer_.Prompt()));
+    const QString said = Text(trainer_.CurrentLesson().name + ". " + trainer_.Prompt());
+    // Before the window is active it is only shown: the first activation says it.
+    if (isActiveWindow())
+        Say(said);
+    else
+        verdict_->setText(said);
     ShowProgress();
 }
 
 void LearnWindow::Say(const QString& text) {
     verdict_->setText(text);
-    Announce(text);
+    AnnounceFirst(text);
 }
 
 void LearnWindow::TakeChord(int code) {

@@ -66,6 +66,7 @@ private:
     std::string referenceTable_;  // the Braille table the reference names; empty: the program's own
     bool referenceShown_ = false;
     bool kept_ = false;
+    bool greeted_ = false;  // the first prompt said
 };
 
 // Opens the trainer, or brings it to the front if it is open.
