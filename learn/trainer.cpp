@@ -157,8 +157,7 @@ Verdict Trainer::Chord(const ChordDone& done) {
         const Score& score = lessonScores_[lesson_];
         ShowTarget(0);
         return {Verdict::Kind::Right, said + "Lesson done: " + Percent(score.Accuracy()) + " right, " +
-                                          std::to_string(int(std::lround(score.ChordsPerMinute()))) +
-                                          " chords per minute. Again: " + Prompt()};
+                                          SpeedText(score) + ". Again: " + Prompt()};
     }
     plan_ = PlanFrom(modes_);
     // A chord on the way that types nothing, or the one the way asked for:

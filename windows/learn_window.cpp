@@ -20,7 +20,9 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <memory>
+#include <utility>
 
 namespace drev {
 namespace {
@@ -255,20 +257,24 @@ void LearnWindow::ShowProgress() {
     for (const std::string& line : learn::ProgressLines(shown)) lines << Text(line);
     progressText_->setPlainText(lines.isEmpty() ? QStringLiteral("No progress kept yet") : lines.join('\n'));
 
+    // Right on a per-cent axis of its own at the left, the speed on one of
+    // chords per minute at the right, and only where enough chords tell it.
     auto* chart = new QChart;
     chart->setTitle(Text(lesson + ": progress over the sessions"));
     auto* accuracy = new QLineSeries;
-    accuracy->setName(QStringLiteral("Right, per cent"));
+    accuracy->setName(QStringLiteral("Right, per cent (left)"));
     auto* speed = new QLineSeries;
-    speed->setName(QStringLiteral("Chords per minute"));
+    speed->setName(QStringLiteral("Chords per minute (right)"));
     int last = 1;
-    double top = 100;  // per cent, or the fastest chords per minute
+    double fastest = 10;
     for (const learn::SessionRecord& record : shown.sessions)
         if (record.lesson == lesson) {
             accuracy->append(record.session, record.score.Accuracy());
-            speed->append(record.session, record.score.ChordsPerMinute());
+            if (record.score.SpeedKnown()) {
+                speed->append(record.session, record.score.ChordsPerMinute());
+                fastest = std::max(fastest, record.score.ChordsPerMinute());
+            }
             last = std::max(last, record.session);
-            top = std::max(top, record.score.ChordsPerMinute());
         }
     for (QLineSeries* series : {accuracy, speed}) {
         series->setPointsVisible(true);
@@ -279,12 +285,18 @@ void LearnWindow::ShowProgress() {
     sessions->setLabelFormat(QStringLiteral("%d"));
     sessions->setRange(0, last + 1);
     sessions->setTickCount(last + 2);  // a tick at each session
-    auto* values = new QValueAxis;
-    values->setRange(0, top);
-    values->setLabelFormat(QStringLiteral("%d"));
+    auto* percent = new QValueAxis;
+    percent->setTitleText(QStringLiteral("Right, per cent"));
+    percent->setRange(0, 100);
+    percent->setLabelFormat(QStringLiteral("%d"));
+    auto* perMinute = new QValueAxis;
+    perMinute->setTitleText(QStringLiteral("Chords per minute"));
+    perMinute->setRange(0, std::ceil(fastest / 10) * 10);
+    perMinute->setLabelFormat(QStringLiteral("%d"));
     chart->addAxis(sessions, Qt::AlignBottom);
-    chart->addAxis(values, Qt::AlignLeft);
-    for (QLineSeries* series : {accuracy, speed}) {
+    chart->addAxis(percent, Qt::AlignLeft);
+    chart->addAxis(perMinute, Qt::AlignRight);
+    for (auto [series, values] : {std::pair{accuracy, percent}, std::pair{speed, perMinute}}) {
         series->attachAxis(sessions);
         series->attachAxis(values);
     }

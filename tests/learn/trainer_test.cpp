@@ -218,6 +218,15 @@ TEST_F(TrainerTest, PunctuationIsSaidByItsName) {
             const std::string line = charts::ReferenceLine(chord, mode.braille);
             EXPECT_EQ(line.find_first_of(unsaid), std::string::npos) << mode.name << ": " << line;
         }
+    // Every ASCII punctuation character, as typed alone: named, no sign left.
+    for (char c : std::string("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~")) {
+        const bool reserved = std::string("+^%~(){}[]").find(c) != std::string::npos;
+        const std::string keyString = reserved ? "{" + std::string(1, c) + "}" : std::string(1, c);
+        const std::string heard = charts::HeardText(keyString);
+        EXPECT_FALSE(heard.empty()) << keyString;
+        EXPECT_EQ(heard.find_first_of("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"), std::string::npos)
+            << keyString << " is heard as " << heard;
+    }
     EXPECT_EQ(charts::HeardText("^,"), "Ctrl+comma");
     EXPECT_EQ(charts::HeardText("e.g"), "e, full stop, g");
 }
@@ -247,7 +256,7 @@ TEST_F(ProgressTest, SessionsAreKeptAndSummedPerTarget) {
     EXPECT_EQ(ProgressLines(progress),
               (std::vector<std::string>{"Session 1, Punctuation: 80% right, 20 chords per minute",
                                         "Session 2, Punctuation: 100% right, 30 chords per minute",
-                                        ".: 75% right of 8, 24 chords per minute"}));
+                                        ".: 75% right of 8, speed after 10 chords"}));
 }
 
 TEST_F(ProgressTest, LinesNotUnderstoodAreNamedAndKept) {

@@ -5,12 +5,15 @@
 #include "learn_window.h"
 #include "test_world.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 
 using namespace drev;
 using namespace drev::test;
@@ -208,7 +211,14 @@ private slots:
         LearnWindow* trainer = OpenLearnWindow(world.windows);
         const QString text = Find<QPlainTextEdit>(trainer, "ProgressText")->toPlainText();
         QVERIFY2(text.contains(QStringLiteral("Session 3, The six single keys: 86% right")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("d: 50% right of 6")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("d: 50% right of 6, speed after 10 chords")), qPrintable(text));
+
+        // Per cent and chords per minute each on an axis of its own.
+        const QList<QAbstractAxis*> vertical = Find<QChartView>(trainer, "ProgressPlot")->chart()->axes(Qt::Vertical);
+        QCOMPARE(vertical.size(), 2);
+        QCOMPARE(static_cast<QValueAxis*>(vertical[0])->titleText(), QStringLiteral("Right, per cent"));
+        QCOMPARE(static_cast<QValueAxis*>(vertical[0])->max(), 100.0);
+        QCOMPARE(static_cast<QValueAxis*>(vertical[1])->titleText(), QStringLiteral("Chords per minute"));
 
         const QImage plot = trainer->PlotImage({640, 320});
         QVERIFY(plot.save(QStringLiteral("learn_progress_plot.png")));
