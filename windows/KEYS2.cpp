@@ -59,8 +59,12 @@ Form2::Form2(ProgramWindows& windows)
                 "Form2",
                 QStringLiteral("DREV Main Characters and HELP       (Click screen when cursor not visible)"),
                 {30, 315, 9120, 2805});
+    const QString hiddenTools = QStringLiteral("The main window's port monitor and typing test lie beyond its first "
+                                               "size: enlarge it to see them, or reach them with Tab.");
     setAccessibleDescription(QStringLiteral("The chart of the main characters, and buttons that open the other charts. "
-                                            "Ctrl+L opens the chord trainer, Escape closes the window."));
+                                            "Ctrl+L opens the chord trainer, Escape closes the window. ") +
+                             hiddenTools);
+    setToolTip(hiddenTools);  // for who sees the window
 
     auto* chartText = new ChartTextView(this, charts::Chart::MainCharacters, ChartArea.pixels());
     std::vector<QWidget*> frontToBack;
