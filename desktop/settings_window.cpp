@@ -177,9 +177,9 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
             box->addItem(choice.words, choice.value);
             box->setItemData(box->count() - 1, choice.words, Qt::ToolTipRole);
         }
-        // The box as wide as a long choice; each choice's tooltip has it whole.
-        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        box->setMinimumContentsLength(60);
+        // The box as wide as its longest choice, none cut off; each choice's
+        // tooltip has it whole too.
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         if (!current.isEmpty() && box->findData(current) < 0)
             box->addItem(current + QStringLiteral(" (as the settings file says)"), current);
         box->setCurrentIndex(std::max(0, box->findData(current)));

@@ -106,6 +106,8 @@ Form1::Form1(ProgramWindows& windows)
                 QStringLiteral("The DREV Back Panel Keyboard in Use   (for other applications as well)     v.5.4"),
                 {45, 2460, 10425, 4005});
     setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
+    // Said each time the focus comes back: the caption without its tail.
+    setAccessibleName(QStringLiteral("The DREV Back Panel Keyboard in Use"));
     SetBackgroundColour(this, QColor(192, 192, 192));
     // Text printed on the window's own surface; the picture areas keep
     // their own colours.

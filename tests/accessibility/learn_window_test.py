@@ -57,7 +57,7 @@ def test(program_path):
                     failures.append("%s; heard %r" % (failure, log.announcements()[heard:]))
             if rig.text_of(prompt) != "b, key B, PC key D":
                 failures.append("after a right chord the next chord reads %r" % rig.text_of(prompt))
-            typing_area = rig.find(rig.window(program.app, rig.MAIN_CAPTION), "the typing area", name="Typing area")
+            typing_area = rig.find(rig.window(program.app, rig.MAIN_NAME), "the typing area", name="Typing area")
             if rig.text_of(typing_area):
                 failures.append("the trainer's chords typed %r into the typing area" % rig.text_of(typing_area))
             return failures
