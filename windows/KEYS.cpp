@@ -155,6 +155,9 @@ Form1::Form1(ProgramWindows& windows)
 
     windows_.strips.Attach(Strip::Main, Picture2);
     SetControlWords(this, MainWindowWords);
+    setAccessibleDescription(QStringLiteral(
+        "Closing this window stops the chord keys, Ctrl+Q in any of the program's windows quits. "
+        "Ctrl+L opens the chord trainer, Ctrl+Comma the settings"));
 
     connect(Timer1, &QTimer::timeout, this, [this] { polling_.TimerFired(); });
     connect(Timer3, &QTimer::timeout, this, &Form1::StartTypingTest);

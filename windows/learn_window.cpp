@@ -70,8 +70,8 @@ protected:
 // reach this line are the user's own: Tab moves on, Escape closes.
 QLineEdit* ChordArea(QWidget* parent) {
     auto* area = new ReadOnlyLine(parent, "ChordArea", QStringLiteral("Chord area"),
-                                  QStringLiteral("Press each chord with the chord keys while this window is active; "
-                                                 "the trainer says whether it was right, and the chords type "
+                                  QStringLiteral("Press each chord with the chord keys while this window is active. "
+                                                 "The trainer says whether it was right, and the chords type "
                                                  "nothing anywhere. Tab moves on, Escape closes the window."));
     area->setText(QStringLiteral("Press the chords here"));
     return area;
