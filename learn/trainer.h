@@ -49,6 +49,7 @@ public:
     // The modes the program's engine is in now (when the trainer starts to
     // take its chords): the next chord is judged from them.
     void ModesAre(const ChordEngine::Modes& modes);
+    const ChordEngine::Modes& Modes() const { return modes_; }
 
     // A chord the engine acted on: judged against the target.
     Verdict Chord(const ChordDone& done);

@@ -234,6 +234,16 @@ void LearnWindow::Say(const QString& text) {
 void LearnWindow::TakeChord(int code) {
     learn::ChordDone done{code, {}, engine_.SavedModes()};
     if (catcher_ != nullptr) done.typed = catcher_->Caught();
+    // A chosen Braille table reads the cells as the trainer cannot tell:
+    // there it judges and explains nothing rather than say what is not so.
+    if (const BrailleTranslator* table = engine_.BrailleTable();
+        table != nullptr && (trainer_.Modes().brailleMode == 1 || done.after.brailleMode == 1)) {
+        trainer_.ModesAre(done.after);
+        prompt_->setText(Text(trainer_.Prompt()));
+        Say(QStringLiteral("In Braille mode the table ") + Text(std::string(table->TableName())) +
+            QStringLiteral(" reads the cells, and the trainer judges none of them. ") + Text(trainer_.Prompt()));
+        return;
+    }
     if (explain_->isChecked()) {
         Say(Text(trainer_.Explain(done)));
         prompt_->setText(Text(trainer_.Prompt()));

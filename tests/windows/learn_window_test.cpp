@@ -131,6 +131,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(trainer));
         QVERIFY(Find<QPlainTextEdit>(trainer, "Reference")->toPlainText().contains(
             QStringLiteral("Braille cells are read with the table de-g1.ctb.")));
+
+        // In Braille mode that table reads the cells: nothing is judged there.
+        Find<QComboBox>(trainer, "Lessons")->setCurrentIndex(7);
+        ChordOnWiring(world, {1, 2, 3, 4, 6});
+        ChordOnWiring(world, {1, 2, 3, 4, 5, 6});
+        ChordOnWiring(world, {1});
+        QTRY_VERIFY2(Find<QLineEdit>(trainer, "Verdict")->text().startsWith(
+                         QStringLiteral("In Braille mode the table de-g1.ctb reads the cells, and the trainer judges none")),
+                     qPrintable(Find<QLineEdit>(trainer, "Verdict")->text()));
+        QCOMPARE(trainer->findChild<QComboBox*>()->currentIndex(), 7);
     }
 
     // Practised mode chords change the program's engine; leaving the
