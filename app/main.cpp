@@ -224,9 +224,6 @@ int main(int argc, char* argv[])
     engine.UseBrailleTable(brailleTable.table.get());
     drev::ProgramWindows windows(engine, port, strips);
     windows.catcher = &catcher;
-    spokenTyper.quiet = [&windows] {  // the trainer says its own verdicts
-        return windows.learnWindow != nullptr && windows.learnWindow->isActiveWindow();
-    };
     windows.sayTyped = [&spokenTyper](bool on) { spokenTyper.SetSpeaking(on); };
     windows.useBrailleTable = [&engine, &brailleTable](const std::string& name) {
         return drev::SwitchBrailleTable(engine, brailleTable, name);

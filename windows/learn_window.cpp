@@ -43,9 +43,8 @@ QPlainTextEdit* ReadOnlyText(QWidget* parent, const char* name, const QString& s
 }
 
 // A line of text a screen reader reads by its name, and the Tab key reaches.
-// Reached by Tab it selects nothing and keeps its cursor at the start: a
-// line all selected, or with the cursor at its end, is read by Orca a second
-// time, and without its last character.
+// Reached by Tab it selects nothing, its cursor at the start: Orca reads a
+// line all selected a second time, as "selected".
 class ReadOnlyLine final : public QLineEdit {
 public:
     ReadOnlyLine(QWidget* parent, const char* name, const QString& spokenName, const QString& description)
@@ -89,7 +88,10 @@ double Seconds() {
 }  // namespace
 
 LearnWindow::LearnWindow(ProgramWindows& windows)
-    : engine_(windows.engine), catcher_(windows.catcher), trainer_(Seconds), progress_(learn::ReadProgress(learn::ProgressFile())) {
+    : engine_(windows.engine),
+      catcher_(windows.catcher),
+      trainer_(Seconds),
+      progress_(learn::ReadProgress(learn::ProgressFile())) {
     setObjectName(QStringLiteral("LearnWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("DREV Learn the chords"));
