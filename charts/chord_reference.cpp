@@ -57,6 +57,7 @@ std::string StateWords(const ModeState& state) {
         return words;
     };
     const std::string modes = joined({
+        {state.brailleMode == 1, "Braille mode"},
         {state.shiftState == 2, "caps lock"},
         {state.numbersState > 0, "123 mode"},
         {state.functionKeyMode > 0, "function keys"},

@@ -50,10 +50,12 @@ void EngineProbe::PressAll(std::initializer_list<int> codes) {
 }
 
 // Outside Braille mode the Braille column is not read (entering the mode
-// sets it): it makes no state of its own.
+// sets it), and in it the numbers state is not (leaving the mode clears
+// it): neither makes a state of its own there.
 ModeState ModeStateOf(const ChordEngine::Modes& m) {
-    return {m.shiftLatch, m.shiftState, m.symbolsState, m.numbersState, m.functionKeyMode,
-            m.ctrlLatch,  m.altLatch,   m.brailleMode,  m.brailleMode == 1 ? m.brailleColumn : Int16(0)};
+    const bool braille = m.brailleMode == 1;
+    return {m.shiftLatch, m.shiftState, m.symbolsState, braille ? Int16(0) : m.numbersState, m.functionKeyMode,
+            m.ctrlLatch,  m.altLatch,   m.brailleMode,  braille ? m.brailleColumn : Int16(0)};
 }
 
 void EngineProbe::Restore(const ChordEngine::Modes& modes) { world_->engine.RestoreModes(modes); }

@@ -146,6 +146,17 @@ TEST_F(TrainerTest, TheSecondRoundStartsFromTheModeTheFirstLeft) {
     EXPECT_EQ(AsPrompted().kind, Verdict::Kind::Right);
 }
 
+// From 123 mode, Ctrl then 123 leads into Braille mode as from abc mode:
+// the steps of the way in, and said so.
+TEST_F(TrainerTest, TheWayIntoBrailleModeFrom123ModeIsTakenStepByStep) {
+    ChordsOf({AllSixChord});
+    trainer.ModesAre(program.Modes());
+    trainer.StartLesson(7);
+    EXPECT_EQ(Chord(CtrlChord).kind, Verdict::Kind::Step);
+    EXPECT_EQ(trainer.Explain(Press(AllSixChord)), "keys A B C D E F: 123 chord: to Braille mode");
+    EXPECT_EQ(trainer.Prompt(), "a, dot 1, PC key F");
+}
+
 TEST_F(TrainerTest, WhatDoesThisChordDoSaysWhatItDidInTheRealMode) {
     trainer.StartLesson(0);
     EXPECT_EQ(trainer.Explain(Press(A | D | E)), "keys A D E: h");
