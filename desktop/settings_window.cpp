@@ -203,7 +203,7 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
                         return;
                     }
                     shown = box->currentIndex();
-                    Save(key, value);
+                    Save(key, value, box->accessibleName());
                 });
     }
 
@@ -226,7 +226,7 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
         if (settle->value() == shown)
             return;
         shown = settle->value();
-        Save("settle-us", std::to_string(shown));
+        Save("settle-us", std::to_string(shown), settle->accessibleName() + QStringLiteral(": ") + settle->text());
     });
 
     for (const Switch& option : Switches) {
@@ -239,9 +239,11 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
                                                                                          : current == option.onValue);
         layout->addWidget(box);
         const std::string key = option.key;
-        connect(box, &QCheckBox::toggled, this, [this, key, on = option.onValue, off = option.offValue](bool checked) {
-            Save(key, checked ? on : off);
-        });
+        connect(box, &QCheckBox::toggled, this,
+                [this, box, key, on = option.onValue, off = option.offValue](bool checked) {
+                    Save(key, checked ? on : off,
+                         box->accessibleName() + (checked ? QStringLiteral(": on") : QStringLiteral(": off")));
+                });
     }
 
     auto* atLogin = new QCheckBox(QStringLiteral("Start DREV Keyboard when I &log in"), this);
@@ -321,19 +323,20 @@ void SettingsWindow::AddChordKeysRow(QFormLayout* form, QComboBox* port)
             return;
         }
         shown = list;
-        Save("keys", list.toStdString());
+        Save("keys", list.toStdString(),
+             keys->accessibleName() + QStringLiteral(": ") + (list.isEmpty() ? QStringLiteral("its first six") : list));
     });
 }
 
-void SettingsWindow::Save(const std::string& key, const std::string& value)
+// words: the setting as it is said, "Switch chord keys on and off with: Pause".
+void SettingsWindow::Save(const std::string& key, const std::string& value, const QString& words)
 {
     std::string error;
     if (!WriteSetting(settingsPath_, key, value, error))
         Say(QString::fromStdString(error));
     else
-        Say(QString::fromStdString(key + "=" + value) +
-            (ApplyNow(key, value) ? QStringLiteral(" saved and in effect now")
-                                  : QStringLiteral(" saved; it takes effect the next time DREV Keyboard starts")));
+        Say(words + (ApplyNow(key, value) ? QStringLiteral(". Saved and in effect now")
+                                          : QStringLiteral(". Saved, it takes effect the next time DREV Keyboard starts")));
 }
 
 bool SettingsWindow::ApplyNow(const std::string& key, const std::string& value)

@@ -30,7 +30,7 @@ public:
 
 private:
     void AddChordKeysRow(QFormLayout* form, QComboBox* port);
-    void Save(const std::string& key, const std::string& value);
+    void Save(const std::string& key, const std::string& value, const QString& words);
     void Say(const QString& line);
 
     bool ApplyNow(const std::string& key, const std::string& value);
