@@ -91,7 +91,7 @@ Trainer::Plan Trainer::PlanFrom(const ChordEngine::Modes& modes) const {
     return plan;
 }
 
-// "to 123 mode, keys A B C D E F, PC keys S D F J K L, then key A, PC key F".
+// "to 123 mode, keys A B C D E F, PC keys F D S J K L, then key A, PC key F".
 std::string Trainer::PlanText() const {
     if (plan_.way.empty()) return ChordsText(modes_, plan_.chords);
     EngineProbe probe;
