@@ -248,12 +248,11 @@ int main(int argc, char* argv[])
     drev::WindowStatusStrips strips;
     drev::QtBeeper beeper;
     drev::SpokenTyper spokenTyper(typer, command.options.sayTyped);
-    drev::ChordEngine engine({port, spokenTyper, strips, beeper});
+    drev::ChordCatcher catcher(spokenTyper);  // the trainer's chords type nothing
+    drev::ChordEngine engine({port, catcher, strips, beeper});
     engine.UseBrailleTable(brailleTable.table.get());
     drev::ProgramWindows windows(engine, port, strips);
-    spokenTyper.quiet = [&windows] {  // the trainer says its own verdicts
-        return windows.learnWindow != nullptr && windows.learnWindow->isActiveWindow();
-    };
+    windows.catcher = &catcher;
     windows.sayTyped = [&spokenTyper](bool on) { spokenTyper.SetSpeaking(on); };
     windows.useBrailleTable = [&engine, &brailleTable](const std::string& name) {
         return drev::SwitchBrailleTable(engine, brailleTable, name);

@@ -42,11 +42,48 @@ constexpr std::array NamedKeyLabels{
     NamedKeyLabel{NamedKey::CLEAR, "Clear", "Clear"},
 };
 
-enum class Form { Shown, Words };
+enum class Form { Shown, Words, Heard };  // Heard: Words with punctuation by name
+
+// Punctuation in words: screen readers leave most of it unsaid at their
+// usual level, so text to be heard names it.
+struct PunctuationName {
+    char32_t character;
+    const char* words;
+};
+
+constexpr std::array PunctuationNames{
+    PunctuationName{U'!', "exclamation mark"},  PunctuationName{U'"', "quotation mark"},
+    PunctuationName{U'#', "number sign"},       PunctuationName{U'$', "dollar sign"},
+    PunctuationName{U'%', "percent sign"},      PunctuationName{U'&', "ampersand"},
+    PunctuationName{U'\'', "apostrophe"},       PunctuationName{U'(', "left parenthesis"},
+    PunctuationName{U')', "right parenthesis"}, PunctuationName{U'*', "asterisk"},
+    PunctuationName{U'+', "plus sign"},         PunctuationName{U',', "comma"},
+    PunctuationName{U'-', "hyphen"},            PunctuationName{U'.', "full stop"},
+    PunctuationName{U'/', "slash"},             PunctuationName{U':', "colon"},
+    PunctuationName{U';', "semicolon"},         PunctuationName{U'<', "less than sign"},
+    PunctuationName{U'=', "equals sign"},       PunctuationName{U'>', "greater than sign"},
+    PunctuationName{U'?', "question mark"},     PunctuationName{U'@', "at sign"},
+    PunctuationName{U'[', "left bracket"},      PunctuationName{U'\\', "backslash"},
+    PunctuationName{U']', "right bracket"},     PunctuationName{U'^', "caret"},
+    PunctuationName{U'_', "underscore"},        PunctuationName{U'`', "grave accent"},
+    PunctuationName{U'{', "left brace"},        PunctuationName{U'|', "vertical bar"},
+    PunctuationName{U'}', "right brace"},       PunctuationName{U'~', "tilde"},
+    PunctuationName{U'\u00b4', "acute accent"}, PunctuationName{U'\u00a8', "diaeresis"},
+    PunctuationName{U'\u00b8', "cedilla"},      PunctuationName{U'\u00b0', "degree sign"},
+    PunctuationName{U'\u00a3', "pound sign"},   PunctuationName{U'\u20ac', "euro sign"},
+    PunctuationName{U'\u00a7', "section sign"}, PunctuationName{U'\u00bf', "inverted question mark"},
+    PunctuationName{U'\u00a1', "inverted exclamation mark"},
+};
+
+const char* NameOfPunctuation(char32_t character) {
+    for (const PunctuationName& name : PunctuationNames)
+        if (name.character == character) return name.words;
+    return nullptr;
+}
 
 std::string LabelOfNamedKey(NamedKey key, Form form) {
     for (const NamedKeyLabel& label : NamedKeyLabels)
-        if (label.key == key) return form == Form::Shown ? label.shown : label.words;
+        if (label.key == key) return form == Form::Shown ? label.shown : label.words;  // Words and Heard alike
     return std::string(NamedKeyName(key));  // the function keys: "F10"
 }
 
@@ -57,15 +94,27 @@ std::string Text(std::string_view keyString, Form form, bool utf8 = false) {
                                  std::string(keyString) + "\"");
     std::string text;
     bool keyBefore = false;  // in words, keys pressed one after another read "Down arrow, Right arrow"
+    bool nameBefore = false;  // the last character was named
     for (const KeyAction& action : read.actions) {
         const bool key = action.kind == KeyAction::Kind::PressKey;
-        if (key && keyBefore && form == Form::Words) text += ", ";
+        if (key && keyBefore && form != Form::Shown) text += ", ";
         if (action.kind != KeyAction::Kind::ModifierUp) keyBefore = key;
         switch (action.kind) {
             case KeyAction::Kind::ModifierDown: text += std::string(ModifierName(action.modifier)) + "+"; break;
             case KeyAction::Kind::ModifierUp: break;
             case KeyAction::Kind::PressKey: text += LabelOfNamedKey(action.key, form); break;
-            case KeyAction::Kind::TypeChar: AppendUtf8(text, action.character); break;
+            case KeyAction::Kind::TypeChar:
+                if (const char* name = form == Form::Heard ? NameOfPunctuation(action.character) : nullptr) {
+                    // A name among other characters stands apart: "e, full stop, g".
+                    if (!text.empty() && text.back() != '+' && text.back() != ' ') text += ", ";
+                    text += name;
+                    nameBefore = true;
+                    break;
+                }
+                if (nameBefore) text += ", ";
+                nameBefore = false;
+                AppendUtf8(text, action.character);
+                break;
         }
     }
     return text;
@@ -79,6 +128,10 @@ std::string SpokenText(std::string_view keyString) {
     return keyString == " " ? "Space" : Text(keyString, Form::Words);
 }
 
+std::string HeardText(std::string_view keyString) {
+    return keyString == " " ? "Space" : Text(keyString, Form::Heard);
+}
+
 std::string CaptionText(std::string_view keyString) {
     return keyString == " " ? "Space" : DisplayText(keyString);
 }
@@ -87,6 +140,10 @@ std::string DisplayUtf8Text(std::string_view utf8KeyString) { return Text(utf8Ke
 
 std::string SpokenUtf8Text(std::string_view utf8KeyString) {
     return utf8KeyString == " " ? "Space" : Text(utf8KeyString, Form::Words, true);
+}
+
+std::string HeardUtf8Text(std::string_view utf8KeyString) {
+    return utf8KeyString == " " ? "Space" : Text(utf8KeyString, Form::Heard, true);
 }
 
 std::string CaptionUtf8Text(std::string_view utf8KeyString) {

@@ -16,12 +16,17 @@ std::string DisplayText(std::string_view keyString);
 // "Up arrow", "^{LEFT}" is "Ctrl+Left arrow", the blank is "Space".
 std::string SpokenText(std::string_view keyString);
 
+// SpokenText with each punctuation character by its name, for text that is
+// only heard or read aloud: "!" is "exclamation mark", "^," "Ctrl+comma".
+std::string HeardText(std::string_view keyString);
+
 // DisplayText for a caption: the blank reads "Space".
 std::string CaptionText(std::string_view keyString);
 
-// The same three for a UTF-8 key-string (a layout's cell, any Unicode).
+// The same four for a UTF-8 key-string (a layout's cell, any Unicode).
 std::string DisplayUtf8Text(std::string_view utf8KeyString);
 std::string SpokenUtf8Text(std::string_view utf8KeyString);
+std::string HeardUtf8Text(std::string_view utf8KeyString);
 std::string CaptionUtf8Text(std::string_view utf8KeyString);
 
 // The cell of a chord code (1..63) in a column (1..5) in the layout in use

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <functional>
 #include <optional>
 
 namespace drev::charts {
@@ -56,6 +57,7 @@ std::string StateWords(const ModeState& state) {
         return words;
     };
     const std::string modes = joined({
+        {state.brailleMode == 1, "Braille mode"},
         {state.shiftState == 2, "caps lock"},
         {state.numbersState > 0, "123 mode"},
         {state.functionKeyMode > 0, "function keys"},
@@ -69,14 +71,14 @@ std::string StateWords(const ModeState& state) {
         {state.altLatch == 1, "Alt"},
     });
     if (latches.empty()) return "to " + (modes.empty() ? std::string("abc mode") : modes);
-    return (modes.empty() ? "" : "to " + modes + ", with ") + latches + " for one chord";
+    return (modes.empty() ? "" : "to " + modes + ", ") + latches + " for one chord";
 }
 
 // A word typed between blanks (Braille's " the ") reads "the, between blanks".
 std::string TypedWords(const std::vector<std::string>& typed) {
     std::string words;
     for (const std::string& keyString : typed) {
-        std::string spoken = SpokenUtf8Text(keyString);
+        std::string spoken = HeardUtf8Text(keyString);
         if (spoken.size() > 2 && spoken.front() == ' ' && spoken.back() == ' ')
             spoken = spoken.substr(1, spoken.size() - 2) + ", between blanks";
         words += (words.empty() ? "" : ", ") + spoken;
@@ -216,17 +218,20 @@ void EnterMode(EngineProbe& probe, const ReferenceMode& mode) {
     for (int code : mode.way) probe.Press(code);
 }
 
-std::string WhatChordDoes(const std::vector<int>& way, int code, bool braille) {
-    const auto stateAfter = [&way](std::initializer_list<int> more) {
+namespace {
+
+// What a chord does on engines that setUp brings into one mode.
+std::string WhatChordDoesAfter(const std::function<void(EngineProbe&)>& setUp, int code, bool braille) {
+    const auto stateAfter = [&setUp](std::initializer_list<int> more) {
         EngineProbe probe;
-        for (int step : way) probe.Press(step);
+        setUp(probe);
         for (int step : more) probe.Press(step);
         return probe.Mode();
     };
     const ModeState start = stateAfter({});
     const ModeState afterOrdinary = stateAfter({KeyBit(1)});  // where a plain letter chord leads
     EngineProbe probe;
-    for (int step : way) probe.Press(step);
+    setUp(probe);
     const std::string typed = TypedWords(probe.Press(code));
     const ModeState after = probe.Mode();
     const char* named = braille ? NameOfBrailleSign(code) : NameOfModeChord(code);
@@ -241,6 +246,18 @@ std::string WhatChordDoes(const std::vector<int>& way, int code, bool braille) {
     }
     return words;
 }
+
+}  // namespace
+
+std::string WhatChordDoes(const std::vector<int>& way, int code, bool braille) {
+    return WhatChordDoesAfter([&way](EngineProbe& probe) { for (int step : way) probe.Press(step); }, code, braille);
+}
+
+std::string WhatChordDoesIn(const ChordEngine::Modes& modes, int code) {
+    return WhatChordDoesAfter([&modes](EngineProbe& probe) { probe.Restore(modes); }, code, modes.brailleMode == 1);
+}
+
+std::optional<std::string> ModeName(const ModeState& state) { return NameOfState(state); }
 
 std::vector<ChordDoes> ChordsOfMode(const ReferenceMode& mode) {
     std::vector<ChordDoes> chords;
@@ -273,10 +290,27 @@ std::string PcKeyList(int code) {
     return keys;
 }
 
+namespace {
+
+std::string Spaced(std::string_view list) {
+    std::string spaced;
+    for (char c : list)
+        if (c != ',') spaced += c;
+    return spaced;
+}
+
+}  // namespace
+
+std::string KeyWords(int code) {
+    return (std::popcount(unsigned(code)) == 1 ? "key " : "keys ") + Spaced(KeyList(code));
+}
+
+std::string PcKeyWords(int code) {
+    return (std::popcount(unsigned(code)) == 1 ? "PC key " : "PC keys ") + Spaced(PcKeyList(code));
+}
+
 std::string ReferenceLine(const ChordDoes& chord, bool braille) {
-    std::string line = chord.words + " = " + ChordName(chord.code);
-    if (braille) line += " (" + DotNames(chord.code) + ")";
-    return line;
+    return chord.words + ", " + (braille ? DotNames(chord.code) + ", " : "") + KeyWords(chord.code);
 }
 
 ChartText ReferenceText(std::string_view brailleTable) {

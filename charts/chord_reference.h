@@ -9,6 +9,7 @@
 #include "chart_text.h"
 #include "engine_probe.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,11 +51,17 @@ struct ChordDoes {
 // What a chord does after the chords of a way from the start, in the
 // words of the reference.
 std::string WhatChordDoes(const std::vector<int>& way, int code, bool braille);
+// The same for an engine in these modes (the program's own, as it is now).
+std::string WhatChordDoesIn(const ChordEngine::Modes& modes, int code);
+
+// The reference's name of a mode ("123 mode"), if it is one of its modes.
+std::optional<std::string> ModeName(const ModeState& state);
 
 // All 63 chords of a mode, in the order the reference lists them.
 std::vector<ChordDoes> ChordsOfMode(const ReferenceMode& mode);
 
-// "h = A+D+E", and for a Braille cell "a = A (dots 1)".
+// "h, keys A D E", and for a Braille cell "a, dot 1, key A": no sign a
+// screen reader leaves unsaid.
 std::string ReferenceLine(const ChordDoes& chord, bool braille);
 
 // "dots 1 2 5" for A+B+E.
@@ -63,6 +70,10 @@ std::string DotNames(int code);
 // "A, D, E" for A+D+E, and its PC keys "F, J, K".
 std::string KeyList(int code);
 std::string PcKeyList(int code);
+// The same as words that are not heard as the letters typed: "keys A D E",
+// "key B", and "PC keys F J K".
+std::string KeyWords(int code);
+std::string PcKeyWords(int code);
 
 // The whole reference, as text with sections. With a liblouis table's name
 // the Braille part says that the cells are read with that table, and lists

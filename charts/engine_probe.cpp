@@ -54,11 +54,20 @@ void EngineProbe::PressAll(std::initializer_list<int> codes) {
     for (int code : codes) Press(code);
 }
 
-ModeState EngineProbe::Mode() const {
-    const ChordEngine& e = world_->engine;
-    return {e.ShiftLatch, e.ShiftState, e.SymbolsState, e.NumbersState, e.FunctionKeyMode,
-            e.CtrlLatch,  e.AltLatch,   e.BrailleMode,  e.BrailleColumn};
+// Outside Braille mode the Braille column is not read (entering the mode
+// sets it), and in it the numbers state is not (leaving the mode clears
+// it): neither makes a state of its own there.
+ModeState ModeStateOf(const ChordEngine::Modes& m) {
+    const bool braille = m.brailleMode == 1;
+    return {m.shiftLatch, m.shiftState, m.symbolsState, braille ? Int16(0) : m.numbersState, m.functionKeyMode,
+            m.ctrlLatch,  m.altLatch,   m.brailleMode,  braille ? m.brailleColumn : Int16(0)};
 }
+
+void EngineProbe::Restore(const ChordEngine::Modes& modes) { world_->engine.RestoreModes(modes); }
+
+ChordEngine::Modes EngineProbe::Modes() const { return world_->engine.SavedModes(); }
+
+ModeState EngineProbe::Mode() const { return ModeStateOf(Modes()); }
 
 const ChordEngine& EngineProbe::Engine() const { return world_->engine; }
 

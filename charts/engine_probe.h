@@ -21,6 +21,8 @@ struct ModeState {
     friend bool operator==(const ModeState&, const ModeState&) = default;
 };
 
+ModeState ModeStateOf(const ChordEngine::Modes& modes);
+
 class EngineProbe {
 public:
     EngineProbe();
@@ -33,6 +35,11 @@ public:
     // typed (UTF-8), without the empty ones.
     std::vector<std::string> Press(int code);
     void PressAll(std::initializer_list<int> codes);
+
+    // Puts the engine in the modes of another (the program's own engine),
+    // so that it types for each chord what that one would.
+    void Restore(const ChordEngine::Modes& modes);
+    ChordEngine::Modes Modes() const;
 
     ModeState Mode() const;
     const ChordEngine& Engine() const;

@@ -1,5 +1,6 @@
 #include "settings_window.h"
 
+#include "accessibility.h"
 #include "announcer.h"
 #include "autostart_entry.h"
 #include "keyboard_use.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -162,6 +164,10 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
 {
     setObjectName(QStringLiteral("Settings"));
     setWindowTitle(QStringLiteral("DREV Keyboard settings"));
+    // A dialog to screen readers, also when --settings opens it alone.
+    setWindowFlag(Qt::Dialog);
+    InstallAccessibleInterfaces();
+    setAccessibleDescription(QStringLiteral("Each choice is saved as it is made; Escape closes the window"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -192,22 +198,22 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
     };
     QComboBox* port = nullptr;
     for (const Row& row : rows) {
-        auto* box = new QComboBox(this);
+        auto* box = new ChoiceList(this);
         box->setObjectName(QString::fromLatin1(row.name));
         const QString current = QString::fromStdString(SettingValue(settingsPath_, row.key));
         for (const Choice& choice : row.choices) {
             box->addItem(choice.words, choice.value);
             box->setItemData(box->count() - 1, choice.words, Qt::ToolTipRole);
         }
-        // The box as wide as a long choice; each choice's tooltip has it whole.
-        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        box->setMinimumContentsLength(60);
+        // The box as wide as its longest choice, none cut off; each choice's
+        // tooltip has it whole too.
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         if (!current.isEmpty() && box->findData(current) < 0)
             box->addItem(current + QStringLiteral(" (as the settings file says)"), current);
         box->setCurrentIndex(std::max(0, box->findData(current)));
         auto* label = new QLabel(row.label, this);
         label->setBuddy(box);
-        box->setAccessibleName(QString(row.label).remove(QLatin1Char('&')).chopped(1));
+        NameWithChoice(box, QString(row.label).remove(QLatin1Char('&')).chopped(1));
         box->setAccessibleDescription(row.description);
         form->addRow(label, box);
         if (port == nullptr) {
@@ -224,7 +230,8 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
                         Say(QStringLiteral("Not saved: ") + QString::fromStdString(wrong));
                         return;
                     }
-                    if (!Save(key, value)) {
+                    const QString words = box->accessibleName();
+                    if (!Save(key, value, words)) {
                         box->setCurrentIndex(shown);  // as the file still says
                         return;
                     }
@@ -259,7 +266,8 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
     connect(settle, &QSpinBox::editingFinished, this, [this, settle, shown = settle->value()]() mutable {
         if (settle->value() == shown)
             return;
-        if (!Save("settle-us", std::to_string(settle->value()))) {
+        if (!Save("settle-us", std::to_string(settle->value()),
+                  settle->accessibleName() + QStringLiteral(": ") + settle->text())) {
             const QSignalBlocker quiet(settle);
             settle->setValue(shown);
             return;
@@ -279,7 +287,8 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
         const std::string key = option.key;
         connect(box, &QCheckBox::toggled, this,
                 [this, box, key, on = option.onValue, off = option.offValue](bool checked) {
-                    if (!Save(key, checked ? on : off)) {
+                    if (!Save(key, checked ? on : off,
+                              box->accessibleName() + (checked ? QStringLiteral(": on") : QStringLiteral(": off")))) {
                         const QSignalBlocker quiet(box);
                         box->setChecked(!checked);
                     }
@@ -315,8 +324,9 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
     where->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     where->setObjectName(QStringLiteral("SettingsFile"));
     where->setFocusPolicy(Qt::StrongFocus);
-    where->setAccessibleName(QStringLiteral("Where the settings are kept"));
-    where->setAccessibleDescription(where->text());
+    // The name is what a screen reader says on Tab: the text itself.
+    where->setAccessibleName(where->text());
+    where->setAccessibleDescription(QStringLiteral("Where the settings are kept"));
     layout->addWidget(where);
 
     outcome_ = new QLabel(this);
@@ -331,7 +341,6 @@ SettingsWindow::SettingsWindow(ProgramWindows* windows, std::string settingsPath
         QStringLiteral("Closes the settings window; every choice is already saved"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QWidget::close);
     layout->addWidget(buttons);
-    CloseOnEscape(this);
 }
 
 // The six chord keys of an input device, checked as the command line
@@ -365,7 +374,9 @@ void SettingsWindow::AddChordKeysRow(QFormLayout* form, QComboBox* port)
             Say(QStringLiteral("Not saved: ") + QString::fromStdString(problem));
             return;
         }
-        if (!Save("keys", list.toStdString())) {
+        if (!Save("keys", list.toStdString(),
+                  keys->accessibleName() + QStringLiteral(": ") +
+                      (list.isEmpty() ? QStringLiteral("its first six") : list))) {
             keys->setText(shown);
             return;
         }
@@ -373,16 +384,16 @@ void SettingsWindow::AddChordKeysRow(QFormLayout* form, QComboBox* port)
     });
 }
 
-bool SettingsWindow::Save(const std::string& key, const std::string& value)
+// words: the setting as it is said, "Switch chord keys on and off with: Pause".
+bool SettingsWindow::Save(const std::string& key, const std::string& value, const QString& words)
 {
     std::string error;
     if (!WriteSetting(settingsPath_, key, value, error)) {
         Say(QString::fromStdString(error) + QStringLiteral("; the choice is put back"));
         return false;
     }
-    Say(QString::fromStdString(key + "=" + value) +
-        (ApplyNow(key, value) ? QStringLiteral(" saved and in effect now")
-                              : QStringLiteral(" saved; it takes effect the next time DREV Keyboard starts")));
+    Say(words + (ApplyNow(key, value) ? QStringLiteral(". Saved and in effect now")
+                                      : QStringLiteral(". Saved, it takes effect the next time DREV Keyboard starts")));
     return true;
 }
 
@@ -415,8 +426,12 @@ QWidget* OpenSettingsWindow(ProgramWindows* windows, const std::string& settings
         return open;
     }
     open = new SettingsWindow(windows, settingsPath, program);
-    if (windows != nullptr)
+    if (windows != nullptr) {
         windows->AddShortcuts(open);
+    } else {  // --settings: the window alone
+        open->setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
+        CloseOnEscape(open);
+    }
     BringToFront(open);
     return open;
 }

@@ -31,9 +31,9 @@ public:
 
 private:
     void AddChordKeysRow(QFormLayout* form, QComboBox* port);
-    // Writes one setting and says so; false, said, when it could not be
-    // written (the caller puts its control back).
-    bool Save(const std::string& key, const std::string& value);
+    // Writes one setting and says so in words; false, said, when it could
+    // not be written (the caller puts its control back).
+    bool Save(const std::string& key, const std::string& value, const QString& words);
     void Say(const QString& line);
 
     bool ApplyNow(const std::string& key, const std::string& value);

@@ -58,6 +58,8 @@ TrayControl::~TrayControl() { windows_.menuEntryAdded = nullptr; }
 void TrayControl::ShowState(bool chordKeysOn, const QString& modeWords)
 {
     chordKeys_->setChecked(chordKeysOn);
+    // The state in the words too: a screen reader may not say the check mark.
+    chordKeys_->setText(chordKeysOn ? QStringLiteral("Chord keys on") : QStringLiteral("Chord keys off"));
     toolTip_ = TrayToolTip(chordKeysOn, modeWords);
     if (icon_)
         icon_->setToolTip(toolTip_);

@@ -32,7 +32,7 @@ std::optional<Target> Typing(const std::vector<int>& start, const std::string& k
             chords.push_back(code);
             const std::vector<std::string> typed = TypedAfter(start, chords);
             if (typed.size() == 1 && typed.front() == keyString)
-                return Target{charts::SpokenUtf8Text(keyString), chords, typed};
+                return Target{charts::HeardUtf8Text(keyString), chords, typed};
         }
     if (LayoutInUse() != nullptr) return std::nullopt;
     throw std::logic_error("no chord types \"" + keyString + "\"");
@@ -100,13 +100,12 @@ const std::vector<Lesson>& Lessons() {
     return lessons;
 }
 
-std::string ChordKeysText(int code) { return charts::KeyList(code) + "; keys " + charts::PcKeyList(code); }
+std::string ChordKeysShort(int code, bool braille) {
+    return braille ? charts::DotNames(code) : charts::KeyWords(code);
+}
 
-std::string TargetPrompt(const Target& target) {
-    std::string prompt = target.words + ": ";
-    for (std::size_t i = 0; i < target.chords.size(); ++i)
-        prompt += (i == 0 ? "" : "; then ") + ChordKeysText(target.chords[i]);
-    return prompt;
+std::string ChordKeysText(int code, bool braille) {
+    return ChordKeysShort(code, braille) + ", " + charts::PcKeyWords(code);
 }
 
 }  // namespace drev::learn

@@ -25,10 +25,10 @@ struct Lesson {
 
 const std::vector<Lesson>& Lessons();
 
-// "h: A, D, E; keys F, J, K"; "H: B, E; keys D, K; then A, D, E; keys F, J, K".
-std::string TargetPrompt(const Target& target);
-
-// "A, D, E; keys F, J, K".
-std::string ChordKeysText(int code);
+// The keys of a chord, named so that they cannot be heard as the letters it
+// types: "keys A D E, PC keys F J K"; in Braille "dots 1 4 5, PC keys F J K".
+std::string ChordKeysText(int code, bool braille);
+// The same without the PC keys: "keys A D E", "key B", "dots 1 2".
+std::string ChordKeysShort(int code, bool braille);
 
 }  // namespace drev::learn

@@ -213,14 +213,18 @@ std::optional<std::string> AppendSession(const std::filesystem::path& file, int 
     return std::nullopt;
 }
 
+std::string SpeedText(const Score& score) {
+    return score.SpeedKnown() ? Rounded(score.ChordsPerMinute()) + " chords per minute"
+                              : "speed after " + std::to_string(Score::ChordsForSpeed) + " chords";
+}
+
 std::vector<std::string> ProgressLines(const Progress& progress) {
     std::vector<std::string> lines;
     if (progress.earlierSessions > 0)
         lines.push_back(std::to_string(progress.earlierSessions) + " earlier records are kept in the file, not shown");
     for (const SessionRecord& record : progress.sessions)
         lines.push_back("Session " + std::to_string(record.session) + ", " + record.lesson + ": " +
-                        Rounded(record.score.Accuracy()) + "% right, " + Rounded(record.score.ChordsPerMinute()) +
-                        " chords per minute");
+                        Rounded(record.score.Accuracy()) + "% right, " + SpeedText(record.score));
     std::vector<TargetScore> byTarget;  // a character practised in several lessons is one line
     std::map<std::string, std::size_t> at;
     for (const TargetScore& target : progress.targets) {
@@ -232,8 +236,7 @@ std::vector<std::string> ProgressLines(const Progress& progress) {
     }
     for (const TargetScore& target : byTarget)
         lines.push_back(target.target + ": " + Rounded(target.score.Accuracy()) + "% right of " +
-                        std::to_string(target.score.chords) + ", " + Rounded(target.score.ChordsPerMinute()) +
-                        " chords per minute");
+                        std::to_string(target.score.chords) + ", " + SpeedText(target.score));
     return lines;
 }
 

@@ -16,6 +16,9 @@ struct Score {
     double seconds = 0;   // from each target shown to its chord
     double Accuracy() const { return chords == 0 ? 0 : 100.0 * right / chords; }  // per cent
     double ChordsPerMinute() const { return seconds <= 0 ? 0 : chords * 60.0 / seconds; }
+    // A speed is told only over enough chords: one quick chord is no pace.
+    static constexpr int ChordsForSpeed = 10;
+    bool SpeedKnown() const { return chords >= ChordsForSpeed && seconds > 0; }
     void Add(const Score& other);
 };
 
@@ -63,6 +66,9 @@ Progress ReadProgress(const std::filesystem::path& file);
 std::optional<std::string> AppendSession(const std::filesystem::path& file, int session,
                                          const std::vector<SessionRecord>& lessons,
                                          const std::vector<TargetScore>& targets);
+
+// "24 chords per minute", or "speed after 10 chords" while too few are judged.
+std::string SpeedText(const Score& score);
 
 // The figures as text, one short line each: per session and lesson, then
 // per target.

@@ -95,6 +95,8 @@ Form1::Form1(ProgramWindows& windows)
                        if (windows_.chordActedOn)
                            windows_.chordActedOn(*chord);
                    }
+                   if (windows_.catcher != nullptr)
+                       windows_.catcher->EndTick();
                    if (windows_.afterTick)
                        windows_.afterTick();
                })
@@ -104,6 +106,8 @@ Form1::Form1(ProgramWindows& windows)
                 QStringLiteral("The DREV Back Panel Keyboard in Use   (for other applications as well)     v.5.4"),
                 {45, 2460, 10425, 4005});
     setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
+    // Said each time the focus comes back: the caption without its tail.
+    setAccessibleName(QStringLiteral("The DREV Back Panel Keyboard in Use"));
     SetBackgroundColour(this, QColor(192, 192, 192));
     // Text printed on the window's own surface; the picture areas keep
     // their own colours.
@@ -151,6 +155,9 @@ Form1::Form1(ProgramWindows& windows)
 
     windows_.strips.Attach(Strip::Main, Picture2);
     SetControlWords(this, MainWindowWords);
+    setAccessibleDescription(QStringLiteral(
+        "Closing this window stops the chord keys, Ctrl+Q in any of the program's windows quits. "
+        "Ctrl+L opens the chord trainer, Ctrl+Comma the settings"));
 
     connect(Timer1, &QTimer::timeout, this, [this] { polling_.TimerFired(); });
     connect(Timer3, &QTimer::timeout, this, &Form1::StartTypingTest);

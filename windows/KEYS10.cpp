@@ -1,7 +1,6 @@
 #include "KEYS10.h"
 
 #include "form_layout.h"
-#include "keyboard_use.h"
 
 #include <QLineEdit>
 
@@ -13,7 +12,6 @@ Form10::Form10()
 {
     SetUpWindow(this, "Form10", QStringLiteral("DREV Back Panel Keyboard Evaluation Software"),
                 {1635, 3645, 5730, 315});
-    CloseOnEscape(this);
     // Larger than the client area: its right and lower edges are cut off.
     auto* Text1 = PlaceControl<QLineEdit>(this, "Text1", {0, 0, 5775, 495});
     Text1->setText(CreditLine());

@@ -7,7 +7,6 @@
 
 #include <QPainter>
 #include <QPushButton>
-#include <QShortcut>
 
 #include <array>
 
@@ -61,11 +60,12 @@ Form2::Form2(ProgramWindows& windows)
                 "Form2",
                 QStringLiteral("DREV Main Characters and HELP       (Click screen when cursor not visible)"),
                 {30, 315, 9120, 2805});
+    const QString hiddenTools = QStringLiteral("The main window's port monitor and typing test lie beyond its first "
+                                               "size: enlarge it to see them, or reach them with Tab.");
     setAccessibleDescription(QStringLiteral("The chart of the main characters, and buttons that open the other charts. "
-                                            "Ctrl+L opens the chord trainer."));
-    // The trainer by keyboard: the window's buttons stay as they are.
-    auto* learn = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
-    connect(learn, &QShortcut::activated, this, [&windows] { OpenLearnWindow(windows); });
+                                            "Ctrl+L opens the chord trainer, Escape closes the window. ") +
+                             hiddenTools);
+    setToolTip(hiddenTools);  // for who sees the window
 
     auto* chartText = new ChartTextView(this, charts::Chart::MainCharacters, ChartArea.pixels());
     std::vector<QWidget*> frontToBack;

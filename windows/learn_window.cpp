@@ -1,5 +1,6 @@
 #include "learn_window.h"
 
+#include "accessibility.h"
 #include "announcer.h"
 #include "chart_text.h"
 #include "chord_reference.h"
@@ -15,51 +16,20 @@
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <memory>
+#include <utility>
 
 namespace drev {
 namespace {
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-// Where the chords are pressed: it holds the focus and lets what the chords
-// type go nowhere, so that a practised Tab or arrow moves nothing.
-// Ctrl+Tab and Ctrl+Shift+Tab move on, as in the typing area.
-class ChordArea : public QLineEdit {
-public:
-    explicit ChordArea(QWidget* parent) : QLineEdit(parent) {
-        setObjectName(QStringLiteral("ChordArea"));
-        setReadOnly(true);
-        setText(QStringLiteral("Press the chords here"));
-        setAccessibleName(QStringLiteral("Chord area"));
-        setAccessibleDescription(QStringLiteral(
-            "Press each chord here with the chord keys; the trainer says whether it was right. "
-            "Ctrl+Tab moves on."));
-    }
-
-protected:
-    bool event(QEvent* event) override {
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            // The program's shortcuts (Ctrl+Shift+M, the mode) still work here.
-            if (event->type() == QEvent::ShortcutOverride && (key->modifiers() & Qt::ControlModifier) &&
-                key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
-                return QLineEdit::event(event);
-            const bool moveOn = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-                                (key->modifiers() & Qt::ControlModifier);
-            if (!moveOn) {
-                event->accept();
-                return true;
-            }
-            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
-            return true;
-        }
-        return QLineEdit::event(event);
-    }
-};
+constexpr int GreetingDelayMs = 1000;
 
 QPlainTextEdit* ReadOnlyText(QWidget* parent, const char* name, const QString& spokenName) {
     auto* text = new QPlainTextEdit(parent);
@@ -73,13 +43,37 @@ QPlainTextEdit* ReadOnlyText(QWidget* parent, const char* name, const QString& s
 }
 
 // A line of text a screen reader reads by its name, and the Tab key reaches.
-QLineEdit* ReadOnlyLine(QWidget* parent, const char* name, const QString& spokenName, const QString& description) {
-    auto* line = new QLineEdit(parent);
-    line->setObjectName(QString::fromLatin1(name));
-    line->setReadOnly(true);
-    line->setAccessibleName(spokenName);
-    line->setAccessibleDescription(description);
-    return line;
+// Reached by Tab it selects nothing, its cursor at the start: Orca reads a
+// line all selected a second time, as "selected".
+class ReadOnlyLine final : public QLineEdit {
+public:
+    ReadOnlyLine(QWidget* parent, const char* name, const QString& spokenName, const QString& description)
+        : QLineEdit(parent) {
+        setObjectName(QString::fromLatin1(name));
+        setReadOnly(true);
+        setAccessibleName(spokenName);
+        setAccessibleDescription(description);
+        connect(this, &QLineEdit::textChanged, this, [this] { setCursorPosition(0); });
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QFocusEvent plain(event->type(), Qt::OtherFocusReason);
+        QLineEdit::focusInEvent(&plain);
+        setCursorPosition(0);
+    }
+};
+
+// Where the chords are pressed. While the window is active, what the
+// chords type is caught before it is typed (ChordCatcher), so the keys that
+// reach this line are the user's own: Tab moves on, Escape closes.
+QLineEdit* ChordArea(QWidget* parent) {
+    auto* area = new ReadOnlyLine(parent, "ChordArea", QStringLiteral("Chord area"),
+                                  QStringLiteral("Press each chord with the chord keys while this window is active. "
+                                                 "The trainer says whether it was right, and the chords type "
+                                                 "nothing anywhere. Tab moves on, Escape closes the window."));
+    area->setText(QStringLiteral("Press the chords here"));
+    return area;
 }
 
 double Seconds() {
@@ -94,32 +88,36 @@ double Seconds() {
 }  // namespace
 
 LearnWindow::LearnWindow(ProgramWindows& windows)
-    : engine_(windows.engine), trainer_(Seconds), progress_(learn::ReadProgress(learn::ProgressFile())) {
+    : engine_(windows.engine),
+      catcher_(windows.catcher),
+      trainer_(Seconds),
+      progress_(learn::ReadProgress(learn::ProgressFile())) {
     setObjectName(QStringLiteral("LearnWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("DREV Learn the chords"));
     setAccessibleDescription(QStringLiteral(
         "Choose a lesson, then press the chord it names in the chord area. "
-        "The trainer says each next chord and whether it was right."));
+        "The trainer says each next chord and whether it was right. Escape closes the window."));
     resize(720, 760);
 
     auto* layout = new QVBoxLayout(this);
-    lessons_ = new QComboBox(this);
+    auto* lessons = new ChoiceList(this);
+    lessons_ = lessons;
     lessons_->setObjectName(QStringLiteral("Lessons"));
-    lessons_->setAccessibleName(QStringLiteral("Lesson"));
     lessons_->setAccessibleDescription(QStringLiteral("The lessons, from the single keys to the Braille cells"));
     for (const learn::Lesson& lesson : learn::Lessons()) lessons_->addItem(Text(lesson.name));
+    NameWithChoice(lessons, QStringLiteral("Lesson"));
     auto* lessonLabel = new QLabel(QStringLiteral("&Lesson:"), this);
     lessonLabel->setBuddy(lessons_);
 
-    prompt_ = ReadOnlyLine(this, "Prompt", QStringLiteral("Next chord"),
+    prompt_ = new ReadOnlyLine(this, "Prompt", QStringLiteral("Next chord"),
                            QStringLiteral("What to press next: the chord keys, then the PC keys"));
     QFont big = prompt_->font();
     big.setPointSizeF(big.pointSizeF() * 1.6);
     prompt_->setFont(big);
 
-    auto* area = new ChordArea(this);
-    verdict_ = ReadOnlyLine(this, "Verdict", QStringLiteral("Verdict"),
+    QLineEdit* area = ChordArea(this);
+    verdict_ = new ReadOnlyLine(this, "Verdict", QStringLiteral("Verdict"),
                             QStringLiteral("What the trainer said about the last chord"));
 
     explain_ = new QCheckBox(QStringLiteral("&What does this chord do (types nothing, judges nothing)"), this);
@@ -162,6 +160,9 @@ LearnWindow::LearnWindow(ProgramWindows& windows)
     windows.chordActedOn = [self = QPointer<LearnWindow>(this)](int code) {
         if (self && self->isActiveWindow()) self->TakeChord(code);
     };
+    if (windows.catcher != nullptr)
+        windows.catcher->catching = [self = QPointer<LearnWindow>(this)] { return self && self->isActiveWindow(); };
+    trainer_.ModesAre(engine_.SavedModes());
 
     ShowLesson(0);
     ShowProgress();
@@ -187,6 +188,18 @@ bool LearnWindow::event(QEvent* event) {
         ShowReference();
         if (!modesBefore_)
             modesBefore_ = engine_.SavedModes();
+        // The chords are judged from the modes the program is in now.
+        trainer_.ModesAre(engine_.SavedModes());
+        prompt_->setText(Text(trainer_.Prompt()));
+        // The first prompt once the screen reader has read the new window
+        // and its focus: said with them, it would be lost among them.
+        if (!greeted_) {
+            greeted_ = true;
+            QTimer::singleShot(GreetingDelayMs, this, [this, shown = verdict_->text()] {
+                if (verdict_->text() == shown)  // no chord, no other lesson yet
+                    Say(Text(trainer_.CurrentLesson().name + ". " + trainer_.Prompt()));
+            });
+        }
     } else if (event->type() == QEvent::WindowDeactivate)
         PutModesBack();
     return QWidget::event(event);
@@ -206,21 +219,39 @@ void LearnWindow::PutModesBack() {
 void LearnWindow::ShowLesson(int lesson) {
     trainer_.StartLesson(std::size_t(lesson));
     prompt_->setText(Text(trainer_.Prompt()));
-    Say(Text(trainer_.CurrentLesson().name + ". " + trainer_.Prompt()));
+    const QString said = Text(trainer_.CurrentLesson().name + ". " + trainer_.Prompt());
+    // Before the window is active it is only shown: the first activation says it.
+    if (isActiveWindow())
+        Say(said);
+    else
+        verdict_->setText(said);
     ShowProgress();
 }
 
 void LearnWindow::Say(const QString& text) {
     verdict_->setText(text);
-    Announce(text);
+    AnnounceFirst(text);
 }
 
 void LearnWindow::TakeChord(int code) {
-    if (explain_->isChecked()) {
-        Say(Text(trainer_.WhatWouldItDo(code)));
+    learn::ChordDone done{code, {}, engine_.SavedModes()};
+    if (catcher_ != nullptr) done.typed = catcher_->Caught();
+    // A chosen Braille table reads the cells as the trainer cannot tell:
+    // there it judges and explains nothing rather than say what is not so.
+    if (const BrailleTranslator* table = engine_.BrailleTable();
+        table != nullptr && (trainer_.Modes().brailleMode == 1 || done.after.brailleMode == 1)) {
+        trainer_.ModesAre(done.after);
+        prompt_->setText(Text(trainer_.Prompt()));
+        Say(QStringLiteral("In Braille mode the table ") + Text(std::string(table->TableName())) +
+            QStringLiteral(" reads the cells, and the trainer judges none of them. ") + Text(trainer_.Prompt()));
         return;
     }
-    const learn::Verdict verdict = trainer_.Chord(code);
+    if (explain_->isChecked()) {
+        Say(Text(trainer_.Explain(done)));
+        prompt_->setText(Text(trainer_.Prompt()));
+        return;
+    }
+    const learn::Verdict verdict = trainer_.Chord(done);
     prompt_->setText(Text(trainer_.Prompt()));
     Say(Text(verdict.message));
     if (verdict.kind != learn::Verdict::Kind::Step) ShowProgress();  // this session's figures so far
@@ -238,20 +269,24 @@ void LearnWindow::ShowProgress() {
     for (const std::string& line : learn::ProgressLines(shown)) lines << Text(line);
     progressText_->setPlainText(lines.isEmpty() ? QStringLiteral("No progress kept yet") : lines.join('\n'));
 
+    // Right on a per-cent axis of its own at the left, the speed on one of
+    // chords per minute at the right, and only where enough chords tell it.
     auto* chart = new QChart;
     chart->setTitle(Text(lesson + ": progress over the sessions"));
     auto* accuracy = new QLineSeries;
-    accuracy->setName(QStringLiteral("Right, per cent"));
+    accuracy->setName(QStringLiteral("Right, per cent (left)"));
     auto* speed = new QLineSeries;
-    speed->setName(QStringLiteral("Chords per minute"));
+    speed->setName(QStringLiteral("Chords per minute (right)"));
     int last = 1;
-    double top = 100;  // per cent, or the fastest chords per minute
+    double fastest = 10;
     for (const learn::SessionRecord& record : shown.sessions)
         if (record.lesson == lesson) {
             accuracy->append(record.session, record.score.Accuracy());
-            speed->append(record.session, record.score.ChordsPerMinute());
+            if (record.score.SpeedKnown()) {
+                speed->append(record.session, record.score.ChordsPerMinute());
+                fastest = std::max(fastest, record.score.ChordsPerMinute());
+            }
             last = std::max(last, record.session);
-            top = std::max(top, record.score.ChordsPerMinute());
         }
     for (QLineSeries* series : {accuracy, speed}) {
         series->setPointsVisible(true);
@@ -266,12 +301,18 @@ void LearnWindow::ShowProgress() {
     const int ticks = (last + step) / step + 1;
     sessions->setRange(0, static_cast<double>(step) * (ticks - 1));
     sessions->setTickCount(ticks);
-    auto* values = new QValueAxis;
-    values->setRange(0, top);
-    values->setLabelFormat(QStringLiteral("%d"));
+    auto* percent = new QValueAxis;
+    percent->setTitleText(QStringLiteral("Right, per cent"));
+    percent->setRange(0, 100);
+    percent->setLabelFormat(QStringLiteral("%d"));
+    auto* perMinute = new QValueAxis;
+    perMinute->setTitleText(QStringLiteral("Chords per minute"));
+    perMinute->setRange(0, std::ceil(fastest / 10) * 10);
+    perMinute->setLabelFormat(QStringLiteral("%d"));
     chart->addAxis(sessions, Qt::AlignBottom);
-    chart->addAxis(values, Qt::AlignLeft);
-    for (QLineSeries* series : {accuracy, speed}) {
+    chart->addAxis(percent, Qt::AlignLeft);
+    chart->addAxis(perMinute, Qt::AlignRight);
+    for (auto [series, values] : {std::pair{accuracy, percent}, std::pair{speed, perMinute}}) {
         series->attachAxis(sessions);
         series->attachAxis(values);
     }
@@ -302,6 +343,7 @@ LearnWindow* OpenLearnWindow(ProgramWindows& windows) {
     if (open == nullptr) {
         open = new LearnWindow(windows);
         windows.learnWindow = open;
+        windows.AddShortcuts(open);
         open->show();
     }
     BringToFront(open);

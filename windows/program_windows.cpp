@@ -12,9 +12,12 @@
 #include "KEYS8.h"
 #include "KEYS9.h"
 #include "accessibility.h"
+#include "keyboard_use.h"
+#include "learn_window.h"
 #include "picture_window.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QShortcut>
 
 namespace drev {
@@ -75,12 +78,17 @@ QWidget* ProgramWindows::Open(FormId form)
     const int number = static_cast<int>(form);
     QWidget* window = Openers[number](*this);
     open_[number] = window;
-    AddShortcuts(window);
+    AddShortcuts(window, form != FormId::Form1 && form != FormId::Form5);
     return window;
 }
 
-void ProgramWindows::AddShortcuts(QWidget* window)
+void ProgramWindows::AddShortcuts(QWidget* window, bool escapeCloses)
 {
+    window->setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
+    if (escapeCloses)
+        CloseOnEscape(window);
+    auto* learn = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), window);
+    QObject::connect(learn, &QShortcut::activated, window, [this] { OpenLearnWindow(*this); });
     // By key sequence, not by the platform's standard keys: on some desktops
     // QKeySequence::Quit and Preferences are empty.
     auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window);

@@ -3,6 +3,7 @@
 // opening one that is open brings it to the front. Nothing here blocks.
 #pragma once
 
+#include "chord_catcher.h"
 #include "chord_engine.h"
 #include "chord_key_source.h"
 #include "simulated_port.h"
@@ -51,6 +52,9 @@ public:
 
     // Each chord the engine acts on, while someone listens (the trainer).
     std::function<void(int code)> chordActedOn;
+    // Between the engine and its typer, if set: catches what the chords
+    // type while the trainer is the active window.
+    ChordCatcher* catcher = nullptr;
     // Switches the saying of what each chord typed (--say-typed), if set:
     // the settings window changes it at once.
     std::function<void(bool on)> sayTyped;
@@ -63,11 +67,14 @@ public:
     QPointer<QWidget> learnWindow;  // the trainer's window, while open
 
     // Ctrl+Comma in any of the program's windows: set by the program when
-    // it has a settings window. Ctrl+Q quits from any of them.
+    // it has a settings window.
     std::function<void()> openSettings;
-    // Gives a window of the program those keys; Open does it for Form1 to
-    // Form11.
-    void AddShortcuts(QWidget* window);
+    // Every window of the program is shown through here, so that each has
+    // the same keys and the program's icon: Ctrl+Q quits, Ctrl+Comma opens
+    // the settings, Ctrl+L the chord trainer, and Escape closes the window
+    // (but the main window, and the indicator, where it gives the focus
+    // back). Open does it for Form1 to Form11.
+    void AddShortcuts(QWidget* window, bool escapeCloses = true);
 
     // Entries a window adds to the tray menu ("Learn the chords"), shown
     // above its Settings entry; the tray hears of each added later.

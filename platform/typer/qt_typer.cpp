@@ -19,17 +19,36 @@ QPointer<QWidget>& TypingArea() {
 
 // Hands each posted key event to the typing area while a window of the
 // program is active, else to whichever widget has the focus when the event
-// loop gets to it.
+// loop gets to it. A key typed so is text for that widget, never one of
+// the program's own shortcuts (a practised Ctrl+Q quits nothing): Qt asks
+// for a shortcut override before it delivers a key press it did not get
+// from the window system, and the relay answers that one itself.
 class FocusRelay final : public QObject {
 public:
+    FocusRelay() { qApp->installEventFilter(this); }
+
     bool event(QEvent* event) override {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return QObject::event(event);
         QWidget* target = QApplication::focusWidget();
         if (TypingArea() && QApplication::activeWindow() != nullptr) target = TypingArea();
+        delivering_ = true;
         if (target != nullptr) QCoreApplication::sendEvent(target, event);
+        delivering_ = false;
         return true;
     }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (delivering_ && event->type() == QEvent::ShortcutOverride) {
+            event->accept();  // the widget takes the key: no shortcut
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool delivering_ = false;
 };
 
 struct QtKey {

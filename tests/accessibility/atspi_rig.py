@@ -21,6 +21,7 @@ TIMEOUT = 30  # seconds for anything to happen, generous for a loaded machine
 PRACTICE_KEYS = {"A": "f", "B": "d", "C": "s", "D": "j", "E": "k", "F": "l"}
 
 MAIN_CAPTION = "The DREV Back Panel Keyboard in Use   (for other applications as well)     v.5.4"
+MAIN_NAME = "The DREV Back Panel Keyboard in Use"  # the main window as screen readers name it
 
 
 class Failure(Exception):
@@ -159,7 +160,7 @@ class Program:
             self.close()
             apps = [app.name for app in pyatspi.Registry.getDesktop(0) if app is not None]
             raise Failure("%s (applications there: %r; the program said: %r)" % (failure, apps, self.said()))
-        self.main = window(self.app, MAIN_CAPTION)
+        self.main = window(self.app, MAIN_NAME)
         # Start-up leaves the focus in the typing area (unless another window opens with it).
         if focus_in_typing_area:
             self.typing_area = wait_for(lambda: self._focused_typing_area(), "the focus in the typing area")

@@ -1,6 +1,7 @@
 """The chord trainer as a screen reader meets it: opened by --learn with the
 focus in its chord area, every control named and described, the next chord
-in a named text, and each chord's verdict announced."""
+in a named text, each chord's verdict announced, and what the chords type
+kept from the main window's typing area."""
 import os
 import tempfile
 
@@ -37,21 +38,28 @@ def test(program_path):
                                     % (rig.role(node), node.name, node.description, rig.role(node.parent),
                                        node.parent.name))
             prompt = rig.find(trainer, "the next chord", name="Next chord")
-            if rig.text_of(prompt) != "a: A; keys F":
+            if rig.text_of(prompt) != "a, key A, PC key F":
                 failures.append("the next chord reads %r" % rig.text_of(prompt))
+            lessons = rig.find(trainer, "the lesson list", role="combo box")
+            if lessons.name != "Lesson: The six single keys":
+                failures.append("the lesson list is named %r, without its value" % lessons.name)
             reference = rig.find(trainer, "the reference", name="All the chords")
-            if "h = A+D+E" not in rig.text_of(reference).splitlines():
-                failures.append("the reference lacks the line 'h = A+D+E'")
+            if "h, keys A D E" not in rig.text_of(reference).splitlines():
+                failures.append("the reference lacks the line 'h, keys A D E'")
 
-            for keys, words in (("B", "Wrong: B gave b. a: A; keys F"), ("A", "Right: a. Next: b: B; keys D")):
+            for keys, words in (("B", "Wrong: key B gave b. a, key A, PC key F"),
+                                ("A", "Right: a. Next: b, key B, PC key D")):
                 heard = len(log.announcements())
                 rig.chord(keys)
                 try:
                     rig.wait_for(lambda: words in log.announcements()[heard:], "the verdict %r" % words)
                 except rig.Failure as failure:
                     failures.append("%s; heard %r" % (failure, log.announcements()[heard:]))
-            if rig.text_of(prompt) != "b: B; keys D":
+            if rig.text_of(prompt) != "b, key B, PC key D":
                 failures.append("after a right chord the next chord reads %r" % rig.text_of(prompt))
+            typing_area = rig.find(rig.window(program.app, rig.MAIN_NAME), "the typing area", name="Typing area")
+            if rig.text_of(typing_area):
+                failures.append("the trainer's chords typed %r into the typing area" % rig.text_of(typing_area))
             return failures
         finally:
             program.close()

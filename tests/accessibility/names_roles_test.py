@@ -1,5 +1,5 @@
 """Every window of drev-keyboard through AT-SPI: each is a frame named by its
-caption (the indicator's name said right), every node that takes the focus
+caption (the indicator's name said right, the main window's caption in short), every node that takes the focus
 has a name and a description, the indicator's strip is a status bar in
 words and the typing area is named."""
 import pyatspi
@@ -9,7 +9,7 @@ import atspi_rig as rig
 
 def captions(maker_url):
     return {
-        "main": rig.MAIN_CAPTION,
+        "main": rig.MAIN_NAME,  # the caption's short form
         "indicator": "DREV Mode indicator",
         "hub": "DREV Main Characters and HELP       (Click screen when cursor not visible)",
         "schematic": "DREV Evaluation Keyboard Schematic Diagram  -  " + maker_url,

@@ -146,8 +146,9 @@ private slots:
         const Case cases[] = {
             {"KEY_F13,KEY_F14", nullptr, "Not saved: bad key list"},
             {"KEY_F13,KEY_F14,KEY_F15,KEY_F16,KEY_F17,KEY_NOSUCH", nullptr, "Not saved"},
-            {"BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5", "BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5", "keys=BTN_0"},
-            {"", "", "keys="},  // the device's first six keys again
+            {"BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5", "BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5",
+             "Chord keys of the input device: BTN_0,BTN_1"},
+            {"", "", "Chord keys of the input device: its first six"},  // the device's first six keys again
         };
         const char* before = "";
         for (const Case& c : cases) {
@@ -275,6 +276,9 @@ private slots:
         std::vector<std::string> warnings;
         QCOMPARE(ReadSettingsFile(SettingsFilePath(), warnings).values.size(), std::size_t{1});
         QVERIFY(Find<QLabel>(window, "Outcome")->text().contains(QStringLiteral("next time DREV Keyboard starts")));
+        // Said in the window's words, not the file's: "Typing into: ..., saved".
+        QVERIFY2(Find<QLabel>(window, "Outcome")->text().startsWith(QStringLiteral("Typing into: ") + typer->currentText()),
+                 qPrintable(Find<QLabel>(window, "Outcome")->text()));
         CloseAllWindows();
         // Opened again, it shows what the file says.
         QCOMPARE(Find<QComboBox>(Open(), "Typer")->currentData().toString(), QStringLiteral("xtest"));

@@ -121,7 +121,10 @@ private slots:
             QWidget* window = world.windows.Open(form);
             QCOMPARE(Accessible(window)->role(), QAccessible::Window);
             // The indicator's caption keeps its spelling; its name is said right.
-            const QString expected = form == FormId::Form5 ? QStringLiteral("DREV Mode indicator") : window->windowTitle();
+            // The main window's is said in short, at each return of the focus.
+            const QString expected = form == FormId::Form5   ? QStringLiteral("DREV Mode indicator")
+                                     : form == FormId::Form1 ? QStringLiteral("The DREV Back Panel Keyboard in Use")
+                                                             : window->windowTitle();
             QCOMPARE(SpokenName(window), expected);
         }
         QCOMPARE(world.windows.Find(FormId::Form5)->windowTitle(), QStringLiteral("DREV Mode indictor"));

@@ -161,8 +161,8 @@ def main():
                 raise Failure("the chord keys entry is not a ticked check mark: %s" % toggle)
             click(bus, item, menu, toggle_id)
             wait_for(lambda: "chord keys off" in tooltip(bus, item), "the tooltip to say the chord keys are off")
-            wait_for(lambda: menu_entries(bus, item)[1]["Chord keys on"][1].get("toggle-state") == 0,
-                     "the check mark to go")
+            wait_for(lambda: menu_entries(bus, item)[1].get("Chord keys off", (0, {}))[1].get("toggle-state") == 0,
+                     "the check mark to go, the entry to say the chord keys are off")
             click(bus, item, menu, toggle_id)
             wait_for(lambda: "chord keys on" in tooltip(bus, item), "the chord keys to come back on")
             click(bus, item, menu, entries["Settings"][0])

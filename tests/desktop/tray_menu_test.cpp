@@ -45,6 +45,9 @@ private slots:
         QCOMPARE(tray.ToolTip(),
                  QStringLiteral("DREV Keyboard: chord keys off, the keys type their own letters; Letters, Shift"));
         QVERIFY(!tray.Menu().actions()[0]->isChecked());
+        QCOMPARE(tray.Menu().actions()[0]->text(), QStringLiteral("Chord keys off"));
+        tray.ShowState(true, {});
+        QCOMPARE(tray.Menu().actions()[0]->text(), QStringLiteral("Chord keys on"));
     }
 };
 

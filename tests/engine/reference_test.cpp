@@ -53,7 +53,7 @@ TEST(ChordReference, EveryChordOfEveryModeOnceSayingWhatTheEngineTypes) {
             rig.Chords(ChordKeys(chord.code));
             std::string typed;
             for (const std::string& keyString : rig.Typed())
-                if (!keyString.empty()) typed += (typed.empty() ? "" : ", ") + charts::SpokenText(keyString);
+                if (!keyString.empty()) typed += (typed.empty() ? "" : ", ") + charts::HeardText(keyString);
             if (typed.size() > 2 && typed.front() == ' ') typed = typed.substr(1, typed.find(' ', 1) - 1);  // " the "
             // A mode chord or a Braille sign is named first: "Shift chord: ..."
             const std::size_t named = chord.words.find(": ");

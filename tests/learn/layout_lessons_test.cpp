@@ -46,7 +46,9 @@ TEST(LayoutLessons, TheLayoutsLettersComeInItsLanguagesOrderAfterTheAlphabet) {
     trainer.StartLesson(3);
     const Target target = trainer.CurrentTarget();
     EXPECT_EQ(target.chords, std::vector<int>{5});  // A+C
-    EXPECT_EQ(trainer.Chord(5).kind, Verdict::Kind::Right);
+    charts::EngineProbe program;  // the program's engine, which the chord is pressed on
+    std::vector<std::string> typed = program.Press(5);
+    EXPECT_EQ(trainer.Chord({5, std::move(typed), program.Modes()}).kind, Verdict::Kind::Right);
 }
 
 TEST(LayoutLessons, TheBuiltInLayoutHasNoLessonOfItsOwn) {
@@ -61,8 +63,8 @@ TEST(LayoutReference, SaysWhatAChangedCellTypes) {
     const charts::ReferenceMode& abc = charts::ReferenceModes().front();
     std::vector<std::string> lines;
     for (const charts::ChordDoes& chord : charts::ChordsOfMode(abc)) lines.push_back(charts::ReferenceLine(chord, false));
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "\xC3\x9F = A+B+E"), lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "hello = A+B+D+F"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "\xC3\x9F, keys A B E"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "hello, keys A B D F"), lines.end());
 }
 
 }  // namespace

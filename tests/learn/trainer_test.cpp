@@ -1,5 +1,6 @@
 // The trainer's lessons, judging, scores and progress file, with chords
 // given as codes and a clock the test moves.
+#include "chart_labels.h"
 #include "chord_reference.h"
 #include "chord_watch.h"
 #include "lessons.h"
@@ -12,6 +13,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <iostream>
 #include <fstream>
 #include <string>
 
@@ -22,11 +24,29 @@ namespace drev::learn {
 namespace {
 
 constexpr int A = 1, B = 2, C = 4, D = 8, E = 16, F = 32;
+using charts::AllSixChord;
+using charts::CtrlChord;
 
+// The trainer beside the program's engine: each chord is pressed on that
+// engine, which stays in whatever mode the chords leave it, and the trainer
+// is told what it typed and the modes it left.
 class TrainerTest : public ::testing::Test {
 protected:
     double now = 100;
     Trainer trainer{[this] { return now; }};
+    charts::EngineProbe program;
+
+    ChordDone Press(int code) {
+        std::vector<std::string> typed = program.Press(code);
+        return {code, std::move(typed), program.Modes()};
+    }
+    Verdict Chord(int code) { return trainer.Chord(Press(code)); }
+    Verdict ChordsOf(const std::vector<int>& codes) {
+        Verdict verdict;
+        for (int code : codes) verdict = Chord(code);
+        return verdict;
+    }
+    Verdict AsPrompted() { return ChordsOf(trainer.PromptedChords()); }
 };
 
 TEST_F(TrainerTest, LessonsComeInTheOrderTheyAreLearnt) {
@@ -39,61 +59,129 @@ TEST_F(TrainerTest, LessonsComeInTheOrderTheyAreLearnt) {
     for (const Lesson& lesson : Lessons()) EXPECT_FALSE(lesson.targets.empty()) << lesson.name;
 }
 
-TEST_F(TrainerTest, PromptNamesTheChordKeysAndThePcKeys) {
+// Keys are named so that they are not heard as the letters they type, and
+// the prompt names the mode chords first when the program is not in the
+// lesson's mode.
+// Keys are named so that they are not heard as the letters they type, and
+// the prompt names the mode chords first when the program is not in the
+// lesson's mode.
+TEST_F(TrainerTest, PromptNamesTheKeysAndTheModeChordsFirst) {
     trainer.StartLesson(1);  // the most frequent letters: e, t, a, o, i, n, s, h, ...
-    while (trainer.CurrentTarget().words != "h") trainer.Chord(trainer.CurrentTarget().chords.back());
-    EXPECT_EQ(trainer.Prompt(), "h: A, D, E; keys F, J, K");
+    while (trainer.CurrentTarget().words != "h") AsPrompted();
+    EXPECT_EQ(trainer.Prompt(), "h, keys A D E, PC keys F J K");
     trainer.StartLesson(3);
-    EXPECT_EQ(trainer.Prompt(), "H: B, E; keys D, K; then A, D, E; keys F, J, K");
+    EXPECT_EQ(trainer.Prompt(), "H, keys B E, PC keys D K, then keys A D E, PC keys F J K");
+    trainer.StartLesson(4);
+    EXPECT_EQ(trainer.Prompt(),
+              "1, first to 123 mode, keys A B C D E F, PC keys F D S J K L, then key A, PC key F");
+    trainer.StartLesson(7);
+    EXPECT_EQ(trainer.Prompt(),
+              "a, first to Braille mode, keys A B C D F, PC keys F D S J L, then keys A B C D E F, "
+              "PC keys F D S J K L, then dot 1, PC key F");
 }
 
 TEST_F(TrainerTest, RightWrongAndStepsAreSaid) {
     trainer.StartLesson(3);  // H: Shift, then A+D+E
-    Verdict step = trainer.Chord(B | E);
+    Verdict step = Chord(B | E);
     EXPECT_EQ(step.kind, Verdict::Kind::Step);
-    EXPECT_EQ(step.message, "Then A, D, E; keys F, J, K");
-    Verdict wrong = trainer.Chord(D | E);  // G, not H
+    EXPECT_EQ(step.message, "Then keys A D E, PC keys F J K");
+    Verdict wrong = Chord(D | E);  // G, not H
     EXPECT_EQ(wrong.kind, Verdict::Kind::Wrong);
-    EXPECT_EQ(wrong.message, "Wrong: D+E gave G. H: B, E; keys D, K; then A, D, E; keys F, J, K");
-    trainer.Chord(B | E);
-    Verdict right = trainer.Chord(A | D | E);
+    EXPECT_EQ(wrong.message, "Wrong: keys D E gave G. H, keys B E, PC keys D K, then keys A D E, PC keys F J K");
+    Chord(B | E);
+    Verdict right = Chord(A | D | E);
     EXPECT_EQ(right.kind, Verdict::Kind::Right);
-    EXPECT_TRUE(right.message.starts_with("Right: H. Next: E: ")) << right.message;
+    EXPECT_TRUE(right.message.starts_with("Right: H. Next: E, ")) << right.message;
 }
 
 TEST_F(TrainerTest, ModeChordTargetsAreJudgedByTheModeTheyReach) {
     trainer.StartLesson(3);
-    while (trainer.CurrentTarget().words != "caps lock") {
-        for (int code : trainer.CurrentTarget().chords) trainer.Chord(code);
+    while (trainer.CurrentTarget().words != "caps lock") AsPrompted();
+    EXPECT_EQ(Chord(B | E).kind, Verdict::Kind::Step);
+    EXPECT_EQ(Chord(B | E).kind, Verdict::Kind::Right);
+}
+
+// The chord is judged by what the program's engine did in the mode it was
+// really in, whatever the lesson's own mode: each case presses the target's
+// own chords without the mode chords first.
+TEST_F(TrainerTest, AChordInAnotherModeIsJudgedByWhatItReallyDid) {
+    struct Case {
+        std::size_t lesson;
+        std::vector<int> before;  // chords the program had before
+        std::string said;
+    };
+    const Case cases[] = {
+        {4, {}, "Wrong: key A gave a. 1, first to 123 mode, keys A B C D E F, PC keys F D S J K L, then key A, "
+                "PC key F"},
+        {7, {}, "Wrong: key A gave a. a, first to Braille mode, keys A B C D F"},
+        {0, {AllSixChord}, "Wrong: key A gave 1. a, first to abc mode, keys A B C D E F"},
+        {0, {CtrlChord, AllSixChord}, "Wrong: dot 1 gave a. a, first to abc mode, dots 3 4 5 6"},
+    };
+    for (const Case& c : cases) {
+        charts::EngineProbe fresh;
+        program.Restore(fresh.Modes());
+        for (int code : c.before) program.Press(code);
+        trainer.ModesAre(program.Modes());
+        trainer.StartLesson(c.lesson);
+        const Verdict verdict = Chord(trainer.CurrentTarget().chords.back());
+        EXPECT_EQ(verdict.kind, Verdict::Kind::Wrong) << c.said;
+        EXPECT_TRUE(verdict.message.starts_with(c.said)) << verdict.message;
     }
-    EXPECT_EQ(trainer.Chord(B | E).kind, Verdict::Kind::Step);
-    EXPECT_EQ(trainer.Chord(B | E).kind, Verdict::Kind::Right);
-}
-
-TEST_F(TrainerTest, BrailleLessonTakesCellsByTheirDots) {
+    // A chord the Braille lesson wants, typed outside Braille mode.
+    program.Restore(charts::EngineProbe().Modes());
+    trainer.ModesAre(program.Modes());
     trainer.StartLesson(7);
-    EXPECT_EQ(trainer.Prompt(), "a: A; keys F");
-    EXPECT_EQ(trainer.Chord(A).kind, Verdict::Kind::Right);
-    EXPECT_EQ(trainer.Prompt(), "b: A, B; keys F, D");
-    EXPECT_EQ(trainer.Chord(A | D).message, "Wrong: A+D gave c. b: A, B; keys F, D");
+    AsPrompted();  // a
+    EXPECT_TRUE(Chord(A | B).message.starts_with("Right: b."));
+    ChordsOf({charts::NumberSign, AllSixChord});  // out of Braille mode
+    EXPECT_TRUE(Chord(A | B).message.starts_with("Wrong: keys A B gave o. c, first to Braille mode"));
 }
 
-TEST_F(TrainerTest, WhatWouldItDoSaysWithoutJudging) {
+// The second round of the capitals lesson begins in the mode its first
+// round left: the prompt leads out of it, and its own chords alone are wrong.
+TEST_F(TrainerTest, TheSecondRoundStartsFromTheModeTheFirstLeft) {
+    trainer.StartLesson(3);
+    for (std::size_t i = 0; i < Lessons()[3].targets.size(); ++i) AsPrompted();
+    EXPECT_EQ(trainer.CurrentTarget().words, "H");
+    EXPECT_TRUE(trainer.Prompt().starts_with("H, first to abc mode, ")) << trainer.Prompt();
+    EXPECT_EQ(ChordsOf(trainer.CurrentTarget().chords).kind, Verdict::Kind::Wrong);
+    EXPECT_EQ(AsPrompted().kind, Verdict::Kind::Right);
+}
+
+// From 123 mode, Ctrl then 123 leads into Braille mode as from abc mode:
+// the steps of the way in, and said so.
+TEST_F(TrainerTest, TheWayIntoBrailleModeFrom123ModeIsTakenStepByStep) {
+    ChordsOf({AllSixChord});
+    trainer.ModesAre(program.Modes());
+    trainer.StartLesson(7);
+    EXPECT_EQ(Chord(CtrlChord).kind, Verdict::Kind::Step);
+    EXPECT_EQ(trainer.Explain(Press(AllSixChord)), "keys A B C D E F: 123 chord: to Braille mode");
+    EXPECT_EQ(trainer.Prompt(), "a, dot 1, PC key F");
+}
+
+TEST_F(TrainerTest, WhatDoesThisChordDoSaysWhatItDidInTheRealMode) {
     trainer.StartLesson(0);
-    EXPECT_EQ(trainer.WhatWouldItDo(A | D | E), "A+D+E: h");
-    EXPECT_EQ(trainer.WhatWouldItDo(B | E), "B+E: Shift chord: to Shift once");
-    EXPECT_EQ(trainer.Prompt(), "a: A; keys F");
+    EXPECT_EQ(trainer.Explain(Press(A | D | E)), "keys A D E: h");
+    EXPECT_EQ(trainer.Explain(Press(B | E)), "keys B E: Shift chord: to Shift once");
+    EXPECT_EQ(trainer.Explain(Press(B | E)), "keys B E: Shift chord: Shift+, then to caps lock");
+    EXPECT_EQ(trainer.Explain(Press(B | E)), "keys B E: Shift chord: to abc mode");
+    EXPECT_EQ(trainer.Explain(Press(CtrlChord)), "keys A B C D F: Ctrl chord: Ctrl for one chord");
+    EXPECT_EQ(trainer.Explain(Press(AllSixChord)), "keys A B C D E F: 123 chord: to Braille mode");
+    EXPECT_EQ(trainer.Explain(Press(A | B)), "dots 1 2: b");
+    // In Braille mode, which the abc lesson is not in: the way out first.
+    EXPECT_EQ(trainer.Prompt(), "a, first to abc mode, dots 3 4 5 6, PC keys S J K L, then dots 1 2 3 4 5 6, "
+                                "PC keys F D S J K L, then key A, PC key F");
     EXPECT_EQ(trainer.LessonScores()[0].chords, 0);
 }
 
 TEST_F(TrainerTest, ScoresCountAccuracyAndChordsPerMinute) {
     trainer.StartLesson(0);  // a, b, c, ...
     now += 2;
-    trainer.Chord(B);  // wrong
+    Chord(B);  // wrong
     now += 1;
-    trainer.Chord(A);  // right
+    Chord(A);  // right
     now += 3;
-    trainer.Chord(B);  // right
+    Chord(B);  // right
     const Score& lesson = trainer.LessonScores()[0];
     EXPECT_EQ(lesson.chords, 3);
     EXPECT_EQ(lesson.right, 2);
@@ -105,17 +193,55 @@ TEST_F(TrainerTest, ScoresCountAccuracyAndChordsPerMinute) {
     EXPECT_EQ(trainer.TargetScores()[0].score.right, 1);
 }
 
-TEST_F(TrainerTest, EveryTargetOfEveryLessonIsReachedByItsOwnChords) {
+// Every lesson, one after another, in whatever mode the one before left
+// the program: the chords the prompt names, mode chords included, are
+// right every time.
+TEST_F(TrainerTest, EveryLessonIsCompletedWithTheChordsItsPromptsName) {
+    for (std::size_t lesson = 0; lesson < Lessons().size(); ++lesson) {
+        trainer.StartLesson(lesson);
+        for (std::size_t round = 0; round < 2; ++round)
+            for (std::size_t i = 0; i < Lessons()[lesson].targets.size(); ++i) {
+                const std::string prompt = trainer.Prompt();
+                EXPECT_EQ(AsPrompted().kind, Verdict::Kind::Right) << Lessons()[lesson].name << ": " << prompt;
+            }
+        EXPECT_DOUBLE_EQ(trainer.LessonScores()[lesson].Accuracy(), 100) << Lessons()[lesson].name;
+    }
+}
+
+// What the trainer says is heard whole: punctuation by its name, and no
+// semicolons, in the prompts, the verdicts and the reference.
+TEST_F(TrainerTest, PunctuationIsSaidByItsName) {
+    trainer.StartLesson(5);
+    std::vector<std::string> words;
+    for (const Target& target : Lessons()[5].targets) words.push_back(target.words);
+    EXPECT_EQ(words, (std::vector<std::string>{"full stop", "comma", "exclamation mark", "question mark", "hyphen",
+                                               "apostrophe", "slash"}));
+    EXPECT_EQ(Chord(C | D).message, "Wrong: keys C D gave exclamation mark. full stop, keys B F, PC keys D L");
+    EXPECT_TRUE(AsPrompted().message.starts_with("Right: full stop. Next: comma, ")) ;
+    const std::string unsaid = "!?'/;\"=-()";
     for (std::size_t lesson = 0; lesson < Lessons().size(); ++lesson) {
         trainer.StartLesson(lesson);
         for (std::size_t i = 0; i < Lessons()[lesson].targets.size(); ++i) {
-            const Target target = trainer.CurrentTarget();
-            Verdict verdict;
-            for (int code : target.chords) verdict = trainer.Chord(code);
-            EXPECT_EQ(verdict.kind, Verdict::Kind::Right) << Lessons()[lesson].name << ": " << target.words;
+            for (const std::string& said : {trainer.Prompt(), Chord(A).message, AsPrompted().message})
+                EXPECT_EQ(said.find_first_of(unsaid), std::string::npos) << said;
         }
-        EXPECT_DOUBLE_EQ(trainer.LessonScores()[lesson].Accuracy(), 100);
     }
+    for (const charts::ReferenceMode& mode : charts::ReferenceModes())
+        for (const charts::ChordDoes& chord : charts::ChordsOfMode(mode)) {
+            const std::string line = charts::ReferenceLine(chord, mode.braille);
+            EXPECT_EQ(line.find_first_of(unsaid), std::string::npos) << mode.name << ": " << line;
+        }
+    // Every ASCII punctuation character, as typed alone: named, no sign left.
+    for (char c : std::string("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~")) {
+        const bool reserved = std::string("+^%~(){}[]").find(c) != std::string::npos;
+        const std::string keyString = reserved ? "{" + std::string(1, c) + "}" : std::string(1, c);
+        const std::string heard = charts::HeardText(keyString);
+        EXPECT_FALSE(heard.empty()) << keyString;
+        EXPECT_EQ(heard.find_first_of("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"), std::string::npos)
+            << keyString << " is heard as " << heard;
+    }
+    EXPECT_EQ(charts::HeardText("^,"), "Ctrl+comma");
+    EXPECT_EQ(charts::HeardText("e.g"), "e, full stop, g");
 }
 
 class ProgressTest : public ::testing::Test {
@@ -143,7 +269,7 @@ TEST_F(ProgressTest, SessionsAreKeptAndSummedPerTarget) {
     EXPECT_EQ(ProgressLines(progress),
               (std::vector<std::string>{"Session 1, Punctuation: 80% right, 20 chords per minute",
                                         "Session 2, Punctuation: 100% right, 30 chords per minute",
-                                        ".: 75% right of 8, 24 chords per minute"}));
+                                        ".: 75% right of 8, speed after 10 chords"}));
 }
 
 TEST_F(ProgressTest, LinesNotUnderstoodAreNamedAndKept) {

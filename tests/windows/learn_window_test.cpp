@@ -1,14 +1,19 @@
 // The chord trainer's window, offscreen: opened by the help window's Ctrl+L,
-// chords from the wiring judged as the engine acts on them, the "what does
-// this chord do" switch, the reference naming the Braille table in use, the progress kept between sessions, and the plot.
+// chords from the wiring judged by what the engine did with them and typed
+// nowhere, the "what does this chord do" switch, the reference naming the
+// Braille table in use, the progress kept between sessions, and the plot.
 #include "learn_window.h"
 #include "test_world.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 
 using namespace drev;
 using namespace drev::test;
@@ -26,6 +31,14 @@ private slots:
     }
     void cleanup() { CloseAllWindows(); }
 
+    // A chord on the wiring, through the main window's poll timer.
+    static void ChordOnWiring(TestWorld& world, std::initializer_list<int> keys) {
+        for (int key : keys) world.keyboard.SetSwitch(key, true);
+        QTRY_VERIFY(world.engine.HeldChord != 0);
+        world.keyboard.OpenAllSwitches();
+        QTRY_VERIFY(world.engine.HeldChord == 0);
+    }
+
     void ctrlLOpensTheTrainerFromTheHelpWindowOnce() {
         TestWorld world;
         world.Start();
@@ -39,27 +52,52 @@ private slots:
         QCOMPARE(trainer->windowTitle(), QStringLiteral("DREV Learn the chords"));
     }
 
-    void chordsOnTheWiringAreJudgedAsTheEngineActsOnThem() {
+    // Chords from the wiring are judged as the engine acts on them, by what
+    // they really typed in the mode the program is in; the lesson's mode
+    // chords are named first. What they type reaches no window.
+    void chordsOnTheWiringAreJudgedByWhatTheyDidAndTypeNothing() {
         TestWorld world;
-        world.Start();
+        QWidget* main = world.Start();
         LearnWindow* trainer = OpenLearnWindow(world.windows);
         QVERIFY(QTest::qWaitForWindowActive(trainer));
         auto* prompt = Find<QLineEdit>(trainer, "Prompt");
         auto* verdict = Find<QLineEdit>(trainer, "Verdict");
-        QCOMPARE(prompt->text(), QStringLiteral("a: A; keys F"));
+        QCOMPARE(prompt->text(), QStringLiteral("a, key A, PC key F"));
         QCOMPARE(QApplication::focusWidget(), Find(trainer, "ChordArea"));
 
-        const auto chordOnWiring = [&](std::initializer_list<int> keys) {
-            for (int key : keys) world.keyboard.SetSwitch(key, true);
-            QTRY_VERIFY(world.engine.HeldChord != 0);
-            world.keyboard.OpenAllSwitches();
-            QTRY_VERIFY(world.engine.HeldChord == 0);
-        };
-        chordOnWiring({2});  // B: b, not a
-        QTRY_COMPARE(verdict->text(), QStringLiteral("Wrong: B gave b. a: A; keys F"));
-        chordOnWiring({1});
-        QTRY_COMPARE(verdict->text(), QStringLiteral("Right: a. Next: b: B; keys D"));
-        QCOMPARE(prompt->text(), QStringLiteral("b: B; keys D"));
+        ChordOnWiring(world, {2});  // B: b, not a
+        QTRY_COMPARE(verdict->text(), QStringLiteral("Wrong: key B gave b. a, key A, PC key F"));
+        ChordOnWiring(world, {1});
+        QTRY_COMPARE(verdict->text(), QStringLiteral("Right: a. Next: b, key B, PC key D"));
+        QCOMPARE(prompt->text(), QStringLiteral("b, key B, PC key D"));
+
+        // The digits lesson, in abc mode: key A types a, not 1; the 123
+        // chord first, as the prompt says, and then it types 1.
+        Find<QComboBox>(trainer, "Lessons")->setCurrentIndex(4);
+        QCOMPARE(prompt->text(), QStringLiteral("1, first to 123 mode, keys A B C D E F, PC keys F D S J K L, "
+                                                "then key A, PC key F"));
+        ChordOnWiring(world, {1});
+        QTRY_VERIFY2(verdict->text().startsWith(QStringLiteral("Wrong: key A gave a. 1, first to 123 mode")),
+                     qPrintable(verdict->text()));
+        ChordOnWiring(world, {1, 2, 3, 4, 5, 6});
+        QTRY_COMPARE(verdict->text(), QStringLiteral("Then key A, PC key F"));
+        ChordOnWiring(world, {1});
+        QTRY_VERIFY2(verdict->text().startsWith(QStringLiteral("Right: 1. Next: 2, key B, PC key D")),
+                     qPrintable(verdict->text()));
+        // Backspace and Tab too: typed nowhere.
+        Find<QComboBox>(trainer, "Lessons")->setCurrentIndex(6);
+        ChordOnWiring(world, {1, 2, 3, 4, 5, 6});  // back to abc mode
+        ChordOnWiring(world, {1, 2, 3});           // Backspace
+        ChordOnWiring(world, {1, 3, 4, 5, 6});     // Tab
+        QTest::qWait(100);  // any queued key events delivered
+        QCOMPARE(world.typer.typed, std::vector<Cp1252String>{});
+        QCOMPARE(Find<QPlainTextEdit>(main, "Text1")->toPlainText(), QString());
+        QCOMPARE(QApplication::focusWidget(), Find(trainer, "ChordArea"));
+
+        // Outside the trainer the chords type again.
+        QVERIFY(QTest::qWaitForWindowActive(world.windows.Open(FormId::Form2)));
+        ChordOnWiring(world, {1});
+        QCOMPARE(world.typer.typed, (std::vector<Cp1252String>{"a"}));
     }
 
     // The reference shown in the window names the engine's table, and
@@ -93,6 +131,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(trainer));
         QVERIFY(Find<QPlainTextEdit>(trainer, "Reference")->toPlainText().contains(
             QStringLiteral("Braille cells are read with the table de-g1.ctb.")));
+
+        // In Braille mode that table reads the cells: nothing is judged there.
+        Find<QComboBox>(trainer, "Lessons")->setCurrentIndex(7);
+        ChordOnWiring(world, {1, 2, 3, 4, 6});
+        ChordOnWiring(world, {1, 2, 3, 4, 5, 6});
+        ChordOnWiring(world, {1});
+        QTRY_VERIFY2(Find<QLineEdit>(trainer, "Verdict")->text().startsWith(
+                         QStringLiteral("In Braille mode the table de-g1.ctb reads the cells, and the trainer judges none")),
+                     qPrintable(Find<QLineEdit>(trainer, "Verdict")->text()));
+        QCOMPARE(trainer->findChild<QComboBox*>()->currentIndex(), 7);
     }
 
     // Practised mode chords change the program's engine; leaving the
@@ -103,12 +151,7 @@ private slots:
         for (const Leave leave : {Leave::ForAnotherWindow, Leave::ByClosing}) {
             TestWorld world;
             world.Start();
-            const auto chordOnWiring = [&](std::initializer_list<int> keys) {
-                for (int key : keys) world.keyboard.SetSwitch(key, true);
-                QTRY_VERIFY(world.engine.HeldChord != 0);
-                world.keyboard.OpenAllSwitches();
-                QTRY_VERIFY(world.engine.HeldChord == 0);
-            };
+            const auto chordOnWiring = [&](std::initializer_list<int> keys) { ChordOnWiring(world, keys); };
             QVERIFY(QTest::qWaitForWindowActive(world.windows.Open(FormId::Form1)));
             chordOnWiring({1, 3, 4, 6});  // Symbols once: a mode from before the trainer
             const ChordEngine::Modes before = world.engine.SavedModes();
@@ -139,14 +182,24 @@ private slots:
         }
     }
 
+    // Explained in the mode the program is really in: after Ctrl, the 123
+    // chord leads to Braille mode.
     void whatDoesThisChordDoExplainsWithoutJudging() {
         TestWorld world;
         world.Start();
         LearnWindow* trainer = OpenLearnWindow(world.windows);
+        QVERIFY(QTest::qWaitForWindowActive(trainer));
         Find<QCheckBox>(trainer, "Explain")->setChecked(true);
-        trainer->TakeChord(1 | 8 | 16);
-        QCOMPARE(Find<QLineEdit>(trainer, "Verdict")->text(), QStringLiteral("A+D+E: h"));
-        QCOMPARE(Find<QLineEdit>(trainer, "Prompt")->text(), QStringLiteral("a: A; keys F"));
+        auto* verdict = Find<QLineEdit>(trainer, "Verdict");
+        ChordOnWiring(world, {1, 4, 5});
+        QTRY_COMPARE(verdict->text(), QStringLiteral("keys A D E: h"));
+        ChordOnWiring(world, {1, 2, 3, 4, 6});
+        ChordOnWiring(world, {1, 2, 3, 4, 5, 6});
+        QTRY_COMPARE(verdict->text(), QStringLiteral("keys A B C D E F: 123 chord: to Braille mode"));
+        QCOMPARE(world.engine.BrailleMode, Int16{1});
+        QVERIFY(Find<QLineEdit>(trainer, "Prompt")->text().startsWith(QStringLiteral("a, first to abc mode, ")));
+        QCOMPARE(trainer->findChild<QComboBox*>()->currentIndex(), 0);
+        QVERIFY(world.typer.typed.empty());
     }
 
     void progressIsKeptBetweenSessionsAndPlotted() {
@@ -155,16 +208,27 @@ private slots:
             TestWorld world;
             world.Start();
             LearnWindow* trainer = OpenLearnWindow(world.windows);
-            for (int code : {1, 2, 4, 4, 8, 16, 32})  // one wrong chord of seven
-                trainer->TakeChord(code);
+            QVERIFY(QTest::qWaitForWindowActive(trainer));
+            for (int key : {1, 2, 3, 3, 4, 5, 6})  // one wrong chord of seven
+                ChordOnWiring(world, {key});
+            QTRY_VERIFY2(Find<QLineEdit>(trainer, "Verdict")->text().startsWith(QStringLiteral("Right: f.")),
+                         qPrintable(Find<QLineEdit>(trainer, "Verdict")->text()));
             delete trainer;  // closing the window keeps the session
+            CloseAllWindows();  // no main window of this world polls the next one's engine
         }
         TestWorld world;
         world.Start();
         LearnWindow* trainer = OpenLearnWindow(world.windows);
         const QString text = Find<QPlainTextEdit>(trainer, "ProgressText")->toPlainText();
         QVERIFY2(text.contains(QStringLiteral("Session 3, The six single keys: 86% right")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("d: 50% right of 6")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("d: 50% right of 6, speed after 10 chords")), qPrintable(text));
+
+        // Per cent and chords per minute each on an axis of its own.
+        const QList<QAbstractAxis*> vertical = Find<QChartView>(trainer, "ProgressPlot")->chart()->axes(Qt::Vertical);
+        QCOMPARE(vertical.size(), 2);
+        QCOMPARE(static_cast<QValueAxis*>(vertical[0])->titleText(), QStringLiteral("Right, per cent"));
+        QCOMPARE(static_cast<QValueAxis*>(vertical[0])->max(), 100.0);
+        QCOMPARE(static_cast<QValueAxis*>(vertical[1])->titleText(), QStringLiteral("Chords per minute"));
 
         const QImage plot = trainer->PlotImage({640, 320});
         QVERIFY(plot.save(QStringLiteral("learn_progress_plot.png")));

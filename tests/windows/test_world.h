@@ -34,6 +34,7 @@ struct TestWorld {
     explicit TestWorld(Port* otherPort = nullptr, KeyTyper* otherTyper = nullptr)
         : port(otherPort ? *otherPort : keyboard), typerInUse(otherTyper ? *otherTyper : typer)
     {
+        windows.catcher = &catcher;
     }
 
     // Start-up as the program does it: opens the main window.
@@ -55,7 +56,8 @@ struct TestWorld {
     KeyTyper& typerInUse;
     WindowStatusStrips strips;
     CountingBeeper beeper;
-    ChordEngine engine{{port, typerInUse, strips, beeper}};
+    ChordCatcher catcher{typerInUse};  // as the program puts it before the typer
+    ChordEngine engine{{port, catcher, strips, beeper}};
     ProgramWindows windows{engine, port, strips};
 };
 

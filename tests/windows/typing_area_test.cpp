@@ -62,6 +62,30 @@ private slots:
         QTRY_COMPARE(text->toPlainText(), QStringLiteral("ac"));
         SetTypingArea(nullptr);
     }
+
+    // A practised Ctrl chord types into the typing area and drives none of
+    // the program's shortcuts: Ctrl, then l opens no trainer, Ctrl, then
+    // the comma no settings (nor would Ctrl, then q quit).
+    void typedCtrlKeysAreNoShortcutsOfTheProgram()
+    {
+        QtTyper keyEvents;
+        KeyStringTyper typer(keyEvents);
+        TestWorld world(nullptr, &typer);
+        int settingsOpened = 0;
+        world.windows.openSettings = [&settingsOpened] { ++settingsOpened; };
+        auto* main = static_cast<Form1*>(world.Start());
+        auto* text = main->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        const std::initializer_list<int> ctrl = {1, 2, 3, 4, 6};
+        world.PressChord(ctrl);
+        world.PressChord({1, 5, 6});  // l
+        world.PressChord(ctrl);
+        world.PressChord({3, 5});     // ,
+        world.PressChord({1});        // a: the keys typed before it have been delivered once it is there
+        QTRY_COMPARE(text->toPlainText(), QStringLiteral("a"));
+        QVERIFY(world.windows.learnWindow == nullptr);
+        QCOMPARE(settingsOpened, 0);
+    }
 };
 
 QTEST_MAIN(TypingAreaTest)

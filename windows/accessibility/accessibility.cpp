@@ -3,7 +3,9 @@
 #include "announcement_node.h"
 #include "picture_area.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QComboBox>
 
 namespace drev {
 namespace {
@@ -46,8 +48,59 @@ private:
     QString Text() const { return static_cast<const PictureArea*>(widget())->SpokenText(); }
 };
 
+// A ChoiceList: its name is its label with its choice, and no label
+// relation stands in for it; its value is the choice.
+class ListWithChoiceAccessible final : public QAccessibleWidget {
+public:
+    explicit ListWithChoiceAccessible(QComboBox* list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return List()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+
+    // As in Qt's own: the one child is the list that opens, and the state
+    // says whether it is open.
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(List()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child != nullptr && child->object() == List()->view() ? 0 : -1;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.expandable = true;
+        state.expanded = List()->view()->isVisible();
+        state.collapsed = !state.expanded;
+        return state;
+    }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
+    {
+        auto related = QAccessibleWidget::relations(match);
+        related.removeIf([](const auto& relation) { return relation.second & QAccessible::Label; });
+        return related;
+    }
+
+private:
+    QComboBox* List() const { return static_cast<QComboBox*>(widget()); }
+};
+
 QAccessibleInterface* ProgramWidgetInterface(const QString& className, QObject* object)
 {
+    if (className == QLatin1String("drev::ChoiceList"))
+        return new ListWithChoiceAccessible(static_cast<ChoiceList*>(object));
+    // A plain widget made a dialog window (the settings window): a dialog.
+    if (className == QLatin1String("QWidget") && static_cast<QWidget*>(object)->isWindow() &&
+        static_cast<QWidget*>(object)->windowType() == Qt::Dialog)
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
     if (!object->isWidgetType() || !className.startsWith(QLatin1String("drev::")))
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
@@ -55,9 +108,10 @@ QAccessibleInterface* ProgramWidgetInterface(const QString& className, QObject* 
         return new PictureAreaAccessible(area);
     if (qobject_cast<AnnouncementNode*>(widget))
         return new QAccessibleWidget(widget, QAccessible::Notification);
-    // A frame named by its caption, not a filler.
+    // A frame (or a dialog) named by its caption, not a filler.
     if (widget->isWindow())
-        return new QAccessibleWidget(widget, QAccessible::Window);
+        return new QAccessibleWidget(widget,
+                                     widget->windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window);
     return nullptr;
 }
 
@@ -78,6 +132,13 @@ void SetControlWords(QWidget* window, std::span<const ControlWords> words)
         widget->setAccessibleName(QString::fromUtf8(control.name));
         widget->setAccessibleDescription(QString::fromUtf8(control.description));
     }
+}
+
+void NameWithChoice(ChoiceList* list, const QString& name)
+{
+    const auto named = [list, name] { list->setAccessibleName(name + QStringLiteral(": ") + list->currentText()); };
+    named();
+    QObject::connect(list, &QComboBox::currentIndexChanged, list, named);
 }
 
 }  // namespace drev

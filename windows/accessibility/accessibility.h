@@ -3,6 +3,8 @@
 // caption it shows ("hlp" is "Help").
 #pragma once
 
+#include <QComboBox>
+#include <QString>
 #include <QWidget>
 
 #include <span>
@@ -24,5 +26,19 @@ struct ControlWords {
 
 // Names and describes the window's controls.
 void SetControlWords(QWidget* window, std::span<const ControlWords> words);
+
+// A drop-down list that NameWithChoice can name: Qt's own interface for a
+// list names a closed one by its current text and leaves its label to a
+// relation, which Orca reads instead, and gives no selection, so Orca says
+// only "Lesson, combo box".
+class ChoiceList : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+};
+
+// Names the list by its label with its choice, "Lesson: Punctuation", kept
+// up as the choice changes.
+void NameWithChoice(ChoiceList* list, const QString& name);
 
 }  // namespace drev

@@ -47,12 +47,23 @@ void ShowPending() {
 
 }  // namespace
 
-void Announce(const QString& text) {
+namespace {
+
+void Add(const QString& text, bool first) {
     lastText = text;
     if (pending.contains(text)) return;
-    pending << text;
+    if (first)
+        pending.prepend(text);
+    else
+        pending << text;
     if (pending.size() == 1) QTimer::singleShot(0, qApp, ShowPending);
 }
+
+}  // namespace
+
+void Announce(const QString& text) { Add(text, false); }
+
+void AnnounceFirst(const QString& text) { Add(text, true); }
 
 QString LastAnnouncement() { return lastText; }
 

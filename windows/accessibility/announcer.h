@@ -22,6 +22,9 @@
 namespace drev {
 
 void Announce(const QString& text);
+// The same, said before the other texts of its turn: the trainer's verdict
+// before the mode its chord led to ("Right: H. Next: ..., Letters").
+void AnnounceFirst(const QString& text);
 
 // The text last announced (empty before the first), for tests.
 QString LastAnnouncement();

@@ -20,7 +20,7 @@ void SpokenTyper::TypeUnicodeKeyString(std::string_view utf8) {
         Say(*keyString);
         return;
     }
-    if (!speak_ || (quiet && quiet())) return;
+    if (!speak_) return;
     // Characters beyond Windows-1252 (a Cyrillic or Greek table): their text.
     const ReadResult read = ReadUnicodeKeyString(utf8);
     std::string text;
@@ -30,8 +30,8 @@ void SpokenTyper::TypeUnicodeKeyString(std::string_view utf8) {
 }
 
 void SpokenTyper::Say(const Cp1252String& keyString) const {
-    if (!speak_ || keyString.empty() || (quiet && quiet())) return;
-    const std::string words = charts::SpokenText(keyString);
+    if (!speak_ || keyString.empty()) return;
+    const std::string words = charts::HeardText(keyString);
     if (words.empty() || words.back() == '+') return;  // a lone Shift, Ctrl or Alt: the mode change is said
     Announce(QString::fromStdString(words).trimmed());
 }

@@ -1,12 +1,12 @@
 // Says what each chord typed, in words ("h", "Space", "Backspace"), through
 // the screen reader: a learner on the practice keys otherwise hears only
 // the PC keys of the chord. Off (--say-typed off) where the screen reader
-// already echoes each character typed, so nothing is said twice.
+// already echoes each character typed, so nothing is said twice. While the
+// trainer is active nothing reaches it (ChordCatcher): the trainer speaks.
 #pragma once
 
 #include "interfaces.h"
 
-#include <functional>
 #include <string_view>
 
 namespace drev {
@@ -20,9 +20,6 @@ public:
     void TypeUnicodeKeyString(std::string_view utf8) override;
 
     void SetSpeaking(bool on) { speak_ = on; }
-
-    // While this holds nothing is said (the trainer speaks for itself).
-    std::function<bool()> quiet;
 
 private:
     void Say(const Cp1252String& keyString) const;

@@ -1,14 +1,39 @@
 #include "keyboard_use.h"
 
+#include <QApplication>
 #include <QKeyEvent>
-#include <QShortcut>
 
 namespace drev {
 
+namespace {
+
+// Sees the Escape presses that the window's controls leave to the window
+// (a key a control ignores goes on to its parents). Not a shortcut: a
+// shortcut is matched before any control, and a key copy that a screen
+// reader's bridge sends again could close the window under an open list.
+class EscapeCloses final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || watched != parent())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier ||
+            QApplication::activePopupWidget() != nullptr)
+            return false;
+        static_cast<QWidget*>(parent())->close();
+        return true;
+    }
+};
+
+}  // namespace
+
 void CloseOnEscape(QWidget* window)
 {
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
-    QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
+    window->installEventFilter(new EscapeCloses(window));
 }
 
 void TypingArea::keyPressEvent(QKeyEvent* event)

@@ -7,7 +7,8 @@
 
 namespace drev {
 
-// Escape anywhere in the window closes it.
+// Escape anywhere in the window closes it, when no control takes the key
+// itself: an open drop-down list or menu closes, and only that.
 void CloseOnEscape(QWidget* window);
 
 // The main window's typing area: Tab and Shift+Tab type as in any text box,

@@ -3,7 +3,6 @@
 #include "chart_pictures.h"
 #include "chart_text_view.h"
 #include "form_layout.h"
-#include "keyboard_use.h"
 
 #include <QPainter>
 
@@ -12,7 +11,6 @@ namespace drev {
 PictureWindow::PictureWindow(const PictureWindowLayout& layout)
 {
     SetUpWindow(this, layout.formName, QString::fromUtf8(layout.caption), layout.clientArea);
-    CloseOnEscape(this);
     const QPixmap picture = ProgramPicture(QString::fromLatin1(layout.picture));
     QWidget* described = this;
     if (layout.holder.width == 0) {
