@@ -59,6 +59,7 @@ void ChordEngine::PollTick() {
             ReleaseOneShotLatches();
             return;
         }
+        repeatOfHold_ = RepeatChord == HeldChord;
         RepeatChord = HeldChord;
         interpret();
         return;

@@ -1,9 +1,15 @@
-// Braille entry through a chosen table. The control cells stay those of the
-// built-in table: dots 4 5 6 a space, 3 4 5 Enter, 4 5 the correction, and
-// the number sign followed by all six dots leaves the mode. Every other cell
-// is the table's. An uncontracted table's cells are typed as they come; a
-// contracted table's word waits, shown in the status line, until a space or
-// Enter ends it, because the same cells mean other things inside a word.
+// Braille entry through a chosen table. Every cell tapped is the table's,
+// all 63 of them: dots 3 4 5, 4 5 6 and 4 5 are letters and signs of most
+// codes (German ä, Greek η, UEB "ar"). Space, Enter and the correction
+// are keys of their own where the keyboard has them (BrailleKey), and on six
+// keys alone the cells that are those keys in the built-in table, held until
+// they would repeat: dots 4 5 6 held a space, 3 4 5 held Enter, 4 5 held the
+// correction, each once per hold. The number sign followed by all six dots
+// leaves the mode; the number sign is kept back until the next cell, so
+// that the way out never types its first cell, whatever it means in the
+// table. An uncontracted table's cells are typed as they come; a contracted
+// table's word waits, shown in the status line, until a space or Enter ends
+// it, because the same cells mean other things inside a word.
 #include "chord_engine.h"
 #include "cp1252.h"
 #include "status_texts.h"
@@ -16,11 +22,18 @@ constexpr Int16 NumberSign = 60;  // dots 3 4 5 6
 constexpr Int16 SpaceCell = 56;   // dots 4 5 6
 constexpr Int16 EnterCell = 28;   // dots 3 4 5
 constexpr Int16 CorrectionCell = 24;  // dots 4 5, the built-in table's backspace
+constexpr Int16 BuiltInControls[][2] = {
+    {SpaceCell, static_cast<Int16>(BrailleKey::Space)},
+    {EnterCell, static_cast<Int16>(BrailleKey::Enter)},
+    {CorrectionCell, static_cast<Int16>(BrailleKey::Backspace)},
+};
 constexpr Int16 AllSixDots = 63;
 
 constexpr std::string_view Backspace = "{BS}";
 
-constexpr std::size_t MaxWordCells = 100;  // longer than any word
+// A contracted word is read whole at each cell; longer than any word. An
+// uncontracted table types each cell as it comes and has no such limit.
+constexpr std::size_t MaxWordCells = 100;
 
 // What of the pending word the status line shows, in the line's code page.
 Cp1252String Shown(const std::u32string& text) {
@@ -35,11 +48,14 @@ Cp1252String Shown(const std::u32string& text) {
 }  // namespace
 
 void ChordEngine::UseBrailleTable(const BrailleTranslator* table) {
-    if (brailleTable_) TypePendingWord();
+    if (brailleTable_) {
+        TakeHeldBackCell();  // part of the word being left
+        TypePendingWord();
+    }
+    heldBackCell_ = 0;
     brailleTable_ = table;
     if (BrailleMode == 1) {  // as if the mode were entered afresh, without the beep
         BrailleColumn = 1;
-        lastBrailleCell_ = 0;
         ModeTag = BrailleEntryTag();
         PrintOnStatusStrip(brailleTable_ ? TableStatusLine() : IndicatorLine());
     }
@@ -47,33 +63,58 @@ void ChordEngine::UseBrailleTable(const BrailleTranslator* table) {
 
 void ChordEngine::InterpretTableCell() {
     const Int16 code = HeldChord;
-    const bool afterNumberSign = lastBrailleCell_ == NumberSign;
-    lastBrailleCell_ = code;
+    if (AnyKeyDown == 1 && HeldControlCell(code)) return;
 
-    if (code == AllSixDots && afterNumberSign) {
-        // The number sign was the way out, not a part of the word, unless
-        // an uncontracted table has typed it already.
-        if (!wordCells_.empty() && wordCells_.back() == NumberSign) {
-            const BrailleCells before(wordCells_.begin(), wordCells_.end() - 1);
-            if (brailleTable_->Contracted() || brailleTable_->BackTranslate(before, false).text == wordTyped_)
-                wordCells_ = before;
-        }
+    if (code == AllSixDots && heldBackCell_ == NumberSign) {
+        heldBackCell_ = 0;  // the way out: the number sign is no part of the word
         TypePendingWord();
         LeaveBrailleMode();
         return;
     }
-    if (code == CorrectionCell) CorrectWord();
-    else if (code == SpaceCell || code == EnterCell) {
-        if (EndWord()) world_.typer.TypeKeyString(code == SpaceCell ? " " : "{ENTER}");
-    } else AddWordCell(code);
+    TakeHeldBackCell();
+    if (code == NumberSign) heldBackCell_ = NumberSign;
+    else AddWordCell(code);
 
     PrintOnStatusStrip(TableStatusLine());
     ScanChord = 0;
     HeldChord = 0;
 }
 
+// A repeat tick: the cells that are space, Enter and the correction in the
+// built-in table act as those keys, once per hold. True when the cell is one.
+bool ChordEngine::HeldControlCell(Int16 code) {
+    for (const auto& [cell, key] : BuiltInControls) {
+        if (cell != code) continue;
+        if (!repeatOfHold_) PressBrailleKey(static_cast<BrailleKey>(key));
+        ScanChord = 0;
+        HeldChord = 0;
+        return true;
+    }
+    return false;
+}
+
+// A number sign kept back becomes a cell of the word after all.
+void ChordEngine::TakeHeldBackCell() {
+    if (heldBackCell_ == 0) return;
+    const Int16 cell = heldBackCell_;
+    heldBackCell_ = 0;
+    AddWordCell(cell);
+}
+
+void ChordEngine::PressBrailleKey(BrailleKey key) {
+    if (BrailleMode != 1 || !brailleTable_) return;
+    if (key == BrailleKey::Backspace) {
+        if (heldBackCell_ != 0) heldBackCell_ = 0;  // it typed nothing yet
+        else CorrectWord();
+    } else {
+        TakeHeldBackCell();
+        if (EndWord()) world_.typer.TypeKeyString(key == BrailleKey::Space ? " " : "{ENTER}");
+    }
+    PrintOnStatusStrip(TableStatusLine());
+}
+
 void ChordEngine::AddWordCell(Int16 code) {
-    if (wordCells_.size() == MaxWordCells) {  // each cell reads the whole word again
+    if (brailleTable_->Contracted() && wordCells_.size() == MaxWordCells) {
         world_.beeper.Beep();
         return;
     }
@@ -142,8 +183,10 @@ bool ChordEngine::TypeWordChange(const std::u32string& text) {
 // The Braille line with the pending word of a contracted table after it.
 Cp1252String ChordEngine::TableStatusLine() const {
     Cp1252String line = IndicatorLine();
-    if (!brailleTable_->Contracted() || wordCells_.empty()) return line;
-    const BackTranslation read = brailleTable_->BackTranslate(wordCells_, false);
+    BrailleCells cells = wordCells_;
+    if (heldBackCell_ != 0) cells.push_back(static_cast<std::uint8_t>(heldBackCell_));
+    if (!brailleTable_->Contracted() || cells.empty()) return line;
+    const BackTranslation read = brailleTable_->BackTranslate(cells, false);
     line += "  Word: " + Shown(read.text);
     if (read.kind != BackTranslation::Kind::Text) line += "...";
     return line;

@@ -13,12 +13,12 @@ namespace drev::testing {
 namespace {
 
 // Cells in dots, blank between cells: "125 15" is h then e. A 0 is the
-// space chord (DEF), as in the built-in table.
+// space: on six keys alone dots 4 5 6 held until they would repeat.
 std::string ChordsOfDots(std::string_view dots) {
     std::string chords;
     for (const char c : dots) {
         if (c == ' ') chords += ' ';
-        else if (c == '0') chords += "DEF";
+        else if (c == '0') chords += "DEF*16";
         else chords += static_cast<char>('A' + (c - '1'));
     }
     return chords;
@@ -132,15 +132,16 @@ TEST(LouisTable, IndicatorsWaitAndMeaninglessCellsAreUntranslatable) {
     EXPECT_FALSE(g1.table->Contracted());
 }
 
-// The way out, the number sign then all six dots, with a word pending: in
-// grade 2 the number sign is dropped and the word typed; in French computer
-// Braille the number sign is the digit 0, typed at once, and stays.
+// The way out, the number sign then all six dots, with a word pending: the
+// word is typed, the number sign never, also where it is a character of
+// its own (the digit 0 in French computer Braille).
 TEST(LouisTable, LeavingTypesThePendingWordAndKeepsWhatWasTyped) {
     const struct {
         const char* table;
         const char* dots;
         const char* typed;
-    } cases[] = {{"en-ueb-g2.ctb", "12 3456 123456", "but"}, {"fr-bfu-comp6.utb", "1 3456 123456", "a0"}};
+    } cases[] = {{"en-ueb-g2.ctb", "12 3456 123456", "but"}, {"fr-bfu-comp6.utb", "1 3456 123456", "a"},
+                   {"fr-bfu-comp6.utb", "1 0 3456 123456", "a "}};
     for (const auto& c : cases) {
         const auto opened = LouisTable::Open(c.table);
         ASSERT_TRUE(opened.table) << opened.error;
