@@ -239,6 +239,7 @@ int main(int argc, char* argv[])
         windows.source = source;
         windows.wiring = choice.backends.simulated;
         choice.backends.simulated->SetChangeListener([&windows] { windows.SwitchesChanged(); });
+        engine.UseBrailleKeyboard(choice.backends.simulated);  // space, Backspace, Enter beside the dots
         sourceEvents.emplace(*source, drev::QtSourceEvents::Handlers{
             [&strips](bool on) { ShowChordMode(strips, on); },
             [](const std::string& line) { Say("drev-keyboard: " + line); }, endProgram});

@@ -27,6 +27,7 @@ public:
 
     // One 30 ms poll tick.
     void PollTick();
+    void ScanAndInterpret();
     void ScanKeys();
 
     // Interpretation (Braille mode off) and its column choice.
@@ -53,6 +54,9 @@ public:
     // and Enter end the word and type themselves, Backspace takes back the
     // last cell or, with none pending, is the Backspace key.
     void PressBrailleKey(BrailleKey key);
+    // Where such keys come from; after each tick that leaves no chord
+    // pending, the presses waiting there are taken.
+    void UseBrailleKeyboard(BrailleKeyboard* keys);
 
     // The modes and latches the chords have set, with the Braille word being
     // typed in a chosen table: taken and put back whole (the trainer puts
@@ -121,6 +125,7 @@ private:
     // Braille through a chosen table (braille_words.cpp).
     void InterpretTableCell();
     bool HeldControlCell(Int16 code);
+    void TakeBrailleKeys();
     void TakeHeldBackCell();
     void AddWordCell(Int16 code);
     void CorrectWord();
@@ -139,6 +144,7 @@ private:
     ChordTables tables_;
 
     const BrailleTranslator* brailleTable_ = nullptr;
+    BrailleKeyboard* brailleKeys_ = nullptr;
     BrailleCells wordCells_;    // the word being typed in the chosen table
     std::u32string wordTyped_;  // what of it is typed already (uncontracted tables)
     // The number sign, kept back in a chosen table until the next cell

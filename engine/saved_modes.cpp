@@ -33,6 +33,7 @@ void ChordEngine::RestoreModes(const Modes& modes) {
         PrintOnStatusStrip(TableStatusLine());
     else
         PrintStatusLine();
+    TakeBrailleKeys();
 }
 
 }  // namespace drev

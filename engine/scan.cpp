@@ -32,6 +32,11 @@ void ChordEngine::ScanKeys() {
 }
 
 void ChordEngine::PollTick() {
+    ScanAndInterpret();
+    TakeBrailleKeys();
+}
+
+void ChordEngine::ScanAndInterpret() {
     ScanKeys();
     if (ScanChord > HeldChord) HeldChord = ScanChord;
 

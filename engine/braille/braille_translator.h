@@ -10,9 +10,6 @@
 
 namespace drev {
 
-// The keys a Braille keyboard has beside the six dots.
-enum class BrailleKey : std::uint8_t { Space, Backspace, Enter };
-
 // Six-dot cells as the chords give them: dot n is bit n - 1.
 using BrailleCells = std::vector<std::uint8_t>;
 

@@ -59,6 +59,7 @@ void ChordEngine::UseBrailleTable(const BrailleTranslator* table) {
         ModeTag = BrailleEntryTag();
         PrintOnStatusStrip(brailleTable_ ? TableStatusLine() : IndicatorLine());
     }
+    TakeBrailleKeys();
 }
 
 void ChordEngine::InterpretTableCell() {
@@ -91,6 +92,20 @@ bool ChordEngine::HeldControlCell(Int16 code) {
         return true;
     }
     return false;
+}
+
+void ChordEngine::UseBrailleKeyboard(BrailleKeyboard* keys) {
+    brailleKeys_ = keys;
+    TakeBrailleKeys();
+}
+
+// The keys pressed beside the dots, once the chord before them is typed;
+// then whether the next press is the engine's.
+void ChordEngine::TakeBrailleKeys() {
+    if (brailleKeys_ == nullptr) return;
+    if (AnyKeyDown == 0 && HeldChord == 0)
+        while (const std::optional<BrailleKey> key = brailleKeys_->TakeBrailleKey()) PressBrailleKey(*key);
+    brailleKeys_->SetBrailleKeysWanted(BrailleMode == 1 && brailleTable_ != nullptr);
 }
 
 // A number sign kept back becomes a cell of the word after all.

@@ -104,6 +104,11 @@ void ChordPadFilter::Filter(int device, EventFrame frame, std::vector<input_even
         const auto it = std::find(chordKeys_.begin(), chordKeys_.end(), event.code);
         if (it == chordKeys_.end()) continue;
         const auto index = static_cast<std::size_t>(it - chordKeys_.begin());
+        if (index >= ChordKeyCount) {  // space, Backspace or Enter: a press is the engine's
+            if (event.value == 1 && event.code != 0 && wiring_.BrailleKeysWanted())
+                wiring_.PressBrailleKey(static_cast<BrailleKey>(index - ChordKeyCount));
+            continue;
+        }
         held[index] = event.value != 0;
         wiring_.SetSwitch(static_cast<int>(index) + 1, held[index]);
     }

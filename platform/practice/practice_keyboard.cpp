@@ -36,6 +36,8 @@ unsigned PcKeyPosition(ScanCodes scanCodes, quint32 nativeScanCode, int qtKey) {
         if (key.letter == qtKey) return key.evdevCode;
     for (const ToggleKey& key : ToggleKeys)
         if (key.qtKey == qtKey) return key.evdevCode;
+    for (const PcBrailleKey& key : PcBrailleKeys)
+        if (key.qtKey == qtKey) return key.evdevCode;
     return 0;
 }
 
