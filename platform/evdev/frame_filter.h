@@ -72,6 +72,7 @@ private:
     bool ModifierHeld() const;
     void ReleaseOnVirtualKeyboard(unsigned code, std::vector<input_event>& out);
 
+    SimulatedKeyboardPort& wiring_;
     ModifierKeys modifiers_;
     EmergencyHold emergency_;
     std::vector<input_event> held_;  // the frame as the emergency exit lets it go on

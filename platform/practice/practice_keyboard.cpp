@@ -118,6 +118,7 @@ bool PracticeKeyboard::TakeKeyEvent(QKeyEvent& event) {
         route = router_.Press(PcKeyboard, position, modifierHeld);
     else
         route = router_.Release(PcKeyboard, position);
+    if (route == Route::Braille) port_.PressBrailleKey(*BrailleKeyAt(position));
     if (router_.ChordModeOn() != wasOn && events_ != nullptr) events_->ChordModeChanged(router_.ChordModeOn());
     return route != Route::Pass;
 }

@@ -15,8 +15,7 @@ ChordKeyRouter::Route ChordKeyRouter::Press(int device, unsigned evdevCode, bool
     } else if (evdevCode == toggleCode_) {
         chordModeOn_ = !chordModeOn_;
         route = Route::Toggle;
-    } else if (const std::optional<BrailleKey> braille = BrailleKeyAt(evdevCode)) {
-        wiring_.PressBrailleKey(*braille);
+    } else if (BrailleKeyAt(evdevCode)) {
         route = Route::Braille;
     } else {
         const int chordKey = ChordKeyAt(evdevCode);

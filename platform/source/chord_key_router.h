@@ -7,8 +7,10 @@
 //    suspended, they go on to the focused application.
 //  - Space, Backspace and Enter (either Enter), with no modifier held, are
 //    the Braille keyboard's own keys while the engine reads them (Braille
-//    mode with a chosen table) and chord mode is on: each press goes to the
-//    engine, the key itself nowhere; its repeats go nowhere either.
+//    mode with a chosen table) and chord mode is on: the source hands each
+//    press to the engine (SimulatedKeyboardPort::PressBrailleKey, which
+//    may run a tick that types), the key itself goes nowhere; its repeats
+//    go nowhere either.
 //  - The toggle key's press, with the same modifiers as a chord key,
 //    suspends or resumes chord mode; the key itself goes nowhere.
 //  - Every other key goes on to the focused application.
@@ -42,7 +44,7 @@ public:
     enum class Route {
         Chord,   // closes or opens a switch of the wiring
         Toggle,  // the toggle key: its press switched chord mode
-        Braille, // a Braille keyboard's space, Backspace or Enter: its press went to the engine
+        Braille, // a Braille keyboard's space, Backspace or Enter: the source hands its press to the engine
         Pass,    // goes on to the focused application
         Drop,    // goes nowhere
     };

@@ -542,6 +542,8 @@ void X11KeyboardSource::OnKey(const XIDeviceEvent& event) {
     }
     // After the press is routed, so that Hold finds it if its release went by.
     Hold(device);
+    // The engine may type at once: not while the keyboard stands still.
+    if (route == ChordKeyRouter::Route::Braille && !repeat) wiring_.PressBrailleKey(*BrailleKeyAt(code));
 }
 
 void X11KeyboardSource::OnRelease(int device, unsigned code) {
