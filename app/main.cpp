@@ -112,8 +112,8 @@ int main(int argc, char* argv[])
     // The Braille table before anything else: a wrong one ends the program
     // with one line.
     drev::LouisTable::Opened brailleTable;
-    if (command.options.brailleTable == "list") {
-        std::fputs(drev::BrailleTableList().c_str(), stdout);
+    if (command.options.brailleTable == "list" || command.options.brailleTable == "list=all") {
+        std::fputs(drev::BrailleTableList(command.options.brailleTable == "list=all").c_str(), stdout);
         return 0;
     }
     if (command.options.brailleTable) {

@@ -83,17 +83,15 @@ std::vector<Choice> ToggleKeyChoices()
 }
 
 // The Braille mode's tables: the program's own first (no value), then
-// liblouis's with their language and grade.
+// liblouis's that serve for six keys, by language, with their grade.
 std::vector<Choice> BrailleTableChoices()
 {
     std::vector<Choice> choices{
         {"", "The program's own English table, grade 1, as the charts show it (no table named)"}};
     for (const BrailleTableInfo& table : BrailleTables()) {
-        QString words = QString::fromStdString(table.shown.empty() ? table.name : table.shown);
-        if (!table.language.empty())
-            words += QStringLiteral(", language ") + QString::fromStdString(table.language);
-        if (!table.grade.empty())
-            words += QStringLiteral(", ") + QString::fromStdString(table.grade);
+        QString words = QString::fromStdString(table.language.empty() ? table.name : table.language);
+        if (!table.kind.empty()) words += QStringLiteral(", ") + QString::fromStdString(table.kind);
+        if (!table.shown.empty()) words += QStringLiteral(": ") + QString::fromStdString(table.shown);
         choices.push_back({QString::fromStdString(table.name), words + " (" + QString::fromStdString(table.name) + ")"});
     }
     return choices;

@@ -63,7 +63,7 @@ TEST(CommandLineTest, BrailleTableIsKeptForTheProgramToOpen) {
     const CommandLineOutcome empty = ParseCommandLine({"--braille-table="});
     EXPECT_EQ(empty.exitStatus, 2);
     EXPECT_EQ(empty.error, "drev-keyboard: empty Braille table ''; valid values: a liblouis table's file name "
-                           "such as en-ueb-g2.ctb, or list");
+                           "such as en-ueb-g2.ctb, list or list=all");
 }
 
 TEST(CommandLineTest, LearnAndSayTypedChooseTheTrainerAndTheSpeech) {

@@ -41,7 +41,8 @@ void PrintHelp(std::ostream& out) {
         "                      go to the main window's strip\n"
         "  --typing-test       the typing test's minute runs from the start\n"
         "  --braille-table TABLE  the Braille mode reads the cells with this liblouis\n"
-        "                      table, such as en-ueb-g2.ctb; list: list the tables\n"
+        "                      table, such as en-ueb-g2.ctb; list: list those that\n"
+        "                      serve for six keys; list=all: every table, and why not\n"
         "  --help              show this help and exit\n"
         "  --version           show the version and exit\n"
         "\n"
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
         }
         if (!optionsEnded && (arg == "--braille-table" || arg.starts_with("--braille-table="))) {
             if (arg == "--braille-table" && i + 1 == argc)
-                return UsageFault("option '--braille-table' needs a value: a table's file name, or list");
+                return UsageFault("option '--braille-table' needs a value: a table's file name, list or list=all");
             brailleTableName = arg == "--braille-table" ? std::string(argv[++i]) : std::string(arg.substr(16));
             continue;
         }
@@ -121,8 +122,8 @@ int main(int argc, char** argv) {
             return UsageFault("one TRACE only, but '" + std::string(arg) + "' follows '" + *tracePath + "'");
         else tracePath = std::string(arg);
     }
-    if (brailleTableName == "list") {
-        out << drev::BrailleTableList();
+    if (brailleTableName == "list" || brailleTableName == "list=all") {
+        out << drev::BrailleTableList(brailleTableName == "list=all");
         return Ended(out, output, 0);
     }
     if (!tracePath) return UsageFault("missing TRACE (a file, or - for standard input)");
