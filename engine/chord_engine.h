@@ -132,7 +132,7 @@ private:
     bool EndWord();
     void TypePendingWord();
     bool TypeWordChange(const std::u32string& text);
-    Cp1252String TableStatusLine() const;
+    void PrintTableStatusLine();
     void PrintOnStatusStrip(const Cp1252String& line);
     void ShiftChord();
     void SymbolsChord();

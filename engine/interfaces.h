@@ -50,6 +50,11 @@ public:
     virtual ~StatusStrips() = default;
     virtual void Clear(Strip strip) = 0;
     virtual void PrintLine(Strip strip, const Cp1252String& line) = 0;
+    // A line that ends in text of any script (a Braille word being typed in
+    // a chosen table): a strip the program draws itself shows it as it is;
+    // by default the text goes on in Windows-1252, "?" for a character
+    // that has no byte there.
+    virtual void PrintLineWithText(Strip strip, const Cp1252String& line, const std::u32string& text);
 };
 
 // The keys a Braille keyboard has beside the six dots.

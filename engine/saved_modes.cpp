@@ -30,7 +30,7 @@ void ChordEngine::RestoreModes(const Modes& modes) {
     wordCells_ = modes.wordCells;
     wordTyped_ = modes.wordTyped;
     if (BrailleMode == 1 && brailleTable_)
-        PrintOnStatusStrip(TableStatusLine());
+        PrintTableStatusLine();
     else
         PrintStatusLine();
     TakeBrailleKeys();

@@ -15,6 +15,8 @@
 #include "status_texts.h"
 #include "text_keystring.h"
 
+#include <algorithm>
+
 namespace drev {
 namespace {
 
@@ -35,16 +37,6 @@ constexpr std::string_view Backspace = "{BS}";
 // uncontracted table types each cell as it comes and has no such limit.
 constexpr std::size_t MaxWordCells = 100;
 
-// What of the pending word the status line shows, in the line's code page.
-Cp1252String Shown(const std::u32string& text) {
-    Cp1252String shown;
-    for (const char32_t character : text) {
-        const auto byte = character < U' ' ? std::nullopt : UnicodeToCp1252(character);
-        shown += byte ? static_cast<char>(*byte) : '?';
-    }
-    return shown;
-}
-
 }  // namespace
 
 void ChordEngine::UseBrailleTable(const BrailleTranslator* table) {
@@ -57,7 +49,10 @@ void ChordEngine::UseBrailleTable(const BrailleTranslator* table) {
     if (BrailleMode == 1) {  // as if the mode were entered afresh, without the beep
         BrailleColumn = 1;
         ModeTag = BrailleEntryTag();
-        PrintOnStatusStrip(brailleTable_ ? TableStatusLine() : IndicatorLine());
+        if (brailleTable_)
+            PrintTableStatusLine();
+        else
+            PrintOnStatusStrip(IndicatorLine());
     }
     TakeBrailleKeys();
 }
@@ -76,7 +71,7 @@ void ChordEngine::InterpretTableCell() {
     if (code == NumberSign) heldBackCell_ = NumberSign;
     else AddWordCell(code);
 
-    PrintOnStatusStrip(TableStatusLine());
+    PrintTableStatusLine();
     ScanChord = 0;
     HeldChord = 0;
 }
@@ -125,7 +120,7 @@ void ChordEngine::PressBrailleKey(BrailleKey key) {
         TakeHeldBackCell();
         if (EndWord()) world_.typer.TypeKeyString(key == BrailleKey::Space ? " " : "{ENTER}");
     }
-    PrintOnStatusStrip(TableStatusLine());
+    PrintTableStatusLine();
 }
 
 void ChordEngine::AddWordCell(Int16 code) {
@@ -195,16 +190,22 @@ bool ChordEngine::TypeWordChange(const std::u32string& text) {
     return true;
 }
 
-// The Braille line with the pending word of a contracted table after it.
-Cp1252String ChordEngine::TableStatusLine() const {
-    Cp1252String line = IndicatorLine();
+// The Braille line with the pending word of a contracted table after it,
+// in its own script where the strip can show it.
+void ChordEngine::PrintTableStatusLine() {
     BrailleCells cells = wordCells_;
     if (heldBackCell_ != 0) cells.push_back(static_cast<std::uint8_t>(heldBackCell_));
-    if (!brailleTable_->Contracted() || cells.empty()) return line;
+    if (!brailleTable_->Contracted() || cells.empty()) {
+        PrintOnStatusStrip(IndicatorLine());
+        return;
+    }
     const BackTranslation read = brailleTable_->BackTranslate(cells, false);
-    line += "  Word: " + Shown(read.text);
-    if (read.kind != BackTranslation::Kind::Text) line += "...";
-    return line;
+    std::u32string word = read.text;
+    std::replace_if(word.begin(), word.end(), [](char32_t c) { return c < U' '; }, U'?');
+    if (read.kind != BackTranslation::Kind::Text) word += U"...";
+    const Strip strip = IndicatorShown == 1 ? Strip::Indicator : Strip::Main;
+    world_.strips.Clear(strip);
+    world_.strips.PrintLineWithText(strip, IndicatorLine() + "  Word: ", word);
 }
 
 }  // namespace drev

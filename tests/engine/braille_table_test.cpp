@@ -225,6 +225,43 @@ TEST(BrailleTable, PendingWordShowsInTheStatusLine) {
     EXPECT_EQ(rig.LastStatus(), TableLine("made-up.ctb", "  Word: 0"));
 }
 
+// The pending word goes to the strips as Unicode after the line; where a
+// strip keeps to Windows-1252, what that lacks is a "?".
+TEST(BrailleTable, PendingWordGoesToTheStripsInItsOwnScript) {
+    struct UnicodeStrips : Recorder {
+        void PrintLineWithText(Strip, const Cp1252String& line, const std::u32string& word) override {
+            lines.push_back(line);
+            words.push_back(word);
+        }
+        std::vector<Cp1252String> lines;
+        std::vector<std::u32string> words;
+    } strips;
+    SimulatedKeyboardPort port;
+    ChordEngine engine({port, strips, strips, strips});
+    engine.SetEngineStartState();
+    engine.IndicatorLoadSteps();
+    engine.BuildChordTables();
+    MadeUpTable table(true);
+    engine.UseBrailleTable(&table);
+    const auto chord = [&](std::initializer_list<int> keys) {  // held one tick, then let go
+        for (int key : keys) port.SetSwitch(key, true);
+        engine.PollTick();
+        for (int key : keys) port.SetSwitch(key, false);
+        engine.PollTick();
+    };
+    chord({1, 2, 3, 4, 6});     // Ctrl
+    chord({1, 2, 3, 4, 5, 6});  // Braille mode
+    chord({2, 3, 4, 5, 6});     // the Cyrillic letter
+    chord({1});
+    ASSERT_FALSE(strips.words.empty());
+    EXPECT_EQ("indicator:" + strips.lines.back(), TableLine("made-up.ctb", "  Word: "));
+    EXPECT_EQ(strips.words.back(), U"\u0436a");
+
+    TableRig rig(true);
+    rig.Chords("BCDEF A");
+    EXPECT_EQ(rig.LastStatus(), TableLine("made-up.ctb", "  Word: ?a"));
+}
+
 TEST(BrailleTable, LeavingTypesThePendingWordWithoutTheNumberSign) {
     TableRig rig(true);
     rig.Chords("AB CDEF ABCDEF");
