@@ -88,7 +88,8 @@ bool ApplySayTyped(std::string_view value, ProgramOptions& options, std::string&
     return true;
 }
 
-constexpr std::string_view KeysValues = "six key names K1,K2,K3,K4,K5,K6 such as KEY_F13 or BTN_0";
+constexpr std::string_view KeysValues =
+    "six key names K1,K2,K3,K4,K5,K6 such as KEY_F13 or BTN_0, then up to three for space, Backspace, Enter";
 
 bool ApplyToggleKey(std::string_view value, ProgramOptions& options, std::string&) {
     const auto key = FindToggleKey(value);

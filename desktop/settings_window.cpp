@@ -291,7 +291,8 @@ void SettingsWindow::AddChordKeysRow(QFormLayout* form, QComboBox* port)
     keys->setAccessibleName(QStringLiteral("Chord keys of the input device"));
     keys->setAccessibleDescription(
         QStringLiteral("Only for an input device as the chord keys: its keys for A, B, C, D, E and F, six Linux "
-                       "key names with commas between, such as KEY_F13 or BTN_0; empty for its first six keys"));
+                       "key names with commas between, such as KEY_F13 or BTN_0, then up to three more for space, "
+                       "Backspace and Enter in Braille mode with a table; empty for its first six keys"));
     auto* label = new QLabel(QStringLiteral("Input device's &keys A to F:"), this);
     label->setBuddy(keys);
     form->addRow(label, keys);
