@@ -51,7 +51,12 @@ void ChordEngine::ScanAndInterpret() {
         RepeatChord = 0;
         const bool afterLongHold = HoldTicks > LongHold;
         HoldTicks = 0;
-        if (afterLongHold) ReleaseOneShotLatches();
+        if (afterLongHold) {
+            if (BrailleMode == 1 && brailleTable_ != nullptr)
+                PrintTableStatusLine();  // a long hold of a control cell: the word stays shown
+            else
+                ReleaseOneShotLatches();
+        }
         return;
     }
 

@@ -193,11 +193,14 @@ TEST(BrailleTable, TheWayOutTypesNothingOfItsOwn) {
 // Held on, a control cell acts once; a held letter repeats as any chord.
 TEST(BrailleTable, HeldControlCellActsOncePerHold) {
     TableRig rig(true);
-    rig.Chords("A A A DE*60 DE*20 AB*17");
+    rig.Chords("A A A DE*60");
+    EXPECT_EQ(rig.LastStatus(), TableLine("made-up.ctb", "  Word: aa"));  // still shown after a long hold
+    rig.Chords("DE*20 AB*17");
     EXPECT_TRUE(rig.Typed().empty());
     EXPECT_EQ(rig.engine.PendingBrailleCells(), (BrailleCells{1, 3, 3}));
     rig.Chords("DEF*60");
     EXPECT_EQ(rig.Typed(), (std::vector<std::string>{"abb", " "}));
+    EXPECT_EQ(rig.LastStatus(), TableLine("made-up.ctb"));
 }
 
 // The keys beside the dots do nothing outside Braille mode or with the
