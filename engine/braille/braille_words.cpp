@@ -24,10 +24,14 @@ constexpr Int16 NumberSign = 60;  // dots 3 4 5 6
 constexpr Int16 SpaceCell = 56;   // dots 4 5 6
 constexpr Int16 EnterCell = 28;   // dots 3 4 5
 constexpr Int16 CorrectionCell = 24;  // dots 4 5, the built-in table's backspace
-constexpr Int16 BuiltInControls[][2] = {
-    {SpaceCell, static_cast<Int16>(BrailleKey::Space)},
-    {EnterCell, static_cast<Int16>(BrailleKey::Enter)},
-    {CorrectionCell, static_cast<Int16>(BrailleKey::Backspace)},
+// Held until they would repeat, on six keys alone.
+constexpr struct {
+    Int16 cell;
+    BrailleKey key;
+} HeldControls[] = {
+    {SpaceCell, BrailleKey::Space},
+    {EnterCell, BrailleKey::Enter},
+    {CorrectionCell, BrailleKey::Backspace},
 };
 constexpr Int16 AllSixDots = 63;
 
@@ -79,9 +83,9 @@ void ChordEngine::InterpretTableCell() {
 // A repeat tick: the cells that are space, Enter and the correction in the
 // built-in table act as those keys, once per hold. True when the cell is one.
 bool ChordEngine::HeldControlCell(Int16 code) {
-    for (const auto& [cell, key] : BuiltInControls) {
+    for (const auto& [cell, key] : HeldControls) {
         if (cell != code) continue;
-        if (!repeatOfHold_) PressBrailleKey(static_cast<BrailleKey>(key));
+        if (!repeatOfHold_) PressBrailleKey(key);
         ScanChord = 0;
         HeldChord = 0;
         return true;
