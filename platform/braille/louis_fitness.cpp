@@ -1,6 +1,6 @@
 #include "louis_fitness.h"
 
-#include "braille_translator.h"
+#include "cp1252.h"
 #include "louis_log.h"
 
 #include <liblouis.h>
@@ -17,28 +17,6 @@ std::string Info(const std::string& table, const char* key) {
     std::string text = owned != nullptr ? owned : "";
     std::free(owned);
     return text;
-}
-
-std::string Utf8(const std::u32string& text) {
-    std::string out;
-    for (const char32_t c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 // Cells as dot patterns, dot n bit n - 1 (dots 7 and 8 included).
@@ -73,7 +51,11 @@ bool IsLetter(char32_t c) {
     return !(c >= 0x2800 && c <= 0x28FF) && !(c >= 0xE000 && c <= 0xF8FF) && c != U'\\' && c != U'/';
 }
 
-std::string Quoted(const std::u32string& text) { return "\"" + Utf8(text) + "\""; }
+std::string Quoted(const std::u32string& text) {
+    std::string quoted = "\"";
+    for (const char32_t c : text) AppendUtf8(quoted, c);
+    return quoted + "\"";
+}
 
 // The digit one of the Latin script or of another that has its own digits
 // (Arabic, Devanagari, Bengali...): one after its script's zero.
