@@ -184,6 +184,9 @@ std::vector<BrailleTableInfo> BrailleTables(bool all) {
     };
     for (const std::string& path : listed) add(path);
     for (const std::string& path : TablesWithoutMetadata(listed, languages)) add(path);
+    // The self-check compiled every table (some 40 MB): liblouis lets go of
+    // them all, and compiles the one in use again at its next cell.
+    lou_free();
     std::sort(found.begin(), found.end(), [](const BrailleTableInfo& a, const BrailleTableInfo& b) {
         return std::tie(a.language, a.name) < std::tie(b.language, b.name);
     });

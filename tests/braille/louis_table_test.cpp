@@ -226,6 +226,19 @@ TEST(LouisTable, TheWayOutTypesNothingWithAnyListedTable) {
     }
 }
 
+// Listing lets liblouis free every table it compiled: the one in use
+// still reads its cells afterwards.
+TEST(LouisTable, ATableInUseStillReadsAfterTheList) {
+    const auto opened = LouisTable::Open("en-ueb-g2.ctb");
+    ASSERT_TRUE(opened.table);
+    EngineRig rig;
+    rig.engine.UseBrailleTable(opened.table.get());
+    rig.Chords("ABCDF ABCDEF AB");
+    EXPECT_FALSE(BrailleTables().empty());
+    rig.engine.PressBrailleKey(BrailleKey::Space);
+    EXPECT_EQ(Joined(rig.Typed()), "but ");
+}
+
 struct RefusedCase {
     const char* name;
     const char* says;
