@@ -87,7 +87,14 @@ INSTANTIATE_TEST_SUITE_P(UebGrade1, LouisTables, ::testing::Values(
     TableCase{"en-ueb-g1.ctb", "3456 1 12 0", "12 ", "numeric indicator, digits a-j"},
     TableCase{"en-ueb-g1.ctb", "12 0", "b ", "no contractions: b is the letter"},
     TableCase{"en-ueb-g1.ctb", "1 235 0", "a! ", "dots 2 3 5: exclamation mark"},
-    TableCase{"en-ueb-g1.ctb", "5 126 1 5 345 0", "{(}a{)} ", "round parentheses: dots 5 1 2 6 and 5 3 4 5"}));
+    TableCase{"en-ueb-g1.ctb", "5 126 1 5 345 0", "{(}a{)} ", "round parentheses: dots 5 1 2 6 and 5 3 4 5"},
+    TableCase{"en-ueb-g1.ctb", "46 126 1 46 345 0", "{[}a{]} ", "square brackets: dots 4 6 1 2 6 and 4 6 3 4 5"},
+    TableCase{"en-ueb-g1.ctb", "456 126 1 456 345 0", "{{}a{}} ", "curly brackets: dots 4 5 6 1 2 6 and 4 5 6 3 4 5"},
+    TableCase{"en-ueb-g1.ctb", "1 4 345 12 0", "a>b ", "greater-than sign: dots 4, 3 4 5"},
+    TableCase{"en-ueb-g1.ctb", "1 456 34 12 0", "a/b ", "slash: dots 4 5 6, 3 4"},
+    TableCase{"en-ueb-g1.ctb", "456 1456 0", "# ", "number sign symbol: dots 4 5 6, 1 4 5 6"},
+    TableCase{"en-ueb-g1.ctb", "456 1256 0", "| ", "vertical line: dots 4 5 6, 1 2 5 6"},
+    TableCase{"en-ueb-g1.ctb", "3456 24 245 45 245 0", "90\u00b0 ", "degree sign: dots 4 5, 2 4 5"}));
 
 INSTANTIATE_TEST_SUITE_P(UebGrade2, LouisTables, ::testing::Values(
     TableCase{"en-ueb-g2.ctb", "12 0", "but ", "alphabetic wordsign b: but"},
