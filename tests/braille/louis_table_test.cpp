@@ -130,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(German, LouisTables, ::testing::Values(
     TableCase{"de-g1-detailed.ctb", "1245 1235 1256 1345 0", "gr\u00fcn ", "u umlaut: dots 1 2 5 6"},
     TableCase{"de-g1-detailed.ctb", "3456 1 12 0", "12 ", "Zahlzeichen, digits a-j"},
     TableCase{"de-g1-detailed.ctb", "12 345 1235 0", "b\u00e4r ", "a umlaut: dots 3 4 5"},
-    TableCase{"de-g1-detailed.ctb", "13 345 234 15 0", "k\u00e4se ", "a umlaut: dots 3 4 5"}));
+    TableCase{"de-g1-detailed.ctb", "13 345 234 15 0", "k\u00e4se ", "a umlaut: dots 3 4 5"},
+    TableCase{"de-g1-detailed.ctb", "46 12 345 1235 0", "B\u00e4r ", "capital letter: dots 4 6"}));
 
 // Czech Braille: é dots 3 4 5.
 INSTANTIATE_TEST_SUITE_P(Czech, LouisTables, ::testing::Values(
