@@ -194,12 +194,13 @@ bool ChordEngine::TypeWordChange(const std::u32string& text) {
     return true;
 }
 
-// The Braille line with the pending word of a contracted table after it,
-// in its own script where the strip can show it.
+// The Braille line with what is pending after it, in its own script where
+// the strip can show it: a contracted table's word, or in an uncontracted
+// one the number sign kept back, which has typed nothing yet.
 void ChordEngine::PrintTableStatusLine() {
-    BrailleCells cells = wordCells_;
+    BrailleCells cells = brailleTable_->Contracted() ? wordCells_ : BrailleCells{};
     if (heldBackCell_ != 0) cells.push_back(static_cast<std::uint8_t>(heldBackCell_));
-    if (!brailleTable_->Contracted() || cells.empty()) {
+    if (cells.empty()) {
         PrintOnStatusStrip(IndicatorLine());
         return;
     }

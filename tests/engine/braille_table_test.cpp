@@ -265,6 +265,19 @@ TEST(BrailleTable, PendingWordGoesToTheStripsInItsOwnScript) {
     EXPECT_EQ(rig.LastStatus(), TableLine("made-up.ctb", "  Word: ?a"));
 }
 
+// In an uncontracted table the cells are typed as they come: only a number
+// sign kept back shows, until the next cell types it.
+TEST(BrailleTable, UncontractedTableShowsOnlyAWaitingNumberSign) {
+    TableRig rig(false);
+    rig.Chords("AD A");
+    EXPECT_EQ(rig.LastStatus(), TableLine("made-up.ctb"));
+    rig.Chords("CDEF");
+    EXPECT_EQ(rig.LastStatus(), TableLine("made-up.ctb", "  Word: 0"));
+    rig.Chords("A");
+    EXPECT_EQ(rig.LastStatus(), TableLine("made-up.ctb"));
+    EXPECT_EQ(rig.Typed(), (std::vector<std::string>{"c", "a", "0", "a"}));
+}
+
 TEST(BrailleTable, LeavingTypesThePendingWordWithoutTheNumberSign) {
     TableRig rig(true);
     rig.Chords("AB CDEF ABCDEF");
