@@ -226,8 +226,13 @@ int main(int argc, char* argv[])
         return windows.learnWindow != nullptr && windows.learnWindow->isActiveWindow();
     };
     windows.sayTyped = [&spokenTyper](bool on) { spokenTyper.SetSpeaking(on); };
-    windows.useBrailleTable = [&engine, &brailleTable](const std::string& name) {
-        return drev::SwitchBrailleTable(engine, brailleTable, name);
+    windows.useBrailleTable = [&engine, &brailleTable, &windows](const std::string& name) {
+        const bool switched = drev::SwitchBrailleTable(engine, brailleTable, name);
+        // A tick, which changes nothing at rest, lets the source hear that
+        // space, Backspace and Enter are now the engine's or no longer
+        // (keyboard:x11 grabs them after a tick).
+        if (switched) windows.SwitchesChanged();
+        return switched;
     };
     windows.typingElsewhere = !choice.practice;
 
