@@ -146,11 +146,14 @@ INSTANTIATE_TEST_SUITE_P(Greek, LouisTables, ::testing::Values(
 INSTANTIATE_TEST_SUITE_P(Spanish, LouisTables, ::testing::Values(
     TableCase{"es-g1.ctb", "126 1 345 0", "{(}a{)} ", "parentheses: dots 1 2 6 and 3 4 5"}));
 
-// Russian Braille (ГОСТ Р 58511): м dots 1 3 4, и 2 4, р 1 2 3 5, а 1.
+// Russian Braille (ГОСТ Р 58511): м dots 1 3 4, и 2 4, р 1 2 3 5, а 1, о 1 3 5,
+// с 2 3 4, к 1 3, в 2 4 5 6.
 INSTANTIATE_TEST_SUITE_P(Russian, LouisTables, ::testing::Values(
     TableCase{"ru-litbrl.ctb", "134 24 1235 0", "\u043c\u0438\u0440 ", "\u043c \u0438 \u0440"},
     TableCase{"ru-litbrl.ctb", "134 1 134 1 0", "\u043c\u0430\u043c\u0430 ", "\u043c \u0430"},
-    TableCase{"ru-litbrl.ctb", "3456 1 12 0", "12 ", "number sign, digits a-j"}));
+    TableCase{"ru-litbrl.ctb", "3456 1 12 0", "12 ", "number sign, digits a-j"},
+    TableCase{"ru-litbrl.ctb", "45 134 135 234 13 2456 1 0", "\u041c\u043e\u0441\u043a\u0432\u0430 ",
+              "capital sign: dots 4 5"}));
 
 INSTANTIATE_TEST_SUITE_P(French, LouisTables, ::testing::Values(
     TableCase{"fr-bfu-comp6.utb", "14 1 124 123456 0", "caf\u00e9 ", "e acute: dots 1 2 3 4 5 6"},
