@@ -88,7 +88,8 @@ bool ApplySayTyped(std::string_view value, ProgramOptions& options, std::string&
     return true;
 }
 
-constexpr std::string_view KeysValues = "six key names K1,K2,K3,K4,K5,K6 such as KEY_F13 or BTN_0";
+constexpr std::string_view KeysValues =
+    "six key names K1,K2,K3,K4,K5,K6 such as KEY_F13 or BTN_0, then up to three for space, Backspace, Enter";
 
 bool ApplyToggleKey(std::string_view value, ProgramOptions& options, std::string&) {
     const auto key = FindToggleKey(value);
@@ -102,7 +103,7 @@ bool ApplyBrailleTable(std::string_view value, ProgramOptions& options, std::str
     return true;
 }
 
-constexpr std::string_view BrailleTableValues = "a liblouis table's file name such as en-ueb-g2.ctb, or list";
+constexpr std::string_view BrailleTableValues = "a liblouis table's file name such as en-ueb-g2.ctb, list or list=all";
 
 bool ApplyLayout(std::string_view value, ProgramOptions& options, std::string&) {
     if (value.empty()) return false;
@@ -111,6 +112,7 @@ bool ApplyLayout(std::string_view value, ProgramOptions& options, std::string&) 
 }
 
 constexpr std::string_view LayoutValues = "standard, a layout's name from --layout list, a layout file, or list";
+
 // Whether an option is also a setting of the settings file.
 enum class Kept { AsSetting, OnlyThisRun };
 
@@ -179,7 +181,8 @@ bool IsSetting(std::string_view key) {
 // What is wrong with a setting's value, or empty; applied when it is valid.
 std::string ApplySetting(std::string_view key, std::string_view value, ProgramOptions& options) {
     // Listing the tables ends the program: a command, not a setting.
-    if (key == "braille-table" && value == "list") return "'list' lists the tables on the command line only";
+    if (key == "braille-table" && (value == "list" || value == "list=all"))
+        return "'" + std::string(value) + "' lists the tables on the command line only";
     if (key == "layout" && value == "list") return "'list' lists the layouts on the command line only";
     if (const auto* option = FindSetting(ValueOptions, key)) return Apply(*option, value, options);
     if (const auto* option = FindSetting(FlagOptions, key)) return Apply(*option, value, options);
@@ -324,7 +327,9 @@ std::string UsageText() {
         "  --keys KEYS    the evdev device's chord keys A to F by their Linux names,\n"
         "                 such as BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5 or KEY_F13,...;\n"
         "                 without --keys its first six keys or buttons in code order,\n"
-        "                 which the start-up line lists\n"
+        "                 which the start-up line lists; up to three more names\n"
+        "                 after the six are space, Backspace and Enter in Braille\n"
+        "                 mode with a table\n"
         "  --typer TYPER  where the keystrokes go:\n"
         "                   auto        this program's windows with the simulated keyboard;\n"
         "                               with a real port xtest on X11; on Wayland wayland\n"
@@ -344,8 +349,9 @@ std::string UsageText() {
         "  --settle-us N  on a real port, wait N microseconds (0 to 100, default 3)\n"
         "                 after a held key's line for the return line to rise\n"
         "  --braille-table TABLE  the Braille mode reads the cells with this liblouis\n"
-        "                 table, such as de-g2.ctb or en-ueb-g2.ctb; a contracted table's\n"
-        "                 word is typed when a space or Enter ends it; list: list them\n"
+        "                 table, such as fr-bfu-comp6.utb or en-ueb-g2.ctb; a contracted\n"
+        "                 table's word is typed when a space or Enter ends it; list:\n"
+        "                 list those that serve for six keys; list=all: every table\n"
         "  --layout LAYOUT  the chords type this layout's cells over the built-in ones:\n"
         "                 a shipped or own layout by name (german, french, spanish,\n"
         "                 nordic, polish), a layout file, or standard (the default);\n"

@@ -125,8 +125,8 @@ int main(int argc, char* argv[])
     // line ends the program with one line; one from the settings file is
     // named with the file, and the program's own table is used.
     drev::LouisTable::Opened brailleTable;
-    if (command.options.brailleTable == "list")
-        return WriteOutput(drev::BrailleTableList(), 0);
+    if (command.options.brailleTable == "list" || command.options.brailleTable == "list=all")
+        return WriteOutput(drev::BrailleTableList(command.options.brailleTable == "list=all"), 0);
     if (command.options.brailleTable) {
         brailleTable = drev::LouisTable::Open(*command.options.brailleTable);
         if (!brailleTable.table && command.options.brailleTableFrom.empty()) {
@@ -254,8 +254,13 @@ int main(int argc, char* argv[])
     drev::ProgramWindows windows(engine, port, strips);
     windows.catcher = &catcher;
     windows.sayTyped = [&spokenTyper](bool on) { spokenTyper.SetSpeaking(on); };
-    windows.useBrailleTable = [&engine, &brailleTable](const std::string& name) {
-        return drev::SwitchBrailleTable(engine, brailleTable, name);
+    windows.useBrailleTable = [&engine, &brailleTable, &windows](const std::string& name) {
+        const bool switched = drev::SwitchBrailleTable(engine, brailleTable, name);
+        // A tick, which changes nothing at rest, lets the source hear that
+        // space, Backspace and Enter are now the engine's or no longer
+        // (keyboard:x11 grabs them after a tick).
+        if (switched) windows.SwitchesChanged();
+        return switched;
     };
     // A layout chosen in the settings window: the tables built again between
     // two ticks, whole; not while the trainer is open, whose lessons were
@@ -280,6 +285,7 @@ int main(int argc, char* argv[])
         windows.source = source;
         windows.wiring = choice.backends.simulated;
         choice.backends.simulated->SetChangeListener([&windows] { windows.SwitchesChanged(); });
+        engine.UseBrailleKeyboard(choice.backends.simulated);  // space, Backspace, Enter beside the dots
         sourceEvents.emplace(*source, drev::QtSourceEvents::Handlers{
             [&strips](bool on) { ShowChordMode(strips, on); },
             [](const std::string& line) { Say("drev-keyboard: " + line); }, endProgram});

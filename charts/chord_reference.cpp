@@ -169,7 +169,17 @@ std::vector<std::string> BrailleSignLines(std::string_view brailleTable) {
             "Braille cells are read with the table " + std::string(brailleTable) + ".",
             "In Braille mode each key is one dot: A dot 1, B dot 2, C dot 3,",
             "D dot 4, E dot 5, F dot 6.",
-            "What a cell types, and its signs, are that table's.",
+            "What a cell types, and its signs, are that table's: every cell,",
+            "dots 3 4 5, 4 5 6 and 4 5 too.",
+            "Space, Enter and Backspace are keys of their own: on the PC keyboard",
+            "the space bar, Enter and Backspace; on a pad the keys named after",
+            "the six in --keys.",
+            "On the six keys alone, hold until it would repeat:",
+            "  " + ChordName(SpaceCell) + " a space, " + ChordName(EnterCell) + " Enter, " + ChordName(CorrectionCell) +
+                " takes back the last cell;",
+            "  once per hold.",
+            "The number sign " + ChordName(NumberSign) + " waits for the next cell: all six keys",
+            "  " + ChordName(AllSixChord) + " then leave Braille mode, typing nothing.",
         };
     const auto sign = [](const char* name, int code, const char* does) {
         return std::string(name) + ", " + DotNames(code) + ", " + ChordName(code) + ": " + does;

@@ -27,6 +27,10 @@ inline constexpr int AltChord = 55;       // A+B+C+E+F
 inline constexpr int CapitalSign = 32;  // dot 6
 inline constexpr int NumberSign = 60;   // dots 3 4 5 6
 inline constexpr int LetterSign = 48;   // dots 5 6
+// With a chosen table, held until they would repeat: space, Enter, the correction.
+inline constexpr int SpaceCell = 56;       // dots 4 5 6
+inline constexpr int EnterCell = 28;       // dots 3 4 5
+inline constexpr int CorrectionCell = 24;  // dots 4 5
 
 struct ReferenceMode {
     std::string name;         // "abc mode"

@@ -87,17 +87,15 @@ std::vector<Choice> ToggleKeyChoices()
 }
 
 // The Braille mode's tables: the program's own first (no value), then
-// liblouis's with their language and grade.
+// liblouis's that serve for six keys, by language, with their grade.
 std::vector<Choice> BrailleTableChoices()
 {
     std::vector<Choice> choices{
         {"", "The program's own English table, grade 1, as the charts show it (no table named)"}};
     for (const BrailleTableInfo& table : BrailleTables()) {
-        QString words = QString::fromStdString(table.shown.empty() ? table.name : table.shown);
-        if (!table.language.empty())
-            words += QStringLiteral(", language ") + QString::fromStdString(table.language);
-        if (!table.grade.empty())
-            words += QStringLiteral(", ") + QString::fromStdString(table.grade);
+        QString words = QString::fromStdString(table.language.empty() ? table.name : table.language);
+        if (!table.kind.empty()) words += QStringLiteral(", ") + QString::fromStdString(table.kind);
+        if (!table.shown.empty()) words += QStringLiteral(": ") + QString::fromStdString(table.shown);
         choices.push_back({QString::fromStdString(table.name), words + " (" + QString::fromStdString(table.name) + ")"});
     }
     return choices;
@@ -353,7 +351,8 @@ void SettingsWindow::AddChordKeysRow(QFormLayout* form, QComboBox* port)
     keys->setAccessibleName(QStringLiteral("Chord keys of the input device"));
     keys->setAccessibleDescription(
         QStringLiteral("Only for an input device as the chord keys: its keys for A, B, C, D, E and F, six Linux "
-                       "key names with commas between, such as KEY_F13 or BTN_0; empty for its first six keys"));
+                       "key names with commas between, such as KEY_F13 or BTN_0, then up to three more for space, "
+                       "Backspace and Enter in Braille mode with a table; empty for its first six keys"));
     auto* label = new QLabel(QStringLiteral("Input device's &keys A to F:"), this);
     label->setBuddy(keys);
     form->addRow(label, keys);

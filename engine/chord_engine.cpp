@@ -1,5 +1,6 @@
 // Start state, tables, the status line and the indicator window's own lines.
 #include "chord_engine.h"
+#include "cp1252.h"
 #include "status_texts.h"
 
 namespace drev {
@@ -36,6 +37,15 @@ void ChordEngine::FinishChord() {
 void ChordEngine::PrintStatusLine() {
     PrintOnStatusStrip(" " + ModeTag + " " + ShiftText + " " + SymbolsText + CapsText + CtrlText +
                        AltText + BrailleModeText);
+}
+
+void StatusStrips::PrintLineWithText(Strip strip, const Cp1252String& line, const std::u32string& text) {
+    Cp1252String shown = line;
+    for (const char32_t character : text) {
+        const auto byte = character < U' ' ? std::nullopt : UnicodeToCp1252(character);
+        shown += byte ? static_cast<char>(*byte) : '?';
+    }
+    PrintLine(strip, shown);
 }
 
 void ChordEngine::PrintOnStatusStrip(const Cp1252String& line) {

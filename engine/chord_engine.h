@@ -27,6 +27,7 @@ public:
 
     // One 30 ms poll tick.
     void PollTick();
+    void ScanAndInterpret();
     void ScanKeys();
 
     // Interpretation (Braille mode off) and its column choice.
@@ -48,6 +49,14 @@ public:
     void UseBrailleTable(const BrailleTranslator* table);
     const BrailleTranslator* BrailleTable() const { return brailleTable_; }
     const BrailleCells& PendingBrailleCells() const { return wordCells_; }
+    // A key of a Braille keyboard beside the six dots, pressed while a
+    // chosen table reads the cells (otherwise it does nothing): the space
+    // and Enter end the word and type themselves, Backspace takes back the
+    // last cell or, with none pending, is the Backspace key.
+    void PressBrailleKey(BrailleKey key);
+    // Where such keys come from; after each tick that leaves no chord
+    // pending, the presses waiting there are taken.
+    void UseBrailleKeyboard(BrailleKeyboard* keys);
 
     // The modes and latches the chords have set, with the Braille word being
     // typed in a chosen table: taken and put back whole (the trainer puts
@@ -55,7 +64,7 @@ public:
     // the status line and types nothing.
     struct Modes {
         Int16 shiftLatch, shiftState, symbolsState, numbersState, functionKeyMode;
-        Int16 ctrlLatch, altLatch, brailleMode, brailleColumn, lastBrailleCell;
+        Int16 ctrlLatch, altLatch, brailleMode, brailleColumn, heldBackCell;
         Cp1252String modeTag, shiftText, capsText, symbolsText, ctrlText, altText, brailleModeText;
         BrailleCells wordCells;
         std::u32string wordTyped;
@@ -115,12 +124,15 @@ private:
     Cp1252String BrailleEntryTag() const;
     // Braille through a chosen table (braille_words.cpp).
     void InterpretTableCell();
+    bool HeldControlCell(Int16 code);
+    void TakeBrailleKeys();
+    void TakeHeldBackCell();
     void AddWordCell(Int16 code);
     void CorrectWord();
     bool EndWord();
     void TypePendingWord();
     bool TypeWordChange(const std::u32string& text);
-    Cp1252String TableStatusLine() const;
+    void PrintTableStatusLine();
     void PrintOnStatusStrip(const Cp1252String& line);
     void ShiftChord();
     void SymbolsChord();
@@ -132,9 +144,15 @@ private:
     ChordTables tables_;
 
     const BrailleTranslator* brailleTable_ = nullptr;
+    BrailleKeyboard* brailleKeys_ = nullptr;
     BrailleCells wordCells_;    // the word being typed in the chosen table
     std::u32string wordTyped_;  // what of it is typed already (uncontracted tables)
-    Int16 lastBrailleCell_ = 0;  // the way out is the number sign, then all six
+    // The number sign, kept back in a chosen table until the next cell
+    // shows whether it begins the way out (then all six dots); 0 when none.
+    Int16 heldBackCell_ = 0;
+    // The hold that is acting now has acted already: a held control cell
+    // acts once, however long it is held (set by the poll tick).
+    bool repeatOfHold_ = false;
 };
 
 }  // namespace drev

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,24 @@ public:
     virtual ~StatusStrips() = default;
     virtual void Clear(Strip strip) = 0;
     virtual void PrintLine(Strip strip, const Cp1252String& line) = 0;
+    // A line that ends in text of any script (a Braille word being typed in
+    // a chosen table): a strip the program draws itself shows it as it is;
+    // by default the text goes on in Windows-1252, "?" for a character
+    // that has no byte there.
+    virtual void PrintLineWithText(Strip strip, const Cp1252String& line, const std::u32string& text);
+};
+
+// The keys a Braille keyboard has beside the six dots.
+enum class BrailleKey : std::uint8_t { Space, Backspace, Enter };
+
+// Those keys, where the chord keys come from a keyboard that has them: the
+// engine says when it reads them (Braille mode with a chosen table), and
+// takes each press in turn after the chord before it.
+class BrailleKeyboard {
+public:
+    virtual ~BrailleKeyboard() = default;
+    virtual void SetBrailleKeysWanted(bool wanted) = 0;
+    virtual std::optional<BrailleKey> TakeBrailleKey() = 0;
 };
 
 // The system's short alert sound.

@@ -4,7 +4,7 @@ namespace drev {
 
 ChordEngine::Modes ChordEngine::SavedModes() const {
     return {ShiftLatch,  ShiftState, SymbolsState, NumbersState,  FunctionKeyMode, CtrlLatch,
-            AltLatch,    BrailleMode, BrailleColumn, lastBrailleCell_, ModeTag,      ShiftText,
+            AltLatch,    BrailleMode, BrailleColumn, heldBackCell_, ModeTag,      ShiftText,
             CapsText,    SymbolsText, CtrlText,      AltText,          BrailleModeText, wordCells_,
             wordTyped_};
 }
@@ -19,7 +19,7 @@ void ChordEngine::RestoreModes(const Modes& modes) {
     AltLatch = modes.altLatch;
     BrailleMode = modes.brailleMode;
     BrailleColumn = modes.brailleColumn;
-    lastBrailleCell_ = modes.lastBrailleCell;
+    heldBackCell_ = modes.heldBackCell;
     ModeTag = modes.modeTag;
     ShiftText = modes.shiftText;
     CapsText = modes.capsText;
@@ -30,9 +30,10 @@ void ChordEngine::RestoreModes(const Modes& modes) {
     wordCells_ = modes.wordCells;
     wordTyped_ = modes.wordTyped;
     if (BrailleMode == 1 && brailleTable_)
-        PrintOnStatusStrip(TableStatusLine());
+        PrintTableStatusLine();
     else
         PrintStatusLine();
+    TakeBrailleKeys();
 }
 
 }  // namespace drev

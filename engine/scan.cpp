@@ -32,6 +32,11 @@ void ChordEngine::ScanKeys() {
 }
 
 void ChordEngine::PollTick() {
+    ScanAndInterpret();
+    TakeBrailleKeys();
+}
+
+void ChordEngine::ScanAndInterpret() {
     ScanKeys();
     if (ScanChord > HeldChord) HeldChord = ScanChord;
 
@@ -46,7 +51,12 @@ void ChordEngine::PollTick() {
         RepeatChord = 0;
         const bool afterLongHold = HoldTicks > LongHold;
         HoldTicks = 0;
-        if (afterLongHold) ReleaseOneShotLatches();
+        if (afterLongHold) {
+            if (BrailleMode == 1 && brailleTable_ != nullptr)
+                PrintTableStatusLine();  // a long hold of a control cell: the word stays shown
+            else
+                ReleaseOneShotLatches();
+        }
         return;
     }
 
@@ -59,6 +69,7 @@ void ChordEngine::PollTick() {
             ReleaseOneShotLatches();
             return;
         }
+        repeatOfHold_ = RepeatChord == HeldChord;
         RepeatChord = HeldChord;
         interpret();
         return;

@@ -59,13 +59,13 @@ struct Bench {
     ChordEngine engine;
 };
 
-// The whole word through the engine: six cells and the space, fourteen
-// ticks, each release tick reading the word so far.
+// The whole word through the engine: six cells, twelve ticks, each
+// release tick reading the word so far, then the space bar ending it.
 void BM_TicksOfOneContractedWord(benchmark::State& state) {
     Bench b;
     for (auto _ : state) {
         for (const std::uint8_t cell : Children) b.Chord(cell);
-        b.Chord(56);  // dots 4 5 6: the space ends the word
+        b.engine.PressBrailleKey(BrailleKey::Space);  // the space ends the word
     }
     state.counters["typed_per_word"] =
         benchmark::Counter(static_cast<double>(b.discard.typed), benchmark::Counter::kAvgIterations);

@@ -22,7 +22,7 @@ void ChordEngine::EnterBrailleMode() {
     world_.beeper.Beep();
     BrailleColumn = Letters;
     ModeTag = BrailleEntryTag();
-    lastBrailleCell_ = 0;
+    heldBackCell_ = 0;
 }
 
 Cp1252String ChordEngine::BrailleEntryTag() const {

@@ -1,13 +1,21 @@
-// Braille entry through a chosen table. The control cells stay those of the
-// built-in table: dots 4 5 6 a space, 3 4 5 Enter, 4 5 the correction, and
-// the number sign followed by all six dots leaves the mode. Every other cell
-// is the table's. An uncontracted table's cells are typed as they come; a
-// contracted table's word waits, shown in the status line, until a space or
-// Enter ends it, because the same cells mean other things inside a word.
+// Braille entry through a chosen table. Every cell tapped is the table's,
+// all 63 of them: dots 3 4 5, 4 5 6 and 4 5 are letters and signs of most
+// codes (German ä, Greek η, UEB "ar"). Space, Enter and the correction
+// are keys of their own where the keyboard has them (BrailleKey), and on six
+// keys alone the cells that are those keys in the built-in table, held until
+// they would repeat: dots 4 5 6 held a space, 3 4 5 held Enter, 4 5 held the
+// correction, each once per hold. The number sign followed by all six dots
+// leaves the mode; the number sign is kept back until the next cell, so
+// that the way out never types its first cell, whatever it means in the
+// table. An uncontracted table's cells are typed as they come; a contracted
+// table's word waits, shown in the status line, until a space or Enter ends
+// it, because the same cells mean other things inside a word.
 #include "chord_engine.h"
 #include "cp1252.h"
 #include "status_texts.h"
 #include "text_keystring.h"
+
+#include <algorithm>
 
 namespace drev {
 namespace {
@@ -16,64 +24,111 @@ constexpr Int16 NumberSign = 60;  // dots 3 4 5 6
 constexpr Int16 SpaceCell = 56;   // dots 4 5 6
 constexpr Int16 EnterCell = 28;   // dots 3 4 5
 constexpr Int16 CorrectionCell = 24;  // dots 4 5, the built-in table's backspace
+// Held until they would repeat, on six keys alone.
+constexpr struct {
+    Int16 cell;
+    BrailleKey key;
+} HeldControls[] = {
+    {SpaceCell, BrailleKey::Space},
+    {EnterCell, BrailleKey::Enter},
+    {CorrectionCell, BrailleKey::Backspace},
+};
 constexpr Int16 AllSixDots = 63;
 
 constexpr std::string_view Backspace = "{BS}";
 
-constexpr std::size_t MaxWordCells = 100;  // longer than any word
-
-// What of the pending word the status line shows, in the line's code page.
-Cp1252String Shown(const std::u32string& text) {
-    Cp1252String shown;
-    for (const char32_t character : text) {
-        const auto byte = character < U' ' ? std::nullopt : UnicodeToCp1252(character);
-        shown += byte ? static_cast<char>(*byte) : '?';
-    }
-    return shown;
-}
+// A contracted word is read whole at each cell; longer than any word. An
+// uncontracted table types each cell as it comes and has no such limit.
+constexpr std::size_t MaxWordCells = 100;
 
 }  // namespace
 
 void ChordEngine::UseBrailleTable(const BrailleTranslator* table) {
-    if (brailleTable_) TypePendingWord();
+    if (brailleTable_) {
+        TakeHeldBackCell();  // part of the word being left
+        TypePendingWord();
+    }
+    heldBackCell_ = 0;
     brailleTable_ = table;
     if (BrailleMode == 1) {  // as if the mode were entered afresh, without the beep
         BrailleColumn = 1;
-        lastBrailleCell_ = 0;
         ModeTag = BrailleEntryTag();
-        PrintOnStatusStrip(brailleTable_ ? TableStatusLine() : IndicatorLine());
+        if (brailleTable_)
+            PrintTableStatusLine();
+        else
+            PrintOnStatusStrip(IndicatorLine());
     }
+    TakeBrailleKeys();
 }
 
 void ChordEngine::InterpretTableCell() {
     const Int16 code = HeldChord;
-    const bool afterNumberSign = lastBrailleCell_ == NumberSign;
-    lastBrailleCell_ = code;
+    if (AnyKeyDown == 1 && HeldControlCell(code)) return;
 
-    if (code == AllSixDots && afterNumberSign) {
-        // The number sign was the way out, not a part of the word, unless
-        // an uncontracted table has typed it already.
-        if (!wordCells_.empty() && wordCells_.back() == NumberSign) {
-            const BrailleCells before(wordCells_.begin(), wordCells_.end() - 1);
-            if (brailleTable_->Contracted() || brailleTable_->BackTranslate(before, false).text == wordTyped_)
-                wordCells_ = before;
-        }
+    if (code == AllSixDots && heldBackCell_ == NumberSign) {
+        heldBackCell_ = 0;  // the way out: the number sign is no part of the word
         TypePendingWord();
         LeaveBrailleMode();
         return;
     }
-    if (code == CorrectionCell) CorrectWord();
-    else if (code == SpaceCell || code == EnterCell) {
-        if (EndWord()) world_.typer.TypeKeyString(code == SpaceCell ? " " : "{ENTER}");
-    } else AddWordCell(code);
+    TakeHeldBackCell();
+    if (code == NumberSign) heldBackCell_ = NumberSign;
+    else AddWordCell(code);
 
-    PrintOnStatusStrip(TableStatusLine());
+    PrintTableStatusLine();
     ScanChord = 0;
     HeldChord = 0;
 }
 
+// A repeat tick: the cells that are space, Enter and the correction in the
+// built-in table act as those keys, once per hold. True when the cell is one.
+bool ChordEngine::HeldControlCell(Int16 code) {
+    for (const auto& [cell, key] : HeldControls) {
+        if (cell != code) continue;
+        if (!repeatOfHold_) PressBrailleKey(key);
+        ScanChord = 0;
+        HeldChord = 0;
+        return true;
+    }
+    return false;
+}
+
+void ChordEngine::UseBrailleKeyboard(BrailleKeyboard* keys) {
+    brailleKeys_ = keys;
+    TakeBrailleKeys();
+}
+
+// The keys pressed beside the dots, once the chord before them is typed;
+// then whether the next press is the engine's.
+void ChordEngine::TakeBrailleKeys() {
+    if (brailleKeys_ == nullptr) return;
+    if (AnyKeyDown == 0 && HeldChord == 0)
+        while (const std::optional<BrailleKey> key = brailleKeys_->TakeBrailleKey()) PressBrailleKey(*key);
+    brailleKeys_->SetBrailleKeysWanted(BrailleMode == 1 && brailleTable_ != nullptr);
+}
+
+// A number sign kept back becomes a cell of the word after all.
+void ChordEngine::TakeHeldBackCell() {
+    if (heldBackCell_ == 0) return;
+    const Int16 cell = heldBackCell_;
+    heldBackCell_ = 0;
+    AddWordCell(cell);
+}
+
+void ChordEngine::PressBrailleKey(BrailleKey key) {
+    if (BrailleMode != 1 || !brailleTable_) return;
+    if (key == BrailleKey::Backspace) {
+        if (heldBackCell_ != 0) heldBackCell_ = 0;  // it typed nothing yet
+        else CorrectWord();
+    } else {
+        TakeHeldBackCell();
+        if (EndWord()) world_.typer.TypeKeyString(key == BrailleKey::Space ? " " : "{ENTER}");
+    }
+    PrintTableStatusLine();
+}
+
 void ChordEngine::AddWordCell(Int16 code) {
-    if (wordCells_.size() == MaxWordCells) {  // each cell reads the whole word again
+    if (brailleTable_->Contracted() && wordCells_.size() == MaxWordCells) {
         world_.beeper.Beep();
         return;
     }
@@ -139,14 +194,23 @@ bool ChordEngine::TypeWordChange(const std::u32string& text) {
     return true;
 }
 
-// The Braille line with the pending word of a contracted table after it.
-Cp1252String ChordEngine::TableStatusLine() const {
-    Cp1252String line = IndicatorLine();
-    if (!brailleTable_->Contracted() || wordCells_.empty()) return line;
-    const BackTranslation read = brailleTable_->BackTranslate(wordCells_, false);
-    line += "  Word: " + Shown(read.text);
-    if (read.kind != BackTranslation::Kind::Text) line += "...";
-    return line;
+// The Braille line with what is pending after it, in its own script where
+// the strip can show it: a contracted table's word, or in an uncontracted
+// one the number sign kept back, which has typed nothing yet.
+void ChordEngine::PrintTableStatusLine() {
+    BrailleCells cells = brailleTable_->Contracted() ? wordCells_ : BrailleCells{};
+    if (heldBackCell_ != 0) cells.push_back(static_cast<std::uint8_t>(heldBackCell_));
+    if (cells.empty()) {
+        PrintOnStatusStrip(IndicatorLine());
+        return;
+    }
+    const BackTranslation read = brailleTable_->BackTranslate(cells, false);
+    std::u32string word = read.text;
+    std::replace_if(word.begin(), word.end(), [](char32_t c) { return c < U' '; }, U'?');
+    if (read.kind != BackTranslation::Kind::Text) word += U"...";
+    const Strip strip = IndicatorShown == 1 ? Strip::Indicator : Strip::Main;
+    world_.strips.Clear(strip);
+    world_.strips.PrintLineWithText(strip, IndicatorLine() + "  Word: ", word);
 }
 
 }  // namespace drev

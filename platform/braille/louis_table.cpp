@@ -1,5 +1,6 @@
 #include "louis_table.h"
 
+#include "louis_fitness.h"
 #include "louis_log.h"
 
 #include <liblouis.h>
@@ -7,6 +8,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <tuple>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -148,14 +153,6 @@ bool PlainFileName(std::string_view name) {
            });
 }
 
-// Tables that say they have no contractions are read cell by cell.
-bool ContractedByMetadata(const std::string& name) {
-    const std::string contraction = Taken(lou_getTableInfo(name.c_str(), "contraction"));
-    if (!contraction.empty()) return contraction != "no";
-    const std::string grade = Taken(lou_getTableInfo(name.c_str(), "grade"));
-    return !(grade == "0" || grade == "1");
-}
-
 // liblouis gives a cell it has no character for as the Braille pattern
 // itself, or as a private-use character when the cell is only a part of a
 // longer sign.
@@ -203,7 +200,11 @@ LouisTable::Opened LouisTable::Open(std::string_view name) {
         return {nullptr, Quoted(name) + ": " + (said.empty() ? "liblouis cannot open or compile it" : said) +
                              "; --braille-table list lists the tables"};
     }
-    std::unique_ptr<LouisTable> table(new LouisTable(file, ContractedByMetadata(file)));
+    const LouisTableFacts facts = ExamineLouisTable(file);
+    if (!facts.problem.empty())
+        return {nullptr, Quoted(name) + " cannot serve for typing on six keys: " + facts.problem +
+                             "; --braille-table list lists those that can"};
+    std::unique_ptr<LouisTable> table(new LouisTable(file, facts.contracted));
     return {std::move(table), {}};
 }
 
@@ -253,42 +254,86 @@ bool SwitchBrailleTable(ChordEngine& engine, LouisTable::Opened& held, const std
     return true;
 }
 
-std::vector<BrailleTableInfo> BrailleTables() {
+namespace {
+
+// Tables that carry no metadata (cs-g1.ctb, es-g1.ctb) are not in
+// liblouis's list: they are found among the regular files of the table
+// folders, named as tables are (.ctb, .utb, .tbl), and named by the language
+// of their file name's code ("cs" of cs-g1.ctb) where a listed table gives it.
+std::vector<std::string> TablesWithoutMetadata(const std::vector<std::string>& files,
+                                               const std::set<std::string>& listed,
+                                               const std::map<std::string, std::string>& languages) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> found;
+    for (const std::string& path : files) {
+        const fs::path entry(path);
+        const std::string extension = entry.extension().string();
+        if (extension != ".ctb" && extension != ".utb" && extension != ".tbl") continue;
+        const std::string file = entry.filename().string();
+        if (listed.contains(path) || !PlainFileName(file)) continue;
+        if (languages.contains(file.substr(0, file.find_first_of("-_.")))) found.push_back(path);
+    }
+    return found;
+}
+
+}  // namespace
+
+std::vector<BrailleTableInfo> BrailleTables(bool all) {
     LouisLog log;  // tables with faulty metadata are left out, silently
-    std::vector<BrailleTableInfo> found;
-    std::vector<std::string> files = RegularTableFiles();
+    // Only regular files are indexed, so that a FIFO or a device in a table
+    // folder is never opened.
+    const std::vector<std::string> files = RegularTableFiles();
     std::vector<const char*> names;
     for (const std::string& file : files) names.push_back(file.c_str());
     names.push_back(nullptr);
     lou_indexTables(names.data());
+    std::set<std::string> listed;
     char** tables = lou_listTables();
     for (char** table = tables; table != nullptr && *table != nullptr; ++table) {
-        const std::string path = *table;
+        listed.insert(*table);
         std::free(*table);
-        const auto info = [&path](const char* key) { return Taken(lou_getTableInfo(path.c_str(), key)); };
-        const std::string grade = info("grade");
-        const std::string contraction = info("contraction");
-        BrailleTableInfo entry;
-        entry.name = path.substr(path.find_last_of('/') + 1);
-        entry.language = info("language");
-        entry.grade = (grade.empty() ? std::string() : "grade " + grade + ", ") +
-                      (contraction.empty() ? "" : "contraction " + contraction);
-        entry.shown = info("display-name");
-        if (entry.shown.empty()) entry.shown = info("index-name");
-        found.push_back(std::move(entry));
     }
     std::free(tables);
-    std::sort(found.begin(), found.end(),
-              [](const BrailleTableInfo& a, const BrailleTableInfo& b) { return a.name < b.name; });
+    std::map<std::string, std::string> languages;  // language code -> in words
+    std::vector<BrailleTableInfo> found;
+    const auto add = [&](const std::string& path) {
+        // A table that loops or includes a FIFO would crash or stop liblouis.
+        const std::string unsafe = TableFilesProblem(path);
+        LouisTableFacts facts = unsafe.empty() ? ExamineLouisTable(path) : LouisTableFacts{};
+        if (!unsafe.empty()) facts.problem = unsafe;
+        BrailleTableInfo entry;
+        entry.name = path.substr(path.find_last_of('/') + 1);
+        entry.language = std::move(facts.language);
+        entry.kind = std::move(facts.kind);
+        entry.problem = std::move(facts.problem);
+        entry.shown = Taken(lou_getTableInfo(path.c_str(), "display-name"));
+        const std::string code = Taken(lou_getTableInfo(path.c_str(), "language"));
+        if (!code.empty() && !entry.language.empty()) languages.emplace(code, entry.language);
+        if (entry.language.empty()) {
+            const auto known = languages.find(entry.name.substr(0, entry.name.find_first_of("-_.")));
+            if (known != languages.end()) entry.language = known->second;
+        }
+        if (all || entry.problem.empty()) found.push_back(std::move(entry));
+    };
+    for (const std::string& path : listed) add(path);
+    for (const std::string& path : TablesWithoutMetadata(files, listed, languages)) add(path);
+    // The self-check compiled every table (some 40 MB): liblouis lets go of
+    // them all, and compiles the one in use again at its next cell.
+    lou_free();
+    std::sort(found.begin(), found.end(), [](const BrailleTableInfo& a, const BrailleTableInfo& b) {
+        return std::tie(a.language, a.name) < std::tie(b.language, b.name);
+    });
     return found;
 }
 
-std::string BrailleTableList() {
+std::string BrailleTableList(bool all) {
     std::string text;
-    for (const BrailleTableInfo& table : BrailleTables()) {
-        char line[512];
-        std::snprintf(line, sizeof line, "%-28s %-8s %-28s %s\n", table.name.c_str(), table.language.c_str(),
-                      table.grade.c_str(), table.shown.c_str());
+    for (const BrailleTableInfo& table : BrailleTables(all)) {
+        std::string about = table.shown;
+        if (!table.problem.empty()) about += (about.empty() ? "" : "; ") + std::string("not for six keys: ") + table.problem;
+        char line[1024];
+        std::snprintf(line, sizeof line, "%-28s %-20s %-21s %s\n", table.name.c_str(), table.language.c_str(),
+                      table.kind.empty() ? "-" : table.kind.c_str(), about.c_str());
         text += line;
     }
     return text;

@@ -18,10 +18,11 @@ public:
         std::unique_ptr<LouisTable> table;  // null when refused
         std::string error;                  // one line: the table and what is wrong
     };
-    // name: a file name such as "en-ueb-g2.ctb"; the table must compile.
-    // Refused before liblouis sees it: a name longer than any file name,
-    // and a table that includes itself (through others too), is no regular
-    // file (a FIFO) or includes one, since liblouis would crash or wait.
+    // name: a file name such as "en-ueb-g2.ctb"; the table must compile
+    // and serve for six-key input (louis_fitness.h). Refused before liblouis
+    // sees it: a name longer than any file name, and a table that includes
+    // itself (through others too), is no regular file (a FIFO) or includes
+    // one, since liblouis would crash or wait.
     static Opened Open(std::string_view name);
 
     std::string_view TableName() const override { return name_; }
@@ -42,17 +43,21 @@ private:
 // it wherever the focus is then) or when the table cannot be opened.
 bool SwitchBrailleTable(ChordEngine& engine, LouisTable::Opened& held, const std::string& name);
 
-// A table liblouis can find, from the table's own metadata.
+// A table liblouis can find, from the table's own metadata and its
+// self-check (louis_fitness.h).
 struct BrailleTableInfo {
-    std::string name;      // the file name, "de-g1.ctb"
-    std::string language;  // "de"; may be empty
-    std::string grade;     // "grade 1, contraction no"; may be empty
+    std::string name;      // the file name, "de-g1-detailed.ctb"
+    std::string language;  // in words, "German"; may be empty
+    std::string kind;      // "uncontracted", "partially contracted", "contracted", "grade 3"; may be empty
     std::string shown;     // the table's display name; may be empty
+    std::string problem;   // why it cannot serve for typing on six keys; empty when it can
 };
-std::vector<BrailleTableInfo> BrailleTables();  // by file name; only regular files are read
+// The tables that serve for typing on six keys, or all of them; by
+// language, then file name. Only regular files are read.
+std::vector<BrailleTableInfo> BrailleTables(bool all = false);
 
-// The tables liblouis can find, one a line: file name, language, grade and
-// contraction from the tables' own metadata, and the table's display name.
-std::string BrailleTableList();
+// The same, one a line: file name, language, grade or contraction, and the
+// table's display name (with all, and why a table does not serve).
+std::string BrailleTableList(bool all = false);
 
 }  // namespace drev

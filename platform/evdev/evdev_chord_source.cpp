@@ -182,8 +182,11 @@ std::string EvdevChordSource::Where() const {
     }
     const std::string emergency =
         emergencyKeys ? "; emergency exit " + std::string(EmergencyKeysText) + " held together" : "";
-    if (settings_.use == EvdevUse::ChordPad)
-        return "the chord pad " + devices + ", keys " + KeyNames(keys_) + " as A to F" + emergency;
+    if (settings_.use == EvdevUse::ChordPad) {
+        const std::string braille = BrailleKeyNames(keys_);
+        return "the chord pad " + devices + ", keys " + KeyNames(keys_) + " as A to F" +
+               (braille.empty() ? "" : ", " + braille + " in Braille mode with a table") + emergency;
+    }
     std::string leftAlone;
     for (const std::string& device : leftAlone_) leftAlone += (leftAlone.empty() ? "" : ", ") + device;
     if (!leftAlone.empty()) leftAlone = "; left alone: " + leftAlone;

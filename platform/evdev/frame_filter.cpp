@@ -25,7 +25,7 @@ void EndFrame(std::vector<input_event>& out, std::size_t start, EventFrame frame
 }  // namespace
 
 PcKeyboardFilter::PcKeyboardFilter(SimulatedKeyboardPort& wiring, unsigned toggleEvdevCode, ModifierKeys modifiers)
-    : modifiers_(std::move(modifiers)), router_(wiring, toggleEvdevCode) {}
+    : wiring_(wiring), modifiers_(std::move(modifiers)), router_(wiring, toggleEvdevCode) {}
 
 void PcKeyboardFilter::Filter(int device, EventFrame read, std::vector<input_event>& out) {
     held_.clear();
@@ -62,7 +62,11 @@ bool PcKeyboardFilter::Through(int device, const input_event& key) {
     const unsigned code = key.code;
     switch (key.value) {
     case 1:
-        return router_.Press(device, code, ModifierHeld()) == Route::Pass && ++holders_[code] == 1;
+        switch (router_.Press(device, code, ModifierHeld())) {
+        case Route::Pass: return ++holders_[code] == 1;
+        case Route::Braille: wiring_.PressBrailleKey(*BrailleKeyAt(code)); return false;
+        default: return false;
+        }
     case 0:
         // A release whose press never went through has nothing to release.
         return router_.Release(device, code) == Route::Pass && holders_[code] > 0 && --holders_[code] == 0;
@@ -104,6 +108,11 @@ void ChordPadFilter::Filter(int device, EventFrame frame, std::vector<input_even
         const auto it = std::find(chordKeys_.begin(), chordKeys_.end(), event.code);
         if (it == chordKeys_.end()) continue;
         const auto index = static_cast<std::size_t>(it - chordKeys_.begin());
+        if (index >= ChordKeyCount) {  // space, Backspace or Enter: a press is the engine's
+            if (event.value == 1 && event.code != 0 && wiring_.BrailleKeysWanted())
+                wiring_.PressBrailleKey(static_cast<BrailleKey>(index - ChordKeyCount));
+            continue;
+        }
         held[index] = event.value != 0;
         wiring_.SetSwitch(static_cast<int>(index) + 1, held[index]);
     }

@@ -12,8 +12,10 @@
 //    and up when the last one lets it go.
 //    A press of the emergency exit's keys is held back while another of
 //    them is down (emergency_hold.h).
-//  - ChordPadFilter: the six named keys close the switches A to F; the pad's
-//    other keys and events go nowhere.
+//  - ChordPadFilter: the six named keys close the switches A to F; the keys
+//    named after them are space, Backspace and Enter while the engine reads
+//    them (Braille mode with a chosen table), and nothing otherwise; the
+//    pad's other keys and events go nowhere.
 #pragma once
 
 #include "chord_key_router.h"
@@ -70,6 +72,7 @@ private:
     bool ModifierHeld() const;
     void ReleaseOnVirtualKeyboard(unsigned code, std::vector<input_event>& out);
 
+    SimulatedKeyboardPort& wiring_;
     ModifierKeys modifiers_;
     EmergencyHold emergency_;
     std::vector<input_event> held_;  // the frame as the emergency exit lets it go on

@@ -36,6 +36,8 @@ unsigned PcKeyPosition(ScanCodes scanCodes, quint32 nativeScanCode, int qtKey) {
         if (key.letter == qtKey) return key.evdevCode;
     for (const ToggleKey& key : ToggleKeys)
         if (key.qtKey == qtKey) return key.evdevCode;
+    for (const PcBrailleKey& key : PcBrailleKeys)
+        if (key.qtKey == qtKey) return key.evdevCode;
     return 0;
 }
 
@@ -116,6 +118,7 @@ bool PracticeKeyboard::TakeKeyEvent(QKeyEvent& event) {
         route = router_.Press(PcKeyboard, position, modifierHeld);
     else
         route = router_.Release(PcKeyboard, position);
+    if (route == Route::Braille) port_.PressBrailleKey(*BrailleKeyAt(position));
     if (router_.ChordModeOn() != wasOn && events_ != nullptr) events_->ChordModeChanged(router_.ChordModeOn());
     return route != Route::Pass;
 }

@@ -15,6 +15,8 @@ ChordKeyRouter::Route ChordKeyRouter::Press(int device, unsigned evdevCode, bool
     } else if (evdevCode == toggleCode_) {
         chordModeOn_ = !chordModeOn_;
         route = Route::Toggle;
+    } else if (BrailleKeyAt(evdevCode)) {
+        route = Route::Braille;
     } else {
         const int chordKey = ChordKeyAt(evdevCode);
         if (holders_[chordKey - 1]++ == 0) wiring_.SetSwitch(chordKey, true);
@@ -33,7 +35,8 @@ ChordKeyRouter::Route ChordKeyRouter::Repeat(int device, unsigned evdevCode, boo
 
 bool ChordKeyRouter::Takes(unsigned evdevCode, bool modifierHeld) const {
     if (modifierHeld) return false;
-    return evdevCode == toggleCode_ || (chordModeOn_ && ChordKeyAt(evdevCode) != 0);
+    return evdevCode == toggleCode_ ||
+           (chordModeOn_ && (ChordKeyAt(evdevCode) != 0 || (wiring_.BrailleKeysWanted() && BrailleKeyAt(evdevCode))));
 }
 
 ChordKeyRouter::Route ChordKeyRouter::Release(int device, unsigned evdevCode) {

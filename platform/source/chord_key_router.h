@@ -5,6 +5,12 @@
 //    only Caps Lock or Num Lock on, close the wiring's switches while chord
 //    mode is on. With Shift, Ctrl, Alt or Super held, or while chord mode is
 //    suspended, they go on to the focused application.
+//  - Space, Backspace and Enter (either Enter), with no modifier held, are
+//    the Braille keyboard's own keys while the engine reads them (Braille
+//    mode with a chosen table) and chord mode is on: the source hands each
+//    press to the engine (SimulatedKeyboardPort::PressBrailleKey, which
+//    may run a tick that types), the key itself goes nowhere; its repeats
+//    go nowhere either.
 //  - The toggle key's press, with the same modifiers as a chord key,
 //    suspends or resumes chord mode; the key itself goes nowhere.
 //  - Every other key goes on to the focused application.
@@ -38,6 +44,7 @@ public:
     enum class Route {
         Chord,   // closes or opens a switch of the wiring
         Toggle,  // the toggle key: its press switched chord mode
+        Braille, // a Braille keyboard's space, Backspace or Enter: the source hands its press to the engine
         Pass,    // goes on to the focused application
         Drop,    // goes nowhere
     };
@@ -58,7 +65,8 @@ public:
     Route Repeat(int device, unsigned evdevCode, bool modifierHeld);
     Route Release(int device, unsigned evdevCode);
 
-    // Whether a press of this key now would be a chord key or the toggle.
+    // Whether a press of this key now would be a chord key, a Braille key
+    // or the toggle.
     bool Takes(unsigned evdevCode, bool modifierHeld) const;
 
     bool ChordModeOn() const { return chordModeOn_; }

@@ -5,6 +5,8 @@
 // wayland scan codes give them plus 8.
 #pragma once
 
+#include "interfaces.h"
+
 #include <linux/input-event-codes.h>
 
 #include <array>
@@ -36,6 +38,28 @@ constexpr int ChordKeyAt(unsigned evdevCode) {
     for (const PcChordKey& key : PcChordKeys)
         if (key.evdevCode == evdevCode) return key.chordKey;
     return 0;
+}
+
+// The keys of a Braille keyboard beside the six dots, as the PC keyboard
+// has them: taken only while the engine reads them (Braille mode with a
+// chosen table).
+struct PcBrailleKey {
+    BrailleKey key;
+    unsigned evdevCode;
+    int qtKey;
+};
+
+inline constexpr std::array PcBrailleKeys{
+    PcBrailleKey{BrailleKey::Space, KEY_SPACE, 0x20},
+    PcBrailleKey{BrailleKey::Backspace, KEY_BACKSPACE, 0x01000003},
+    PcBrailleKey{BrailleKey::Enter, KEY_ENTER, 0x01000004},
+    PcBrailleKey{BrailleKey::Enter, KEY_KPENTER, 0x01000005},
+};
+
+constexpr std::optional<BrailleKey> BrailleKeyAt(unsigned evdevCode) {
+    for (const PcBrailleKey& key : PcBrailleKeys)
+        if (key.evdevCode == evdevCode) return key.key;
+    return std::nullopt;
 }
 
 // A key that suspends and resumes chord mode: keys with no everyday use in

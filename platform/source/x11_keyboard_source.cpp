@@ -162,17 +162,11 @@ void X11KeyboardSource::OnKeymapChanged() {
     ReadLockModifiers();
     if (lockMasks_ == before || paused_) return;
     std::vector<XIGrabModifiers> newSets = std::exchange(modifierSets_, oldSets);
-    for (auto& [device, keyboard] : keyboards_) {
-        if (keyboard.chordKeysTaken)
-            for (const PcChordKey& key : PcChordKeys) UngrabKey(device, key.evdevCode);
-        UngrabKey(device, toggle_.evdevCode);
-    }
+    for (auto& [device, keyboard] : keyboards_)
+        for (const unsigned code : GrabbedCodes(keyboard)) UngrabKey(device, code);
     modifierSets_ = std::move(newSets);
-    for (auto& [device, keyboard] : keyboards_) {
-        if (keyboard.chordKeysTaken)
-            for (const PcChordKey& key : PcChordKeys) GrabKey(device, key.evdevCode);
-        GrabKey(device, toggle_.evdevCode);
-    }
+    for (auto& [device, keyboard] : keyboards_)
+        for (const unsigned code : GrabbedCodes(keyboard)) GrabKey(device, code);
     RetryRefusedSoon(TakenElsewhereNotice);
 }
 
@@ -228,7 +222,21 @@ bool X11KeyboardSource::Take(int device) {
         for (const PcChordKey& key : PcChordKeys) taken = GrabKey(device, key.evdevCode) && taken;
         keyboard.chordKeysTaken = true;
     }
+    if (router_.ChordModeOn() && wiring_.BrailleKeysWanted()) {
+        for (const PcBrailleKey& key : PcBrailleKeys) GrabKey(device, key.evdevCode);
+        keyboard.brailleKeysTaken = true;
+    }
     return taken;
+}
+
+// The keys whose passive grabs are in place on a keyboard.
+std::vector<unsigned> X11KeyboardSource::GrabbedCodes(const Keyboard& keyboard) const {
+    std::vector<unsigned> codes{toggle_.evdevCode};
+    if (keyboard.chordKeysTaken)
+        for (const PcChordKey& key : PcChordKeys) codes.push_back(key.evdevCode);
+    if (keyboard.brailleKeysTaken)
+        for (const PcBrailleKey& key : PcBrailleKeys) codes.push_back(key.evdevCode);
+    return codes;
 }
 
 // Lets go of a keyboard that is gone or given back: its chord keys open
@@ -291,8 +299,11 @@ void X11KeyboardSource::RetryRefused() {
     [[maybe_unused]] const ssize_t got = read(retryTimer_, &expirations, sizeof expirations);
     for (const auto& [device, code] : std::set<std::pair<int, unsigned>>(refused_)) {
         const auto keyboard = keyboards_.find(device);
-        const bool wanted =
-            keyboard != keyboards_.end() && (code == toggle_.evdevCode || keyboard->second.chordKeysTaken);
+        bool wanted = false;
+        if (keyboard != keyboards_.end()) {
+            const std::vector<unsigned> grabbed = GrabbedCodes(keyboard->second);
+            wanted = std::find(grabbed.begin(), grabbed.end(), code) != grabbed.end();
+        }
         if (wanted)
             GrabKey(device, code);
         else
@@ -318,10 +329,30 @@ void X11KeyboardSource::TakeChordKeys(bool take) {
     if (take) RetryRefusedSoon(TakenElsewhereNotice);
 }
 
+// Space, Backspace and Enter are taken while the engine reads them and
+// chord mode is on, and given back otherwise.
+void X11KeyboardSource::UpdateBrailleKeys() {
+    const bool take = router_.ChordModeOn() && wiring_.BrailleKeysWanted();
+    bool changed = false;
+    for (auto& [device, keyboard] : keyboards_) {
+        if (keyboard.brailleKeysTaken == take) continue;
+        for (const PcBrailleKey& key : PcBrailleKeys) {
+            if (take)
+                GrabKey(device, key.evdevCode);
+            else
+                UngrabKey(device, key.evdevCode);
+        }
+        keyboard.brailleKeysTaken = take;
+        changed = true;
+    }
+    if (changed) XFlush(display_);
+}
+
 bool X11KeyboardSource::SetChordModeOn(bool on) {
     if (router_.ChordModeOn() == on) return true;
     router_.SetChordModeOn(on);
     TakeChordKeys(on);
+    UpdateBrailleKeys();
     XFlush(display_);
     if (events_ != nullptr) events_->ChordModeChanged(on);
     return true;
@@ -506,10 +537,13 @@ void X11KeyboardSource::OnKey(const XIDeviceEvent& event) {
     if (route == ChordKeyRouter::Route::Pass && !repeat) TypeOn(device, KeycodeOf(code), true);
     if (router_.ChordModeOn() != wasOn) {
         TakeChordKeys(router_.ChordModeOn());
+        UpdateBrailleKeys();
         if (events_ != nullptr) events_->ChordModeChanged(router_.ChordModeOn());
     }
     // After the press is routed, so that Hold finds it if its release went by.
     Hold(device);
+    // The engine may type at once: not while the keyboard stands still.
+    if (route == ChordKeyRouter::Route::Braille && !repeat) wiring_.PressBrailleKey(*BrailleKeyAt(code));
 }
 
 void X11KeyboardSource::OnRelease(int device, unsigned code) {
@@ -548,6 +582,7 @@ void X11KeyboardSource::SendKey(KeyCode keycode, bool press) {
 
 void X11KeyboardSource::AfterTick() {
     ++ticksSeen_;
+    if (!paused_ && !stopped_) UpdateBrailleKeys();
     if (!chordAwaitingTick_) return;
     chordAwaitingTick_ = false;
     const std::vector<WaitingKey> waiting = std::move(waiting_);
@@ -568,8 +603,7 @@ void X11KeyboardSource::OnHierarchy(const XIHierarchyEvent& event) {
             // Floated by the user: it no longer types into the session.
             // (While this source holds a keyboard it looks floating too,
             // but that sends no hierarchy event.)
-            for (const PcChordKey& key : PcChordKeys) UngrabKey(info.deviceid, key.evdevCode);
-            UngrabKey(info.deviceid, toggle_.evdevCode);
+            for (const unsigned code : GrabbedCodes(keyboards_[info.deviceid])) UngrabKey(info.deviceid, code);
             Forget(info.deviceid);
         } else if (!taken && info.use == XISlaveKeyboard && info.enabled &&
                    (info.flags & (XISlaveAdded | XIDeviceEnabled | XISlaveAttached)) &&
@@ -622,9 +656,7 @@ void X11KeyboardSource::GiveEverythingBack() noexcept {
         // Held, or stopped by a passive grab whose press is still unread:
         // either grab ends, and the keyboard moves again.
         XIUngrabDevice(display_, device, CurrentTime);
-        if (keyboard.chordKeysTaken)
-            for (const PcChordKey& key : PcChordKeys) UngrabKey(device, key.evdevCode);
-        UngrabKey(device, toggle_.evdevCode);
+        for (const unsigned code : GrabbedCodes(keyboard)) UngrabKey(device, code);
         if (keyboard.queried != nullptr) XCloseDevice(display_, keyboard.queried);
     }
     keyboards_.clear();

@@ -18,6 +18,9 @@
 //    run at the release itself), so they follow it. A key whose release
 //    went by all the same (pressed in the moment the keyboard was let go)
 //    is let go when the keyboard says it is up.
+//  - Space, Backspace and Enter are grabbed as well while the engine reads
+//    them (Braille mode with a chosen table) and chord mode is on, and let
+//    go again after the tick that ends it.
 //  - The keyboard's auto-repeat of a chord key is ignored; keys typed on
 //    through XTest repeat by themselves.
 //  - A key whose grab another client holds when this source takes it (a
@@ -85,6 +88,7 @@ public:
 private:
     struct Keyboard {
         bool chordKeysTaken = false;  // the six keys' passive grabs are in place
+        bool brailleKeysTaken = false;  // and those of space, Backspace and Enter
         bool held = false;            // the device grab is in place
         XDevice* queried = nullptr;   // for asking which of its keys are down
         Time lastEventTime = CurrentTime;
@@ -108,6 +112,8 @@ private:
     bool GrabKey(int device, unsigned evdevCode);
     void UngrabKey(int device, unsigned evdevCode);
     void TakeChordKeys(bool take);
+    void UpdateBrailleKeys();
+    std::vector<unsigned> GrabbedCodes(const Keyboard& keyboard) const;
     void RetryRefusedSoon(const std::string& notice);
     void RetryRefused();
     void ArmRetryTimer(bool on) noexcept;

@@ -110,13 +110,16 @@ private slots:
         QVERIFY(port->findData(QStringLiteral("keyboard:x11")) >= 0);
         QVERIFY(port->itemText(port->findData(QStringLiteral("keyboard:x11"))).contains(QStringLiteral("X11 session")));
         QVERIFY(port->itemText(port->findData(QStringLiteral("keyboard:evdev"))).contains(QStringLiteral("group input")));
-        // The Braille tables with language and grade, after the program's own.
+        // The Braille tables that serve for six keys, by language in words
+        // with their grade, after the program's own; de-g1.ctb, made for
+        // writing Braille only, is not among them.
         auto* table = Find<QComboBox>(window, "BrailleTable");
         QCOMPARE(table->itemData(0).toString(), QString());
         QVERIFY(table->itemText(0).contains(QStringLiteral("program's own English table")));
-        const QString german = table->itemText(table->findData(QStringLiteral("de-g1.ctb")));
-        QVERIFY2(german.contains(QStringLiteral("language de")) && german.contains(QStringLiteral("grade 1")),
-                 qPrintable(german));
+        const QString german = table->itemText(table->findData(QStringLiteral("de-g1-detailed.ctb")));
+        QVERIFY2(german.startsWith(QStringLiteral("German, partially contracted: ")), qPrintable(german));
+        QCOMPARE(table->findData(QStringLiteral("de-g1.ctb")), -1);
+        QVERIFY(table->itemText(1).startsWith(QStringLiteral("Afrikaans")));
         QVERIFY(!Find<QLineEdit>(window, "ChordKeys")->isEnabled());  // the port is no input device
     }
 

@@ -1,8 +1,9 @@
 // The settings window when the file cannot take a choice: the control goes
 // back to what the file still says, and the window says why; a table that
-// would stop liblouis, picked from the list, is refused and not saved.
+// would stop liblouis is not offered.
 #include "test_world.h"
 
+#include "louis_table.h"
 #include "settings_file.h"
 #include "settings_window.h"
 
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace drev;
@@ -67,9 +69,10 @@ private slots:
         QVERIFY(!QFileInfo(QString::fromStdString(SettingsFilePath())).exists());
     }
 
-    // Tables that include themselves or each other, listed by liblouis:
-    // picking one says why it is not saved, and the window goes on.
-    void aTableThatLoopsIsRefusedWhenPicked()
+    // Tables that include themselves or each other, in liblouis's folders:
+    // the window opens and goes on, offers no such table, and the full list
+    // says why.
+    void aTableThatLoopsIsNotOffered()
     {
         QTemporaryDir tables;
         const std::string meta = "#-index-name: Loop\n#-display-name: A table that loops\n#+language: xx\n"
@@ -78,18 +81,15 @@ private slots:
         std::ofstream(tables.path().toStdString() + "/other.cti") << "include loop.ctb\n";
         qputenv("LOUIS_TABLEPATH", (tables.path() + ",/usr/share/liblouis/tables").toLocal8Bit());
         QWidget* window = OpenSettingsWindow(nullptr, SettingsFilePath(), "/usr/bin/drev-keyboard");
+        const std::vector<BrailleTableInfo> all = BrailleTables(true);
         qunsetenv("LOUIS_TABLEPATH");
         auto* table = Find<QComboBox>(window, "BrailleTable");
-        const int loop = table->findData(QStringLiteral("loop.ctb"));
-        QVERIFY(loop > 0);
-        qputenv("LOUIS_TABLEPATH", (tables.path() + ",/usr/share/liblouis/tables").toLocal8Bit());
-        table->setCurrentIndex(loop);
-        emit table->activated(loop);
-        qunsetenv("LOUIS_TABLEPATH");
-        QCOMPARE(table->currentIndex(), 0);
-        const QString said = Find<QLabel>(window, "Outcome")->text();
-        QVERIFY2(said.startsWith("Not saved: ") && said.contains("a loop"), qPrintable(said));
-        QVERIFY(!QFileInfo(QString::fromStdString(SettingsFilePath())).exists());
+        QVERIFY(table->count() > 1);
+        QCOMPARE(table->findData(QStringLiteral("loop.ctb")), -1);
+        const auto loop = std::find_if(all.begin(), all.end(),
+                                       [](const BrailleTableInfo& info) { return info.name == "loop.ctb"; });
+        QVERIFY(loop != all.end());
+        QVERIFY2(loop->problem.find("a loop") != std::string::npos, loop->problem.c_str());
     }
 
 private:

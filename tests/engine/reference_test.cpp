@@ -104,6 +104,10 @@ TEST(ChordReference, WithATableTheBraillePartNamesItAndClaimsNoOwnCells) {
     const charts::ChartText text = charts::ReferenceText(table.TableName());
     const std::string plain = charts::PlainText(text);
     EXPECT_NE(plain.find("\nBraille cells are read with the table de-g1.ctb.\n"), std::string::npos) << plain;
+    // How space, Enter and Backspace are typed with a table, on the six keys alone too.
+    for (const char* keys : {"the space bar, Enter and Backspace", "D+E+F a space, C+D+E Enter, D+E takes back",
+                             "The number sign C+D+E+F waits for the next cell"})
+        EXPECT_NE(plain.find(keys), std::string::npos) << keys;
     for (const char* ownCells : {"In Braille mode:", "Capital sign", "Number sign,", "Braille capital", "Braille numbers"})
         EXPECT_EQ(plain.find(ownCells), std::string::npos) << ownCells;
     for (const charts::ChartTextSection& section : text.sections)

@@ -295,6 +295,21 @@ const Sequence Sequences[] = {
          for (int code : {KEY_A, KEY_ESC, KEY_ENTER}) rig.Release(K, code);
      },
      "", "KEY_ENTER 1| KEY_ESC 1, KEY_A 1| KEY_A 0| KEY_ESC 0| KEY_ENTER 0|"},
+    {"SpaceBackspaceAndEnterGoToTheEngineWhileItReadsThem",
+     [](SourceRig& rig) {
+         rig.wiring.SetBrailleKeysWanted(true);  // Braille mode with a table
+         for (int code : {KEY_SPACE, KEY_BACKSPACE, KEY_KPENTER}) rig.Tap(K, code);
+         rig.Press(K, KEY_LEFTSHIFT);
+         rig.Tap(K, KEY_SPACE);  // Shift+Space is the application's
+         rig.Release(K, KEY_LEFTSHIFT);
+         std::string taken;
+         while (const auto key = rig.wiring.TakeBrailleKey()) taken += std::to_string(static_cast<int>(*key));
+         EXPECT_EQ(taken, "012");
+         rig.wiring.SetBrailleKeysWanted(false);
+         rig.Tap(K, KEY_SPACE);
+         EXPECT_FALSE(rig.wiring.TakeBrailleKey());
+     },
+     "", "KEY_LEFTSHIFT 1| KEY_SPACE 1| KEY_SPACE 0| KEY_LEFTSHIFT 0| KEY_SPACE 1| KEY_SPACE 0|"},
     {"OtherProgramsVirtualKeyboardPluggedInIsLeftAlone",
      [](SourceRig& rig) {
          DeviceSpec remote = PcKeyboard("Remote desktop keyboard");

@@ -100,6 +100,56 @@ TEST(ChordPad, NamedKeysAreTheChordKeysAndTheOthersDoNothing) {
     EXPECT_EQ(rig.kernel.desktop.KeysDown(), std::vector<std::string>{});
 }
 
+// A table that reads dot 1 as "a" and nothing else, cell by cell.
+class DotOneTable : public BrailleTranslator {
+public:
+    std::string_view TableName() const override { return "dot-one.utb"; }
+    bool Contracted() const override { return false; }
+    BackTranslation BackTranslate(const BrailleCells& cells, bool) const override {
+        BackTranslation read;
+        for (const std::uint8_t cell : cells) {
+            if (cell == 1) read.text += U'a';
+            else read.kind = BackTranslation::Kind::Untranslatable;
+        }
+        return read;
+    }
+};
+
+// Named after the six, three more keys are space, Backspace and Enter, in
+// Braille mode with a table; the start-up line says so.
+TEST(ChordPad, KeysAfterTheSixAreSpaceBackspaceAndEnterInBrailleMode) {
+    SourceRig rig;
+    DeviceSpec pad = EightButtonPad();
+    pad.keys.push_back(BTN_8);
+    rig.kernel.Add(PadPath, pad);
+    ASSERT_EQ(rig.Start(SourceRig::Pad(ChordKeyCodes{BTN_0, BTN_1, BTN_2, BTN_3, BTN_4, BTN_5, BTN_6, BTN_7, BTN_8})),
+              "");
+    EXPECT_NE(rig.source->Where().find("keys BTN_0 BTN_1 BTN_2 BTN_3 BTN_4 BTN_5 as A to F, BTN_6 as space, "
+                                       "BTN_7 as Backspace, BTN_8 as Enter in Braille mode with a table"),
+              std::string::npos)
+        << rig.source->Where();
+    StartedEngine started(rig.wiring);
+    DotOneTable table;
+    started.engine.UseBrailleTable(&table);
+    started.engine.UseBrailleKeyboard(&rig.wiring);
+    const auto chord = [&](std::vector<int> codes) {
+        for (int code : codes) rig.Send(PadPath, {Event(EV_KEY, code, 1)});
+        started.Ticks(2);
+        for (int code : codes) rig.Send(PadPath, {Event(EV_KEY, code, 0)});
+        started.Ticks(2);
+    };
+    chord({BTN_6});  // not in Braille mode: nothing
+    chord({BTN_0, BTN_1, BTN_2, BTN_3, BTN_5});  // Ctrl
+    chord({BTN_0, BTN_1, BTN_2, BTN_3, BTN_4, BTN_5});  // Braille mode
+    started.world.typed.clear();
+    chord({BTN_0});
+    chord({BTN_6});
+    chord({BTN_0});
+    chord({BTN_7});
+    chord({BTN_8});
+    EXPECT_EQ(started.world.typed, (std::vector<Cp1252String>{"a", " ", "a", "{BS}", "{ENTER}"}));
+}
+
 TEST(ChordPad, UnpluggedInAChordLetsGoAndIsTakenAgainWhenBack) {
     SourceRig rig;
     rig.kernel.Add(PadPath, SixButtonPad());

@@ -63,7 +63,7 @@ TEST(CommandLineTest, BrailleTableIsKeptForTheProgramToOpen) {
     const CommandLineOutcome empty = ParseCommandLine({"--braille-table="});
     EXPECT_EQ(empty.exitStatus, 2);
     EXPECT_EQ(empty.error, "drev-keyboard: empty Braille table ''; valid values: a liblouis table's file name "
-                           "such as en-ueb-g2.ctb, or list");
+                           "such as en-ueb-g2.ctb, list or list=all");
 }
 
 // The layout is read by the program; whether it came from the settings
@@ -128,10 +128,12 @@ TEST(CommandLineTest, MistakesGiveOneLineAndStatusTwo) {
         {{"--port", "direct:0x379"}, "drev-keyboard: unknown port 'direct:0x379'; valid values: " + ports},
         {{"--port=evdev:/dev/input/event5", "--keys", "BTN_0,BTN_1,BTN_2"},
          "drev-keyboard: bad key list 'BTN_0,BTN_1,BTN_2': only 3 of the six keys A to F; valid "
-         "values: six key names K1,K2,K3,K4,K5,K6 such as KEY_F13 or BTN_0"},
+         "values: six key names K1,K2,K3,K4,K5,K6 such as KEY_F13 or BTN_0, then up to three for space, "
+         "Backspace, Enter"},
         {{"--port=evdev:/dev/input/event5", "--keys=BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,KEY_FOO"},
          "drev-keyboard: bad key list 'BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,KEY_FOO': no key is called "
-         "'KEY_FOO'; valid values: six key names K1,K2,K3,K4,K5,K6 such as KEY_F13 or BTN_0"},
+         "'KEY_FOO'; valid values: six key names K1,K2,K3,K4,K5,K6 such as KEY_F13 or BTN_0, then up to three "
+         "for space, Backspace, Enter"},
         {{"--keys=BTN_0,BTN_1,BTN_2,BTN_3,BTN_4,BTN_5"},
          "drev-keyboard: option '--keys' names the keys of an input device; use it with --port "
          "evdev:DEVICE; try 'drev-keyboard --help'"},

@@ -13,6 +13,7 @@
 
 #include <sstream>
 
+using drev::BrailleKey;
 using drev::ChordKeyForPcKey;
 using drev::PracticeKeyboard;
 using drev::ScanCodes;
@@ -68,6 +69,7 @@ private slots:
     void opensAllSwitchesWhenFocusLeaves();
     void modifiersAndTheToggleKeyLetTheLettersThrough();
     void findsTheToggleKeysWithoutScanCodes();
+    void spaceBackspaceAndEnterAreTheEnginesWhileItReadsThem();
     void theTrayAndTheSettingsSwitchTheChordKeysAndTheToggleKey();
     void chordOnPcKeysTypesWhatReplayTypes_data();
     void chordOnPcKeysTypesWhatReplayTypes();
@@ -160,6 +162,40 @@ void PracticeKeyboardTest::closesSwitchFromPressToReleaseAndSwallowsTheKey() {
     QApplication::instance()->notify(edit_, &shortcutCheck);
     QVERIFY(shortcutCheck.isAccepted());
     QCOMPARE(ClosedSwitches(*port_), std::vector<int>{});
+}
+
+// In Braille mode with a table (the engine asks for the keys) the space
+// bar, Backspace and Enter go to the engine, not to the typing area; by
+// scan code and, without one, by Qt key.
+void PracticeKeyboardTest::spaceBackspaceAndEnterAreTheEnginesWhileItReadsThem() {
+    Deliver(edit_, QEvent::KeyPress, Qt::Key_Space, 65, false, " ");
+    Deliver(edit_, QEvent::KeyRelease, Qt::Key_Space, 65, false, " ");
+    QCOMPARE(edit_->text(), QString(" "));
+    QVERIFY(!port_->TakeBrailleKey());
+
+    port_->SetBrailleKeysWanted(true);
+    Deliver(edit_, QEvent::KeyPress, Qt::Key_Space, 65, false, " ");
+    Deliver(edit_, QEvent::KeyPress, Qt::Key_Space, 65, true, " ");  // the keyboard's repeat
+    Deliver(edit_, QEvent::KeyRelease, Qt::Key_Space, 65, false, " ");
+    Deliver(edit_, QEvent::KeyPress, Qt::Key_Backspace, 22);
+    Deliver(edit_, QEvent::KeyRelease, Qt::Key_Backspace, 22);
+    Deliver(edit_, QEvent::KeyPress, Qt::Key_Return, 36, false, "\r");
+    Deliver(edit_, QEvent::KeyRelease, Qt::Key_Return, 36, false, "\r");
+    QCOMPARE(edit_->text(), QString(" "));
+    QCOMPARE(port_->TakeBrailleKey(), std::optional(BrailleKey::Space));
+    QCOMPARE(port_->TakeBrailleKey(), std::optional(BrailleKey::Backspace));
+    QCOMPARE(port_->TakeBrailleKey(), std::optional(BrailleKey::Enter));
+    QVERIFY(!port_->TakeBrailleKey());
+
+    PracticeKeyboard withoutScanCodes(*port_, ScanCodes::Unknown);
+    QCOMPARE(ChordKeyForPcKey(ScanCodes::Unknown, 0, Qt::Key_Enter), 0);  // no chord key, a Braille key
+    qApp->removeEventFilter(practice_);
+    qApp->installEventFilter(&withoutScanCodes);
+    Deliver(edit_, QEvent::KeyPress, Qt::Key_Enter, 0);
+    Deliver(edit_, QEvent::KeyRelease, Qt::Key_Enter, 0);
+    qApp->removeEventFilter(&withoutScanCodes);
+    qApp->installEventFilter(practice_);
+    QCOMPARE(port_->TakeBrailleKey(), std::optional(BrailleKey::Enter));
 }
 
 void PracticeKeyboardTest::keyTappedBetweenTwoScansCountsOnce() {

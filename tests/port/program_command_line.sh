@@ -56,7 +56,10 @@ esac
 expect 2 "^drev-keyboard: Braille table 'no-such-table.ctb': Cannot resolve table 'no-such-table.ctb'.*; --braille-table list lists the tables\$" \
   --braille-table no-such-table.ctb
 expect 2 "^drev-keyboard: Braille table '/etc/passwd': give a table's file name" --braille-table /etc/passwd
-expect 0 '^en-ueb-g2\.ctb +en +grade 2, contraction full +Unified English contracted braille$' --braille-table list
+expect 0 '^en-ueb-g2\.ctb +English +contracted +Unified English contracted braille$' --braille-table list
+expect 0 '^de-g2\.ctb +German +contracted +German contracted braille; not for six keys: it is made for writing Braille only, not for reading it back \(direction: forward\)$' --braille-table list=all
+expect 2 "^drev-keyboard: Braille table 'de-g2.ctb' cannot serve for typing on six keys: it is made for writing Braille only, not for reading it back \\(direction: forward\\); --braille-table list lists those that can\$" \
+  --braille-table de-g2.ctb
 expect 2 "^drev-keyboard: unknown option '--bogus'" --bogus
 # A layout file's fault: FILE:LINE and what is wrong, before any window.
 layouts=$(mktemp -d)

@@ -28,6 +28,7 @@ const char* RouteName(Route route) {
     switch (route) {
     case Route::Chord: return "chord";
     case Route::Toggle: return "toggle";
+    case Route::Braille: return "braille";
     case Route::Pass: return "pass";
     case Route::Drop: return "drop";
     }
@@ -125,6 +126,49 @@ TEST(ChordKeyRouterTest, KnowsWhatItWouldTake) {
     router.Press(1, ScrollLock, false);
     EXPECT_FALSE(router.Takes(KeyF, false));
     EXPECT_TRUE(router.Takes(ScrollLock, false));
+}
+
+// Space, Backspace and Enter are a Braille keyboard's own keys only while
+// the engine reads them; a key keeps the route of its press.
+TEST(ChordKeyRouterTest, SpaceBackspaceAndEnterAreTheEnginesOnlyWhileItReadsThem) {
+    constexpr unsigned Space = KEY_SPACE, Backspace = KEY_BACKSPACE, Enter = KEY_ENTER, KpEnter = KEY_KPENTER;
+    SimulatedKeyboardPort wiring;
+    ChordKeyRouter router(wiring, ScrollLock);
+    const auto press = [&](int device, unsigned code, bool modifier) {
+        const Route route = router.Press(device, code, modifier);
+        if (route == Route::Braille) wiring.PressBrailleKey(*BrailleKeyAt(code));  // as every source does
+        return route;
+    };
+    const auto taken = [&wiring] {
+        std::string keys;
+        while (const auto key = wiring.TakeBrailleKey())
+            keys += *key == BrailleKey::Space ? 'S' : *key == BrailleKey::Backspace ? 'B' : 'E';
+        return keys;
+    };
+    EXPECT_EQ(press(1, Space, false), Route::Pass);
+    EXPECT_EQ(router.Release(1, Space), Route::Pass);
+    EXPECT_FALSE(router.Takes(Enter, false));
+
+    wiring.SetBrailleKeysWanted(true);
+    EXPECT_TRUE(router.Takes(Enter, false));
+    EXPECT_EQ(press(1, Space, false), Route::Braille);
+    EXPECT_EQ(router.Repeat(1, Space, false), Route::Drop);
+    EXPECT_EQ(router.Release(1, Space), Route::Drop);
+    EXPECT_EQ(press(1, Backspace, false), Route::Braille);
+    EXPECT_EQ(press(1, Enter, false), Route::Braille);
+    EXPECT_EQ(press(2, KpEnter, false), Route::Braille);
+    EXPECT_EQ(press(1, KeyA, false), Route::Pass);
+    EXPECT_EQ(taken(), "SBEE");
+    EXPECT_EQ(press(2, Space, true), Route::Pass);  // Shift+Space is the application's
+    EXPECT_EQ(router.Release(2, Space), Route::Pass);
+
+    EXPECT_EQ(press(1, Space, false), Route::Braille);
+    wiring.SetBrailleKeysWanted(false);  // Braille mode left while Space is down
+    EXPECT_EQ(router.Release(1, Space), Route::Drop);
+    wiring.SetBrailleKeysWanted(true);
+    router.Press(3, ScrollLock, false);  // chord mode suspended: the keys are the application's
+    EXPECT_EQ(press(3, Space, false), Route::Pass);
+    EXPECT_EQ(taken(), "S");
 }
 
 TEST(ChordKeyRouterTest, HeldKeysAreCountedPerKeyboard) {

@@ -125,6 +125,19 @@ TEST_P(X11KeyboardTest, TypesTheTableOfKeysIntoTheFocusedApplication) {
 INSTANTIATE_TEST_SUITE_P(Receivers, X11KeyboardTest, ::testing::Values(Receiver::Qt, Receiver::Xterm),
                          [](const auto& info) { return info.param == Receiver::Qt ? "QtLineEdit" : "Xterm"; });
 
+// In Braille mode with a table the space bar, Backspace and Enter are the
+// Braille keyboard's own: they end the contracted word or take back its
+// last cell (English grade 2: b alone "but", h dots 1 2 5, i dots 2 4, a
+// dot 1); out of Braille mode they are the application's again.
+TEST(X11KeyboardBrailleTest, SpaceBackspaceAndEnterBesideTheDots) {
+    auto rig = StartRig(Receiver::Xterm, {"--braille-table", "en-ueb-g2.ctb"});
+    ASSERT_TRUE(rig);
+    rig->Play("[FDSJL] [FDSJKL] [FD] (space) [FDK] [DJ] [F] (backspace) enter");
+    EXPECT_EQ(rig->Receiver().NextLine(), "but hi");
+    rig->Play("[SJKL] [FDSJKL] g space backspace g enter");  // the way out, then the keys pass
+    EXPECT_EQ(rig->Receiver().NextLine(), "gg");
+}
+
 // Keys held down, as the master keyboard and the XTEST device see them.
 std::vector<int> KeysDown(Display* display) {
     std::vector<int> down;

@@ -102,6 +102,19 @@ private slots:
         QCOMPARE(main.PrintedLines(), QStringList({"SHIFT"}));
     }
 
+    // A pending Braille word in any script is shown and said as it is; the
+    // line before it stays the engine's Windows-1252 text.
+    void pendingWordInItsOwnScript()
+    {
+        PictureArea indicator;
+        WindowStatusStrips strips;
+        strips.Attach(Strip::Indicator, &indicator);
+        strips.PrintLineWithText(Strip::Indicator, " el.ctb  Word: ", U"\u03c8\u03c5\u03c7\u03ae");
+        QCOMPARE(indicator.PrintedLines(), QStringList({QString::fromUtf8(" el.ctb  Word: \u03c8\u03c5\u03c7\u03ae")}));
+        QVERIFY2(indicator.accessibleName().endsWith(QString::fromUtf8("\u03c8\u03c5\u03c7\u03ae")),
+                 qPrintable(indicator.accessibleName()));
+    }
+
     void aStripWhoseWindowIsGoneIgnoresCalls()
     {
         WindowStatusStrips strips;

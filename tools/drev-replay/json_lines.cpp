@@ -51,10 +51,14 @@ void JsonLinesRecorder::TypeUnicodeKeyString(std::string_view utf8) {
     out_ << "\"type\":" << JsonString(utf8) << "}\n";
 }
 
-void JsonLinesRecorder::PrintLine(Strip strip, const Cp1252String& line) {
+void JsonLinesRecorder::PrintLine(Strip strip, const Cp1252String& line) { PrintLineWithText(strip, line, {}); }
+
+void JsonLinesRecorder::PrintLineWithText(Strip strip, const Cp1252String& line, const std::u32string& text) {
     if (muted_) return;
+    std::string utf8 = Cp1252ToUtf8(line);
+    for (const char32_t character : text) AppendUtf8(utf8, character);
     BeginLine();
-    out_ << "\"status\":" << JsonString(Cp1252ToUtf8(line)) << ",\"strip\":"
+    out_ << "\"status\":" << JsonString(utf8) << ",\"strip\":"
          << (strip == Strip::Indicator ? "\"indicator\"" : "\"main\"") << "}\n";
 }
 

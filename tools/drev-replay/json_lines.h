@@ -28,6 +28,8 @@ public:
     void TypeUnicodeKeyString(std::string_view utf8) override;
     void Clear(Strip) override {}
     void PrintLine(Strip strip, const Cp1252String& line) override;
+    // JSON is Unicode: the text is written as it is.
+    void PrintLineWithText(Strip strip, const Cp1252String& line, const std::u32string& text) override;
     void Beep() override;
 
 private:

@@ -42,7 +42,8 @@ void PrintHelp(std::ostream& out) {
         "                      go to the main window's strip\n"
         "  --typing-test       the typing test's minute runs from the start\n"
         "  --braille-table TABLE  the Braille mode reads the cells with this liblouis\n"
-        "                      table, such as en-ueb-g2.ctb; list: list the tables\n"
+        "                      table, such as en-ueb-g2.ctb; list: list those that\n"
+        "                      serve for six keys; list=all: every table, and why not\n"
         "  --layout LAYOUT     the chords type this layout's cells over the built-in\n"
         "                      ones: a layout's name, a layout file or standard;\n"
         "                      list: list the layouts\n"
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
         }
         if (!optionsEnded && (arg == "--braille-table" || arg.starts_with("--braille-table="))) {
             if (arg == "--braille-table" && i + 1 == argc)
-                return UsageFault("option '--braille-table' needs a value: a table's file name, or list");
+                return UsageFault("option '--braille-table' needs a value: a table's file name, list or list=all");
             brailleTableName = arg == "--braille-table" ? std::string(argv[++i]) : std::string(arg.substr(16));
             continue;
         }
@@ -132,8 +133,8 @@ int main(int argc, char** argv) {
             return UsageFault("one TRACE only, but '" + std::string(arg) + "' follows '" + *tracePath + "'");
         else tracePath = std::string(arg);
     }
-    if (brailleTableName == "list") {
-        out << drev::BrailleTableList();
+    if (brailleTableName == "list" || brailleTableName == "list=all") {
+        out << drev::BrailleTableList(brailleTableName == "list=all");
         return Ended(out, output, 0);
     }
     if (layoutName == "list") {

@@ -76,11 +76,22 @@ void WindowStatusStrips::Clear(Strip strip)
 
 void WindowStatusStrips::PrintLine(Strip strip, const Cp1252String& line)
 {
+    Show(strip, QString::fromUtf8(Cp1252ToUtf8(line)), QString::fromStdString(StatusLineInWords(line)));
+}
+
+void WindowStatusStrips::PrintLineWithText(Strip strip, const Cp1252String& line, const std::u32string& text)
+{
+    const QString unicode = QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
+    Show(strip, QString::fromUtf8(Cp1252ToUtf8(line)) + unicode,
+         QString::fromStdString(StatusLineInWords(line)) + QStringLiteral(", ") + unicode);
+}
+
+void WindowStatusStrips::Show(Strip strip, const QString& shown, const QString& words)
+{
     PictureArea* area = Area(strip);
     if (area == nullptr)
         return;
-    area->PrintLine(QString::fromUtf8(Cp1252ToUtf8(line)));
-    const QString words = QString::fromStdString(StatusLineInWords(line));
+    area->PrintLine(shown);
     SetWords(area, words);
     // The main window's strip stays empty while the indicator shows the
     // line; to a screen reader it still tells the mode.

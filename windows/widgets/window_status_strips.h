@@ -23,6 +23,9 @@ public:
 
     void Clear(Strip strip) override;
     void PrintLine(Strip strip, const Cp1252String& line) override;
+    // The text (a pending Braille word) in its own script, on the strip and
+    // in the words a screen reader hears.
+    void PrintLineWithText(Strip strip, const Cp1252String& line, const std::u32string& text) override;
 
     PictureArea* Area(Strip strip) const;
 
@@ -43,6 +46,7 @@ public:
 
 private:
     void ShowChordKeysState(Strip strip) const;
+    void Show(Strip strip, const QString& shown, const QString& words);
 
     QPointer<PictureArea> indicator_;
     QPointer<PictureArea> main_;

@@ -40,15 +40,15 @@ KeyboardKind KindOfKeyboard(const libevdev* device, std::optional<bool> madeBySo
 
 int FirstMissingKey(const libevdev* device, const ChordKeyCodes& wanted) {
     for (int code : wanted)
-        if (!libevdev_has_event_code(device, EV_KEY, static_cast<unsigned>(code))) return code;
+        if (code != 0 && !libevdev_has_event_code(device, EV_KEY, static_cast<unsigned>(code))) return code;
     return 0;
 }
 
 std::optional<ChordKeyCodes> FirstSixKeys(const libevdev* device) {
     const std::vector<int> keys = KeysOf(device);
     ChordKeyCodes first{};
-    if (keys.size() < first.size()) return std::nullopt;
-    std::copy_n(keys.begin(), first.size(), first.begin());
+    if (keys.size() < ChordKeyCount) return std::nullopt;
+    std::copy_n(keys.begin(), ChordKeyCount, first.begin());
     return first;
 }
 

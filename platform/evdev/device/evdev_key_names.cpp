@@ -25,9 +25,20 @@ std::string KeyName(int code) {
 
 std::string KeyNames(const ChordKeyCodes& codes) {
     std::string names;
-    for (int code : codes) {
+    for (std::size_t k = 0; k < ChordKeyCount; ++k) {
         if (!names.empty()) names += ' ';
-        names += KeyName(code);
+        names += KeyName(codes[k]);
+    }
+    return names;
+}
+
+std::string BrailleKeyNames(const ChordKeyCodes& codes) {
+    static constexpr const char* Roles[] = {"space", "Backspace", "Enter"};
+    std::string names;
+    for (std::size_t k = ChordKeyCount; k < codes.size(); ++k) {
+        if (codes[k] == 0) continue;
+        if (!names.empty()) names += ", ";
+        names += KeyName(codes[k]) + " as " + Roles[k - ChordKeyCount];
     }
     return names;
 }
@@ -40,7 +51,7 @@ std::optional<ChordKeyCodes> ParseChordKeyList(std::string_view list, std::strin
         const std::string_view name = list.substr(start, comma - start);
         start = comma + 1;
         if (count == codes.size()) {
-            error = "more than six keys";
+            error = "more than nine keys (A to F, space, Backspace, Enter)";
             return std::nullopt;
         }
         const std::optional<int> code = KeyCodeFromName(name);
@@ -54,7 +65,7 @@ std::optional<ChordKeyCodes> ParseChordKeyList(std::string_view list, std::strin
         }
         codes[count++] = *code;
     }
-    if (count != codes.size()) {
+    if (count < ChordKeyCount) {
         error = "only " + std::to_string(count) + " of the six keys A to F";
         return std::nullopt;
     }

@@ -73,6 +73,18 @@ void SimulatedKeyboardPort::CloseForOnePass(int key) {
     Changed();
 }
 
+void SimulatedKeyboardPort::PressBrailleKey(BrailleKey key) {
+    brailleKeys_.push_back(key);
+    Changed();
+}
+
+std::optional<BrailleKey> SimulatedKeyboardPort::TakeBrailleKey() {
+    if (brailleKeys_.empty()) return std::nullopt;
+    const BrailleKey key = brailleKeys_.front();
+    brailleKeys_.pop_front();
+    return key;
+}
+
 void SimulatedKeyboardPort::SetChangeListener(std::function<void()> listener) {
     changed_ = std::move(listener);
 }

@@ -7,11 +7,12 @@
 #include "interfaces.h"
 
 #include <array>
+#include <deque>
 #include <functional>
 
 namespace drev {
 
-class SimulatedKeyboardPort : public Port {
+class SimulatedKeyboardPort : public Port, public BrailleKeyboard {
 public:
     static constexpr Int16 IdleStatus = 0x7F;
     static constexpr Int16 KeySenseBit = 8;
@@ -39,6 +40,15 @@ public:
     // CloseForOnePass makes, so that a sleeping poll timer can wake.
     void SetChangeListener(std::function<void()> listener);
 
+    // The keys beside the six dots (space, Backspace, Enter) of a keyboard
+    // source: whether the engine reads them now, so that the source takes
+    // them instead of passing them on; and a press of one, kept in order
+    // until the engine takes it (a change, as a switch's).
+    bool BrailleKeysWanted() const { return brailleKeysWanted_; }
+    void PressBrailleKey(BrailleKey key);
+    void SetBrailleKeysWanted(bool wanted) override { brailleKeysWanted_ = wanted; }
+    std::optional<BrailleKey> TakeBrailleKey() override;
+
 private:
     void Changed();
 
@@ -47,6 +57,8 @@ private:
     std::array<bool, 6> bouncing_{};
     std::array<bool, 6> scanned_{};  // closed through the end of a scan pass
     std::function<void()> changed_;
+    bool brailleKeysWanted_ = false;
+    std::deque<BrailleKey> brailleKeys_;
 };
 
 }  // namespace drev

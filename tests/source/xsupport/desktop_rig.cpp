@@ -23,6 +23,7 @@ constexpr std::array NamedKeys{
     NamedKey{"K", 45},     NamedKey{"L", 46},     NamedKey{"a", 38},    NamedKey{"g", 42},
     NamedKey{"space", 65}, NamedKey{"enter", 36}, NamedKey{"ctrl", 37}, NamedKey{"caps", 66},
     NamedKey{"scroll", 78}, NamedKey{"numlock", 77}, NamedKey{"lsgt", 94}, NamedKey{"ralt", 108},
+    NamedKey{"backspace", 22},
 };
 
 KeyCode KeycodeOf(std::string_view name) {
@@ -141,6 +142,9 @@ void DesktopRig::Play(std::string_view script) {
             WaitForTicks(2);
             for (char key : keys) keyboard_->Release(KeycodeOf(std::string(1, key)));
             WaitForRest();  // it is typed: the next chord is a chord of its own
+        } else if (token.front() == '(') {
+            keyboard_->Tap(KeycodeOf(token.substr(1, token.size() - 2)));
+            WaitForRest();
         } else if (token.front() == '+') {
             keyboard_->Press(KeycodeOf(token.substr(1)));
         } else if (token.front() == '-') {

@@ -30,9 +30,12 @@ public:
     // Plays a script of keys on the physical keyboard, tokens between
     // blanks: "+F" presses, "-F" releases, "g" taps a key; "[JK]" is a
     // chord: J and K pressed, held for two poll ticks, let go, and typed
-    // (the program ticks no more); "~" waits for two poll ticks; "w500"
+    // (the program ticks no more); "(space)" taps a key that the program
+    // acts on with a tick of its own (in Braille mode) and waits likewise;
+    // "~" waits for two poll ticks; "w500"
     // waits 500 ms. Names: the chord keys F D S J K L, the letters a and g,
-    // space, enter, ctrl, caps, scroll, numlock, lsgt (the < > key), ralt.
+    // space, enter, ctrl, caps, scroll, numlock, lsgt (the < > key), ralt,
+    // backspace.
     void Play(std::string_view script);
 
     LineReceiver& Receiver() { return *receiver_; }
