@@ -105,7 +105,10 @@ void ChordPadFilter::Filter(int device, EventFrame frame, std::vector<input_even
         if (it == chordKeys_.end()) continue;
         const auto index = static_cast<std::size_t>(it - chordKeys_.begin());
         held[index] = event.value != 0;
-        wiring_.SetSwitch(static_cast<int>(index) + 1, held[index]);
+        if (held[index])
+            wiring_.SetSwitch(static_cast<int>(index) + 1, true);
+        else
+            wiring_.ReleaseSwitch(static_cast<int>(index) + 1);
     }
 }
 
