@@ -54,6 +54,27 @@ def chords(guest, tools):
     stop(run, tools)
 
 
+# Chords as a fast typist presses them: the keys 1 ms apart, all let go
+# within a poll tick (30 ms) of the first press.
+QUICK_CHORDS = [
+    (["j", "k"], 0.02, tap("KEY_G")),
+    (["f", "d", "s"], 0.015, tap("KEY_BACKSPACE")),
+    (["f", "j"], 0.005, tap("KEY_UP")),
+]
+
+
+def quick_chords(guest, tools):
+    """Each chord is every key held between its first press and its last
+    release, however quickly it was let go: five times each."""
+    run, typed = start(guest, tools)
+    for keys, hold, expected in QUICK_CHORDS:
+        for _ in range(5):
+            typed.mark()
+            guest.press(keys, hold=hold, gap=0.001)
+            typed.expect(expected)
+    stop(run, tools)
+
+
 # With a modifier held, the six keys are the application's: all passes on.
 MODIFIED = [
     ("ctrl", "f", "KEY_LEFTCTRL", "KEY_F"),
@@ -282,6 +303,7 @@ def other_virtual_keyboards_left_alone(guest, tools):
 
 SCENARIOS = [
     ("chords", chords),
+    ("quick_chords", quick_chords),
     ("modifiers_with_chord_keys", modifiers_with_chord_keys),
     ("pass_through_in_order_with_repeats", pass_through_in_order_with_repeats),
     ("keys_held_at_start", keys_held_at_start),
