@@ -233,6 +233,21 @@ TEST(X11KeyboardStopTest, GivesTheKeysBackWhileStoppedAndTakesThemAgain) {
     }
 }
 
+// Stopped and continued in quick pairs, ending with SIGCONT: the last
+// signal decides, the program runs on and its chords type.
+TEST(X11KeyboardStopTest, QuickStopAndContinuePairsEndingInContinueLeaveChordsWorking) {
+    auto rig = StartRig(Receiver::Xterm);
+    ASSERT_TRUE(rig);
+    const pid_t program = rig->ProgramPid();
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_EQ(kill(program, SIGTSTP), 0);
+        ASSERT_EQ(kill(program, SIGCONT), 0);
+    }
+    EXPECT_TRUE(WaitFor([&] { return KeyTakenElsewhere(rig->display()); }));
+    rig->Play("[F] [JK] enter");
+    EXPECT_EQ(rig->Receiver().NextLine(), "ag");
+}
+
 // Another client holds F grabbed when the program is continued (a tool
 // that looks whether a key is free grabs it for a moment): the program
 // takes F once it is let go; held on, the program says so.
