@@ -261,6 +261,21 @@ def stopped_and_continued(guest, tools):
     stop(run, tools)
 
 
+def quick_stop_and_continue_pairs(guest, tools):
+    """SIGTSTP and SIGCONT in quick pairs, the last a SIGCONT: the program
+    runs on with the keyboards taken, and a chord types."""
+    run, typed = start(guest, tools)
+    guest.ok(f"for i in $(seq 30); do kill -TSTP {run.pid}; kill -CONT {run.pid}; done")
+    guest.wait_until(f"! grep -q '^State:.*T' /proc/{run.pid}/status", 10, "the program to run")
+    tools.wait_taken(PS2)
+    time.sleep(1)  # a stop that came late would show by now
+    assert not guest.sh(f"grep -q '^State:.*T' /proc/{run.pid}/status")[0] == 0, "stopped after the last SIGCONT"
+    typed.mark()
+    guest.press(["j", "k"])
+    typed.expect(tap("KEY_G"))
+    stop(run, tools)
+
+
 def burst_past_the_read_buffer(guest, tools):
     """More events than the kernel keeps for a reader that does not read (the
     program stopped by SIGSTOP, which it cannot catch): the kernel drops
@@ -316,6 +331,7 @@ SCENARIOS = [
     ("sigkill_with_keys_held", signal_with_keys_held("KILL")),
     ("emergency_exit", emergency_exit),
     ("stopped_and_continued", stopped_and_continued),
+    ("quick_stop_and_continue_pairs", quick_stop_and_continue_pairs),
     ("burst_past_the_read_buffer", burst_past_the_read_buffer),
     ("other_virtual_keyboards_left_alone", other_virtual_keyboards_left_alone),
 ]
