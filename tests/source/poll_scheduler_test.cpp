@@ -41,15 +41,17 @@ struct Outcome {
     }
 };
 
-// A wired keyboard on a port, or a chord-key source closing the wiring.
-enum class Polling { Fixed, EventSource };
+// A wired keyboard on a port, or a chord-key source closing the wiring:
+// opening its switches at once, or as the sources do, through the
+// wiring's release rule (SimulatedKeyboardPort::ReleaseSwitch).
+enum class Polling { Fixed, EventSource, EventSourceReleasing };
 
 // Runs a timeline from program start to `end` ms. Changes come before a
 // tick due at the same millisecond, as a key event read before a timer.
 Outcome RunTimeline(Polling polling, const std::vector<Change>& timeline, long long end) {
     EngineRig rig;
     SimulatedTimer timer;
-    PollScheduler scheduler(rig.engine, timer, polling == Polling::EventSource ? &rig.port : nullptr);
+    PollScheduler scheduler(rig.engine, timer, polling == Polling::Fixed ? nullptr : &rig.port);
     Outcome outcome;
     rig.port.SetChangeListener([&] { scheduler.SwitchesChanged(); });
     scheduler.Begin();
@@ -62,8 +64,13 @@ Outcome RunTimeline(Polling polling, const std::vector<Change>& timeline, long l
         for (; next < timeline.size() && timeline[next].at == t; ++next)
             for (bool closing : {true, false})
                 for (int key = 1; key <= 6; ++key)
-                    if ((timeline[next].keys.find(static_cast<char>('A' + key - 1)) != std::string::npos) == closing)
-                        rig.port.SetSwitch(key, closing);
+                    if ((timeline[next].keys.find(static_cast<char>('A' + key - 1)) != std::string::npos) == closing &&
+                        rig.port.KeyHeld(key) != closing) {
+                        if (closing || polling != Polling::EventSourceReleasing)
+                            rig.port.SetSwitch(key, closing);
+                        else
+                            rig.port.ReleaseSwitch(key);
+                    }
         if (timer.due == t) {
             *timer.due += timer.period;
             scheduler.TimerFired();
@@ -81,7 +88,8 @@ Outcome RunTimeline(Polling polling, const std::vector<Change>& timeline, long l
 // in the phase of the ticks, as two runs of fixed polling would.) Every
 // effect is the same, at the same millisecond, but for those of a release
 // that left no key down: they come at the release itself instead of the
-// next multiple of 30 ms.
+// next multiple of 30 ms. So it is with the sources' release rule: each of
+// these chords was scanned whole, so holds and repeats are as before.
 TEST(PollSchedulerTest, EventSourceTypesWhatFixedPollingTypesAtTheRelease) {
     struct Case {
         const char* name;
@@ -106,21 +114,26 @@ TEST(PollSchedulerTest, EventSourceTypesWhatFixedPollingTypesAtTheRelease) {
         SCOPED_TRACE(c.name);
         const long long end = c.timeline.back().at + 3000;
         const Outcome fixed = RunTimeline(Polling::Fixed, c.timeline, end);
-        const Outcome events = RunTimeline(Polling::EventSource, c.timeline, end);
         EXPECT_FALSE(fixed.effects.empty());
-        ASSERT_EQ(events.effects.size(), fixed.effects.size());
-        for (std::size_t i = 0; i < fixed.effects.size(); ++i) {
-            const Effect& now = events.effects[i];
-            const Effect& polled = fixed.effects[i];
-            EXPECT_EQ(now.what, polled.what);
-            const bool atARelease = std::any_of(c.timeline.begin(), c.timeline.end(), [&](const Change& change) {
-                return change.keys == "-" && change.at == now.tick && polled.tick - now.tick < PollScheduler::PeriodMs;
-            });
-            EXPECT_TRUE(now.tick == polled.tick || atARelease)
-                << now.what << " at " << now.tick << " ms, polled at " << polled.tick << " ms";
-        }
-        EXPECT_TRUE(events.asleepAtEnd);
         EXPECT_FALSE(fixed.asleepAtEnd);
+        for (const Polling polling : {Polling::EventSource, Polling::EventSourceReleasing}) {
+            SCOPED_TRACE(polling == Polling::EventSource ? "opened at once" : "released as the sources release");
+            const Outcome events = RunTimeline(polling, c.timeline, end);
+            ASSERT_EQ(events.effects.size(), fixed.effects.size());
+            for (std::size_t i = 0; i < fixed.effects.size(); ++i) {
+                const Effect& now = events.effects[i];
+                const Effect& polled = fixed.effects[i];
+                EXPECT_EQ(now.what, polled.what);
+                const bool atARelease =
+                    std::any_of(c.timeline.begin(), c.timeline.end(), [&](const Change& change) {
+                        return change.keys == "-" && change.at == now.tick &&
+                               polled.tick - now.tick < PollScheduler::PeriodMs;
+                    });
+                EXPECT_TRUE(now.tick == polled.tick || atARelease)
+                    << now.what << " at " << now.tick << " ms, polled at " << polled.tick << " ms";
+            }
+            EXPECT_TRUE(events.asleepAtEnd);
+        }
     }
 }
 
