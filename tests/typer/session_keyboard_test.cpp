@@ -166,8 +166,8 @@ TEST(SessionKeyboardConsole, TheKernelsKeymapOnTheConsoleOnly) {
         const char* source;
     };
     const Row rows[] = {
-        {"the console", {{"XDG_SESSION_TYPE", "tty"}}, "the kernel"},
-        {"the console with nothing set", {}, "the kernel"},
+        {"the console", {{"XDG_SESSION_TYPE", "tty"}}, "the kernel's console keymap"},
+        {"the console with nothing set", {}, "the kernel's console keymap"},
         {"XKB_DEFAULT_LAYOUT still overrides it", {{"XDG_SESSION_TYPE", "tty"}, {"XKB_DEFAULT_LAYOUT", "fr"}},
          "XKB_DEFAULT_LAYOUT"},
         {"a desktop session", {{"XDG_SESSION_TYPE", "x11"}, {"DISPLAY", ":0"}}, "/etc/default/keyboard"},
@@ -178,8 +178,11 @@ TEST(SessionKeyboardConsole, TheKernelsKeymapOnTheConsoleOnly) {
         settings.console = testing::ConsoleKeymapFromXkb("de");
         const SessionKeyboard keyboard = FindSessionKeyboard(settings);
         EXPECT_EQ(keyboard.source, row.source);
-        EXPECT_EQ(!keyboard.keymapText.empty(), std::string(row.source) == "the kernel");
+        EXPECT_EQ(!keyboard.keymapText.empty(), std::string(row.source) == "the kernel's console keymap");
     }
+    FakeKeyboardSettings console({{"XDG_SESSION_TYPE", "tty"}});
+    console.console = testing::ConsoleKeymapFromXkb("de");
+    EXPECT_EQ(FindSessionKeyboard(console).Describe(), "console from the kernel's console keymap");
     // A keymap that cannot be read leaves the file's layout.
     FakeKeyboardSettings unread({{"XDG_SESSION_TYPE", "tty"}}, {{"/etc/default/keyboard", "XKBLAYOUT=\"de\"\n"}});
     EXPECT_EQ(FindSessionKeyboard(unread).Describe(), "de from /etc/default/keyboard");

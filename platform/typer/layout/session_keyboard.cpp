@@ -236,8 +236,8 @@ std::optional<SessionKeyboard> KeyboardFromConsoleKeymap(const ConsoleKeymap& co
     std::string text = ConsoleKeymapText(console, named.get());
     if (text.empty() || !compile(text)) return std::nullopt;
     SessionKeyboard keyboard;
-    keyboard.layouts = {{"the console's keymap", ""}};
-    keyboard.source = "the kernel";
+    keyboard.layouts = {{"console", ""}};
+    keyboard.source = "the kernel's console keymap";
     keyboard.keymapText = std::move(text);
     return keyboard;
 }
