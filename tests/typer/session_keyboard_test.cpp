@@ -180,7 +180,7 @@ TEST(SessionKeyboardConsole, TheKernelsKeymapOnTheConsoleOnly) {
         EXPECT_EQ(keyboard.source, row.source);
         EXPECT_EQ(!keyboard.keymapText.empty(), std::string(row.source) == "the kernel's console keymap");
     }
-    FakeKeyboardSettings console({{"XDG_SESSION_TYPE", "tty"}});
+    FakeKeyboardSettings console(std::map<std::string, std::string>{{"XDG_SESSION_TYPE", "tty"}});
     console.console = testing::ConsoleKeymapFromXkb("de");
     EXPECT_EQ(FindSessionKeyboard(console).Describe(), "console from the kernel's console keymap");
     // A keymap that cannot be read leaves the file's layout.
