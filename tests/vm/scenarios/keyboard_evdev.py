@@ -75,6 +75,22 @@ def quick_chords(guest, tools):
     stop(run, tools)
 
 
+def console_keymap_loaded_with_loadkeys(guest, tools):
+    """loadkeys de on the console (the file /etc/default/keyboard saying
+    us): the chord for z types the key the console's keymap has z on."""
+    guest.ok("printf 'XKBLAYOUT=\"us\"\\n' > /etc/default/keyboard")
+    loadkeys = f"{tools.build}/tests/vm/drev-vm-loadkeys"
+    guest.ok(f"{loadkeys} de")
+    try:
+        run, typed = start(guest, tools)
+        assert "keyboard layout console from the kernel's console keymap" in run.log(), run.log()
+        guest.press(["s", "j", "l"])  # z
+        typed.expect(tap("KEY_Y"))
+        stop(run, tools)
+    finally:
+        guest.ok(f"{loadkeys} us")
+
+
 # With a modifier held, the six keys are the application's: all passes on.
 MODIFIED = [
     ("ctrl", "f", "KEY_LEFTCTRL", "KEY_F"),
@@ -319,6 +335,7 @@ def other_virtual_keyboards_left_alone(guest, tools):
 SCENARIOS = [
     ("chords", chords),
     ("quick_chords", quick_chords),
+    ("console_keymap_loaded_with_loadkeys", console_keymap_loaded_with_loadkeys),
     ("modifiers_with_chord_keys", modifiers_with_chord_keys),
     ("pass_through_in_order_with_repeats", pass_through_in_order_with_repeats),
     ("keys_held_at_start", keys_held_at_start),
