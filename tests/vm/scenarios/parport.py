@@ -54,20 +54,22 @@ def start_x_session(guest, tools):
 
 def ppdev_from_an_x_session(guest, tools):
     """Started in a desktop session, its windows open and typing through
-    XTest, then ended by SIGTERM: the lines are left high as without one."""
+    XTest, then ended by SIGTERM, SIGINT or SIGHUP: the lines are left high
+    as without one."""
     guest.modprobe("ppdev")
     start_x_session(guest, tools)
-    run = tools.start("--port", "ppdev", "--typer", "xtest", env={"DISPLAY": DISPLAY, "QT_QPA_PLATFORM": "xcb"})
-    try:
-        run.wait_log("port: ", timeout=60)
-    except AssertionError as error:
-        raise AssertionError(f"{error}; at the end: {run.log()!r}") from None
-    run.wait_scanning()
-    guest.wait_until(x(f"xdotool search --pid {run.pid} --onlyvisible --name {shlex.quote('DREV')} >/dev/null"), 60,
-                     "the program's main window")
-    assert run.running(), run.log()
-    assert run.stop("TERM") == 128 + 15, run.log()
-    assert lines_after(tools) == "data 0xFF status 0xD8", lines_after(tools)
+    for signal, number in (("TERM", 15), ("INT", 2), ("HUP", 1)):
+        run = tools.start("--port", "ppdev", "--typer", "xtest", env={"DISPLAY": DISPLAY, "QT_QPA_PLATFORM": "xcb"})
+        try:
+            run.wait_log("port: ", timeout=60)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; at the end: {run.log()!r}") from None
+        run.wait_scanning()
+        guest.wait_until(x(f"xdotool search --pid {run.pid} --onlyvisible --name {shlex.quote('DREV')} >/dev/null"),
+                         60, "the program's main window")
+        assert run.running(), run.log()
+        assert run.stop(signal) == 128 + number, run.log()
+        assert lines_after(tools) == "data 0xFF status 0xD8", f"after SIG{signal}: {lines_after(tools)}"
 
 
 def without_ppdev_module(guest, tools):
