@@ -15,6 +15,7 @@
 #include "qt_tick_timer.h"
 #include "qt_typer.h"
 #include "key_release_guard.h"
+#include "stop_signals.h"
 #include "stop_watcher.h"
 #include "termination_watcher.h"
 #include "toolkit_start_guard.h"
@@ -194,6 +195,7 @@ int main(int argc, char* argv[])
     if (!windowsUnseen && !desktop.platform.empty())
         qputenv("QT_QPA_PLATFORM", desktop.platform.c_str());
     auto toolkitStarting = std::make_unique<drev::ToolkitStartGuard>("drev-keyboard");
+    drev::KeepStopSignalsForThisThread();  // before the toolkit's threads
     QApplication app(argc, argv);
     desktopProbes.QtHasConnected();
     QApplication::setApplicationName(QStringLiteral("drev-keyboard"));

@@ -114,7 +114,10 @@ void ChordPadFilter::Filter(int device, EventFrame frame, std::vector<input_even
             continue;
         }
         held[index] = event.value != 0;
-        wiring_.SetSwitch(static_cast<int>(index) + 1, held[index]);
+        if (held[index])
+            wiring_.SetSwitch(static_cast<int>(index) + 1, true);
+        else
+            wiring_.ReleaseSwitch(static_cast<int>(index) + 1);
     }
 }
 

@@ -54,8 +54,9 @@ PracticeKeyboard::PracticeKeyboard(SimulatedKeyboardPort& port, ScanCodes scanCo
       port_(port),
       scanCodes_(scanCodes),
       // While a screen reader answers late, Qt hands on the keys it held
-      // back in one burst, a press together with its release.
-      router_(port, toggleKey.evdevCode, ChordKeyRouter::ReleaseRule::AfterAScan) {}
+      // back in one burst, a press together with its release: the wiring
+      // keeps such a key closed for the next scan.
+      router_(port, toggleKey.evdevCode) {}
 
 PracticeKeyboard::~PracticeKeyboard() { port_.OpenAllSwitches(); }
 

@@ -2,8 +2,8 @@
 
 namespace drev {
 
-ChordKeyRouter::ChordKeyRouter(SimulatedKeyboardPort& wiring, unsigned toggleEvdevCode, ReleaseRule release)
-    : wiring_(wiring), toggleCode_(toggleEvdevCode), release_(release) {}
+ChordKeyRouter::ChordKeyRouter(SimulatedKeyboardPort& wiring, unsigned toggleEvdevCode)
+    : wiring_(wiring), toggleCode_(toggleEvdevCode) {}
 
 ChordKeyRouter::Route ChordKeyRouter::Press(int device, unsigned evdevCode, bool modifierHeld) {
     auto& keys = held_[device];
@@ -46,7 +46,7 @@ ChordKeyRouter::Route ChordKeyRouter::Release(int device, unsigned evdevCode) {
     if (held == keys->second.end()) return Route::Pass;
     const Route route = held->second;
     keys->second.erase(held);
-    if (route == Route::Chord) ReleaseChordKey(ChordKeyAt(evdevCode), release_);
+    if (route == Route::Chord) ReleaseChordKey(ChordKeyAt(evdevCode), false);
     return route == Route::Pass ? Route::Pass : Route::Drop;
 }
 
@@ -67,7 +67,7 @@ std::vector<unsigned> ChordKeyRouter::ForgetDevice(int device) {
     const auto keys = held_.find(device);
     if (keys == held_.end()) return passed;
     for (const auto& [code, route] : keys->second) {
-        if (route == Route::Chord) ReleaseChordKey(ChordKeyAt(code), ReleaseRule::AtOnce);
+        if (route == Route::Chord) ReleaseChordKey(ChordKeyAt(code), true);
         if (route == Route::Pass) passed.push_back(code);
     }
     held_.erase(keys);
@@ -83,12 +83,12 @@ std::vector<std::pair<int, unsigned>> ChordKeyRouter::ForgetAll() {
     return passed;
 }
 
-void ChordKeyRouter::ReleaseChordKey(int chordKey, ReleaseRule rule) {
+void ChordKeyRouter::ReleaseChordKey(int chordKey, bool atOnce) {
     if (--holders_[chordKey - 1] != 0) return;
-    if (rule == ReleaseRule::AfterAScan)
-        wiring_.ReleaseSwitch(chordKey);
-    else
+    if (atOnce)
         wiring_.SetSwitch(chordKey, false);
+    else
+        wiring_.ReleaseSwitch(chordKey);
 }
 
 }  // namespace drev

@@ -49,14 +49,11 @@ public:
         Drop,    // goes nowhere
     };
 
-    // How a chord key's release opens its switch: at once, or only once a
-    // scan pass has found it closed (SimulatedKeyboardPort::ReleaseSwitch),
-    // for a source whose press and release can arrive together. A device
-    // forgotten opens its switches at once either way.
-    enum class ReleaseRule { AtOnce, AfterAScan };
-
-    ChordKeyRouter(SimulatedKeyboardPort& wiring, unsigned toggleEvdevCode,
-                   ReleaseRule release = ReleaseRule::AtOnce);
+    // A chord key's release opens its switch through the wiring's own rule
+    // (SimulatedKeyboardPort::ReleaseSwitch): the chord is everything held
+    // between its first press and its last release, whatever the scans
+    // found. A device forgotten opens its switches at once.
+    ChordKeyRouter(SimulatedKeyboardPort& wiring, unsigned toggleEvdevCode);
 
     // modifierHeld: a modifier other than Caps Lock and Num Lock is down.
     Route Press(int device, unsigned evdevCode, bool modifierHeld);
@@ -89,11 +86,10 @@ public:
     std::vector<std::pair<int, unsigned>> ForgetAll();
 
 private:
-    void ReleaseChordKey(int chordKey, ReleaseRule rule);
+    void ReleaseChordKey(int chordKey, bool atOnce);
 
     SimulatedKeyboardPort& wiring_;
     unsigned toggleCode_;
-    ReleaseRule release_;
     bool chordModeOn_ = true;
     std::map<int, std::map<unsigned, Route>> held_;  // device -> key -> route of its press
     std::array<int, 6> holders_{};                    // per chord key: devices holding it

@@ -550,10 +550,8 @@ void X11KeyboardSource::OnRelease(int device, unsigned code) {
     const unsigned ticksBefore = ticksSeen_;
     const auto route = router_.Release(device, code);  // the last chord key's release may tick at once
     if (route == ChordKeyRouter::Route::Pass) TypeOn(device, KeycodeOf(code), false);
-    const bool chordComplete = ChordKeyAt(code) != 0 && route == ChordKeyRouter::Route::Drop &&
-                               std::none_of(PcChordKeys.begin(), PcChordKeys.end(), [this](const PcChordKey& key) {
-                                   return wiring_.SwitchClosed(key.chordKey);
-                               });
+    const bool chordComplete =
+        ChordKeyAt(code) != 0 && route == ChordKeyRouter::Route::Drop && !wiring_.AnyKeyHeld();
     // What follows waits for the tick that types the chord, unless it ran already.
     if (chordComplete && ticksSeen_ == ticksBefore) chordAwaitingTick_ = true;
 }

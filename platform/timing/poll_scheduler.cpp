@@ -31,7 +31,7 @@ void PollScheduler::SwitchesChanged() {
         asleep_ = false;
         timer_.Start(PeriodMs);
         Tick();
-    } else if (!wiring_->AnySwitchClosed()) {
+    } else if (!wiring_->AnyKeyHeld()) {
         Tick();  // off the grid, which goes on unmoved if the engine is not at rest
     }
 }
@@ -44,9 +44,10 @@ void PollScheduler::End() {
 
 void PollScheduler::Tick() {
     engine_.PollTick();
-    // A key let go before any scan had found it down stays closed for one
-    // scan pass (SimulatedKeyboardPort::ReleaseSwitch): if that was the
-    // last key down, its release is this scan's end, and typed now too.
+    // A key let go before a scan had found it with every key pressed before
+    // its release stays closed for one scan pass
+    // (SimulatedKeyboardPort::ReleaseSwitch): if no key is held after it,
+    // the chord's last release is this scan's end, and typed now too.
     const bool lastKeyOpenedInScan = wiring_ != nullptr && engine_.AnyKeyDown == 1 && !wiring_->AnySwitchClosed();
     if (wiring_ != nullptr && EngineAtRest(engine_)) {
         asleep_ = true;

@@ -18,12 +18,13 @@ inline constexpr const char* Keyboard1 = "/dev/input/event3";
 inline constexpr const char* Keyboard2 = "/dev/input/event7";
 inline constexpr const char* PadPath = "/dev/input/by-id/usb-Scripted_pad-event-joystick";
 
-// The wiring's switch changes, in order: "A down", "A up"...
+// The keys the source holds on the wiring, as they change, in order: "A
+// down", "A up"... (a key let go may stay closed for the next scan).
 struct RecordedSwitches {
     explicit RecordedSwitches(SimulatedKeyboardPort& wiring) : wiring(wiring) {
         wiring.SetChangeListener([this] {
             for (int key = 1; key <= 6; ++key) {
-                const bool closed = this->wiring.SwitchClosed(key);
+                const bool closed = this->wiring.KeyHeld(key);
                 if (closed == down[static_cast<std::size_t>(key - 1)]) continue;
                 down[static_cast<std::size_t>(key - 1)] = closed;
                 changes.push_back(std::string(1, static_cast<char>('A' + key - 1)) + (closed ? " down" : " up"));

@@ -7,6 +7,8 @@
 #include "ppdev_port.h"
 #include "recording_syscalls.h"
 
+#include "key_release_guard.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -177,6 +179,17 @@ TEST_P(BackendTest, OpensIntoAKnownStateAndLeavesTheLinesAtRest) {
     sys.log.clear();
     port.reset();
     EXPECT_EQ(sys.log, GetParam().closeCalls);
+}
+
+// What a signal, a lost display, exit() or an uncaught exception does
+// before the process ends, also where the port's destructor never runs:
+// every key line back at rest, the port still held.
+TEST_P(BackendTest, EveryWayOutRestsTheLinesFirst) {
+    StartedEngine started(*port);
+    started.Ticks(1);  // line F is left low
+    sys.log.clear();
+    ReleaseAllHeldKeys();
+    EXPECT_EQ(sys.log, Log{GetParam().writeData(255)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BackendTest, ::testing::Values(Ppdev, Direct),

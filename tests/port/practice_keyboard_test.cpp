@@ -5,6 +5,7 @@
 #include "practice_keyboard.h"
 #include "qt_typer.h"
 #include "replay.h"
+#include "support/quick_chords.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -73,6 +74,7 @@ private slots:
     void theTrayAndTheSettingsSwitchTheChordKeysAndTheToggleKey();
     void chordOnPcKeysTypesWhatReplayTypes_data();
     void chordOnPcKeysTypesWhatReplayTypes();
+    void quickChordIsEveryKeyHeldBetweenFirstPressAndLastRelease();
 
 private:
     SimulatedKeyboardPort* port_ = nullptr;
@@ -395,6 +397,28 @@ void PracticeKeyboardTest::chordOnPcKeysTypesWhatReplayTypes() {
     QCOMPARE(QString::fromStdString(practised.str()), QString::fromStdString(replayed.str()));
     QVERIFY(practised.str().find("\"type\":") != std::string::npos);
     QCOMPARE(edit_->text(), QString());  // the chord keys themselves typed nothing
+}
+
+// A fast typist's chords, as the window system delivers their keys, each
+// millisecond's keys one after the other.
+void PracticeKeyboardTest::quickChordIsEveryKeyHeldBetweenFirstPressAndLastRelease() {
+    static constexpr quint32 XkbKeycodeOf[] = {41, 40, 39, 44, 45, 46};  // F D S J K L
+    for (const drev::testing::QuickChordCase& c : drev::testing::QuickChordCases()) {
+        cleanup();
+        init();
+        drev::testing::ScheduledEngine engine(*port_);
+        const std::vector<std::string> typed =
+            engine.Run(c.changes, [this](const std::vector<drev::testing::ChordKeyChange>& changes) {
+                for (const auto& change : changes) {
+                    const int key = change.ChordKey();
+                    Deliver(edit_, change.Down() ? QEvent::KeyPress : QEvent::KeyRelease, PcKeyOf[key - 1],
+                            XkbKeycodeOf[key - 1], false, QString(QChar(change.PcKey())).toLower());
+                }
+            });
+        QVERIFY2(typed == c.typed, c.name);
+        QCOMPARE(edit_->text(), QString());
+        QCOMPARE(ClosedSwitches(*port_), std::vector<int>{});
+    }
 }
 
 int main(int argc, char** argv) {

@@ -35,14 +35,16 @@ const char* RouteName(Route route) {
     return "?";
 }
 
+// The keys held on the wiring (a key let go may stay closed for the next
+// scan, the wiring's own rule).
 std::string Switches(const SimulatedKeyboardPort& wiring) {
     std::string closed;
     for (int key = 1; key <= 6; ++key)
-        if (wiring.SwitchClosed(key)) closed += static_cast<char>('A' + key - 1);
+        if (wiring.KeyHeld(key)) closed += static_cast<char>('A' + key - 1);
     return closed.empty() ? "-" : closed;
 }
 
-// Each event's route and the closed switches after it: "chord A".
+// Each event's route and the keys held on the wiring after it: "chord A".
 std::vector<std::string> RouteAll(const std::vector<Event>& events, unsigned toggle = ScrollLock) {
     SimulatedKeyboardPort wiring;
     ChordKeyRouter router(wiring, toggle);

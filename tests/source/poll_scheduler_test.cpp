@@ -41,15 +41,17 @@ struct Outcome {
     }
 };
 
-// A wired keyboard on a port, or a chord-key source closing the wiring.
-enum class Polling { Fixed, EventSource };
+// A wired keyboard on a port, or a chord-key source closing the wiring:
+// opening its switches at once, or as the sources do, through the
+// wiring's release rule (SimulatedKeyboardPort::ReleaseSwitch).
+enum class Polling { Fixed, EventSource, EventSourceReleasing };
 
 // Runs a timeline from program start to `end` ms. Changes come before a
 // tick due at the same millisecond, as a key event read before a timer.
 Outcome RunTimeline(Polling polling, const std::vector<Change>& timeline, long long end) {
     EngineRig rig;
     SimulatedTimer timer;
-    PollScheduler scheduler(rig.engine, timer, polling == Polling::EventSource ? &rig.port : nullptr);
+    PollScheduler scheduler(rig.engine, timer, polling == Polling::Fixed ? nullptr : &rig.port);
     Outcome outcome;
     rig.port.SetChangeListener([&] { scheduler.SwitchesChanged(); });
     scheduler.Begin();
@@ -62,8 +64,13 @@ Outcome RunTimeline(Polling polling, const std::vector<Change>& timeline, long l
         for (; next < timeline.size() && timeline[next].at == t; ++next)
             for (bool closing : {true, false})
                 for (int key = 1; key <= 6; ++key)
-                    if ((timeline[next].keys.find(static_cast<char>('A' + key - 1)) != std::string::npos) == closing)
-                        rig.port.SetSwitch(key, closing);
+                    if ((timeline[next].keys.find(static_cast<char>('A' + key - 1)) != std::string::npos) == closing &&
+                        rig.port.KeyHeld(key) != closing) {
+                        if (closing || polling != Polling::EventSourceReleasing)
+                            rig.port.SetSwitch(key, closing);
+                        else
+                            rig.port.ReleaseSwitch(key);
+                    }
         if (timer.due == t) {
             *timer.due += timer.period;
             scheduler.TimerFired();
@@ -81,7 +88,8 @@ Outcome RunTimeline(Polling polling, const std::vector<Change>& timeline, long l
 // in the phase of the ticks, as two runs of fixed polling would.) Every
 // effect is the same, at the same millisecond, but for those of a release
 // that left no key down: they come at the release itself instead of the
-// next multiple of 30 ms.
+// next multiple of 30 ms. So it is with the sources' release rule: each of
+// these chords was scanned whole, so holds and repeats are as before.
 TEST(PollSchedulerTest, EventSourceTypesWhatFixedPollingTypesAtTheRelease) {
     struct Case {
         const char* name;
@@ -106,21 +114,26 @@ TEST(PollSchedulerTest, EventSourceTypesWhatFixedPollingTypesAtTheRelease) {
         SCOPED_TRACE(c.name);
         const long long end = c.timeline.back().at + 3000;
         const Outcome fixed = RunTimeline(Polling::Fixed, c.timeline, end);
-        const Outcome events = RunTimeline(Polling::EventSource, c.timeline, end);
         EXPECT_FALSE(fixed.effects.empty());
-        ASSERT_EQ(events.effects.size(), fixed.effects.size());
-        for (std::size_t i = 0; i < fixed.effects.size(); ++i) {
-            const Effect& now = events.effects[i];
-            const Effect& polled = fixed.effects[i];
-            EXPECT_EQ(now.what, polled.what);
-            const bool atARelease = std::any_of(c.timeline.begin(), c.timeline.end(), [&](const Change& change) {
-                return change.keys == "-" && change.at == now.tick && polled.tick - now.tick < PollScheduler::PeriodMs;
-            });
-            EXPECT_TRUE(now.tick == polled.tick || atARelease)
-                << now.what << " at " << now.tick << " ms, polled at " << polled.tick << " ms";
-        }
-        EXPECT_TRUE(events.asleepAtEnd);
         EXPECT_FALSE(fixed.asleepAtEnd);
+        for (const Polling polling : {Polling::EventSource, Polling::EventSourceReleasing}) {
+            SCOPED_TRACE(polling == Polling::EventSource ? "opened at once" : "released as the sources release");
+            const Outcome events = RunTimeline(polling, c.timeline, end);
+            ASSERT_EQ(events.effects.size(), fixed.effects.size());
+            for (std::size_t i = 0; i < fixed.effects.size(); ++i) {
+                const Effect& now = events.effects[i];
+                const Effect& polled = fixed.effects[i];
+                EXPECT_EQ(now.what, polled.what);
+                const bool atARelease =
+                    std::any_of(c.timeline.begin(), c.timeline.end(), [&](const Change& change) {
+                        return change.keys == "-" && change.at == now.tick &&
+                               polled.tick - now.tick < PollScheduler::PeriodMs;
+                    });
+                EXPECT_TRUE(now.tick == polled.tick || atARelease)
+                    << now.what << " at " << now.tick << " ms, polled at " << polled.tick << " ms";
+            }
+            EXPECT_TRUE(events.asleepAtEnd);
+        }
     }
 }
 
@@ -164,9 +177,11 @@ TEST(PollSchedulerTest, EventSourceKeepsApartAChordPressedRightAfterARelease) {
 }
 
 // A key let go before any scan found it (a press and release read together)
-// stays closed for one scan pass; when it was the last key down, its chord
-// is typed at the end of that scan, not a tick later. Holds and repeats
-// keep the grid: the tick that finds it is fixed polling's own.
+// stays closed for one scan pass, and so does every key let go before that
+// scan: the chord is everything held between its first press and its last
+// release. It is typed at the last release, the scan that finds it run
+// then, not a tick later. Holds and repeats keep the grid: with fixed
+// polling the tick that finds it is the grid's own.
 TEST(PollSchedulerTest, EventSourceTypesAKeyReleasedBeforeItsScanAtTheScan) {
     for (Polling polling : {Polling::Fixed, Polling::EventSource}) {
         EngineRig rig;
@@ -188,12 +203,14 @@ TEST(PollSchedulerTest, EventSourceTypesAKeyReleasedBeforeItsScanAtTheScan) {
         rig.recorder.tick = timer.now = 311;
         rig.port.SetSwitch(4, true);  // J, pressed and let go between two ticks
         rig.port.ReleaseSwitch(4);
-        rig.port.ReleaseSwitch(1);  // F let go: J stays closed until it is scanned
+        EXPECT_TRUE(rig.port.AnyKeyHeld()) << "F still held";
+        rig.port.ReleaseSwitch(1);  // F let go: F and J stay closed until they are scanned together
         for (long long t = 311; t <= 400; ++t) at(t);
         const bool events = polling == Polling::EventSource;
-        EXPECT_EQ(rig.Typed(), std::vector<std::string>{"d"}) << "J's chord, the larger code";
-        EXPECT_EQ(rig.recorder.effects.front().tick, events ? 330 : 360);
+        EXPECT_EQ(rig.Typed(), std::vector<std::string>{"{UP}"}) << "F+J, not J's chord alone";
+        EXPECT_EQ(rig.recorder.effects.front().tick, events ? 311 : 360);
         EXPECT_EQ(scheduler.Asleep(), events);
+        EXPECT_FALSE(rig.port.AnySwitchClosed());
     }
 }
 
@@ -238,9 +255,9 @@ TEST(PollSchedulerTest, SleepsAtRestAndWakesAtOnce) {
 
 // The keys are taken before the main window opens, and the first tick comes
 // only once start-up is back in the event loop: keys read before it, as a
-// source reads them (through the shared rules, with either release rule),
-// type what the same keys type a second later, once; a key held through it
-// is typed at its release as any other. Before the first tick the engine is
+// source reads them (through the shared rules), type what the same keys
+// type a second later, once; a key held through it is typed at its release
+// as any other. Before the first tick the engine is
 // at rest as after any idle tick, so the first change is scanned at once.
 TEST(PollSchedulerTest, KeysReadBeforeTheFirstTickTypeAsLater) {
     // A PC key pressed (`down`) or let go (`up`) at a millisecond.
@@ -252,7 +269,7 @@ TEST(PollSchedulerTest, KeysReadBeforeTheFirstTickTypeAsLater) {
     struct Case {
         const char* name;
         std::vector<KeyEvent> events;
-        std::vector<std::string> typed;  // empty: whatever the rule types later
+        std::vector<std::string> typed;
     };
     const Case cases[] = {
         {"F tapped", {{5, KEY_F, true}, {8, KEY_F, false}}, {"a"}},
@@ -261,17 +278,17 @@ TEST(PollSchedulerTest, KeysReadBeforeTheFirstTickTypeAsLater) {
         {"F held through the first tick", {{5, KEY_F, true}, {200, KEY_F, false}}, {"a"}},
         {"F and J, let go after a tick", {{5, KEY_F, true}, {6, KEY_J, true}, {50, KEY_F, false}, {52, KEY_J, false}},
          {"{UP}"}},
-        {"F and J rolled within a tick", {{5, KEY_F, true}, {6, KEY_J, true}, {8, KEY_F, false}, {9, KEY_J, false}}, {}},
+        {"F and J rolled within a tick", {{5, KEY_F, true}, {6, KEY_J, true}, {8, KEY_F, false}, {9, KEY_J, false}},
+         {"{UP}"}},
         {"F tapped, then J tapped", {{2, KEY_F, true}, {3, KEY_F, false}, {10, KEY_J, true}, {12, KEY_J, false}},
          {"a", "d"}},
     };
-    using Rule = ChordKeyRouter::ReleaseRule;
-    const auto run = [](Rule rule, const std::vector<KeyEvent>& events, long long delay, bool& asleep) {
+    const auto run = [](const std::vector<KeyEvent>& events, long long delay, bool& asleep) {
         EngineRig rig;
         SimulatedTimer timer;
         PollScheduler scheduler(rig.engine, timer, &rig.port);
         rig.port.SetChangeListener([&] { scheduler.SwitchesChanged(); });
-        ChordKeyRouter router(rig.port, KEY_SCROLLLOCK, rule);
+        ChordKeyRouter router(rig.port, KEY_SCROLLLOCK);
         scheduler.Begin();
         std::size_t next = 0;
         for (long long t = 0; t <= delay + 1000; ++t) {
@@ -290,15 +307,13 @@ TEST(PollSchedulerTest, KeysReadBeforeTheFirstTickTypeAsLater) {
         asleep = scheduler.Asleep();
         return rig.Typed();
     };
-    for (const Rule rule : {Rule::AtOnce, Rule::AfterAScan}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (rule == Rule::AtOnce ? ", let go at once" : ", let go after a scan"));
-            bool asleep = false;
-            const std::vector<std::string> typed = run(rule, c.events, 0, asleep);
-            EXPECT_TRUE(asleep);
-            EXPECT_EQ(typed, run(rule, c.events, 1000, asleep));
-            if (!c.typed.empty()) EXPECT_EQ(typed, c.typed);
-        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool asleep = false;
+        const std::vector<std::string> typed = run(c.events, 0, asleep);
+        EXPECT_TRUE(asleep);
+        EXPECT_EQ(typed, run(c.events, 1000, asleep));
+        EXPECT_EQ(typed, c.typed);
     }
 }
 

@@ -68,6 +68,9 @@ std::vector<Row> Table() {
         {"a key rolled into a chord arrives before it", "+K +a ~ -a -K", "ae"},
         {"a key pressed while a chord key is down and let go after", "+F +space ~ -F -space", " a"},
         {"a key right after a chord's release comes after it", "+F ~ -F space", "a "},
+        {"quick J+K, held 20 ms, gives g", "+J +K w20 -J -K", "g"},
+        {"quick F+D+S, held 15 ms, is a backspace", "a +F +D +S w15 -F -D -S", ""},
+        {"J and K rolled 10 ms apart give g", "+J w10 +K w10 -J w8 -K", "g"},
         {"a chord key held for 2 s: the engine repeats, the server's repeats go nowhere", "+F w2000 -F", "aa+"},
         {"the toggle while a chord key is held: the chord is typed, then the keys type letters",
          "+F ~ scroll -F F", "af", true},
@@ -246,6 +249,21 @@ TEST(X11KeyboardStopTest, GivesTheKeysBackWhileStoppedAndTakesThemAgain) {
         rig->Play("[F] enter");
         EXPECT_EQ(rig->Receiver().NextLine(), "a");
     }
+}
+
+// Stopped and continued in quick pairs, ending with SIGCONT: the last
+// signal decides, the program runs on and its chords type.
+TEST(X11KeyboardStopTest, QuickStopAndContinuePairsEndingInContinueLeaveChordsWorking) {
+    auto rig = StartRig(Receiver::Xterm);
+    ASSERT_TRUE(rig);
+    const pid_t program = rig->ProgramPid();
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_EQ(kill(program, SIGTSTP), 0);
+        ASSERT_EQ(kill(program, SIGCONT), 0);
+    }
+    EXPECT_TRUE(WaitFor([&] { return KeyTakenElsewhere(rig->display()); }));
+    rig->Play("[F] [JK] enter");
+    EXPECT_EQ(rig->Receiver().NextLine(), "ag");
 }
 
 // Another client holds F grabbed when the program is continued (a tool

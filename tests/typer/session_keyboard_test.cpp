@@ -1,6 +1,8 @@
 // Finding the session's keyboard layout from made-up settings: which
 // source wins, how each is read, and what a multi-layout session gives.
 #include "session_keyboard.h"
+#include "console_keymap.h"
+#include "usupport/console_keymap_from_xkb.h"
 #include "usupport/fake_keyboard_settings.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +155,62 @@ INSTANTIATE_TEST_SUITE_P(Sources, SessionKeyboardTest, ::testing::Values(
                             {{"xkb", "gr"}}, {}},
           {}},
          {"gr", "", 0, "GNOME's input sources"}}));
+
+// On the text console the kernel's own keymap is the one the console types
+// with: it comes before /etc/default/keyboard, after the user's own
+// override; a desktop session never reads it.
+TEST(SessionKeyboardConsole, TheKernelsKeymapOnTheConsoleOnly) {
+    struct Row {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        const char* source;
+    };
+    const Row rows[] = {
+        {"the console", {{"XDG_SESSION_TYPE", "tty"}}, "the kernel's console keymap"},
+        {"the console with nothing set", {}, "the kernel's console keymap"},
+        {"XKB_DEFAULT_LAYOUT still overrides it", {{"XDG_SESSION_TYPE", "tty"}, {"XKB_DEFAULT_LAYOUT", "fr"}},
+         "XKB_DEFAULT_LAYOUT"},
+        {"a desktop session", {{"XDG_SESSION_TYPE", "x11"}, {"DISPLAY", ":0"}}, "/etc/default/keyboard"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeKeyboardSettings settings(row.environment, {{"/etc/default/keyboard", "XKBLAYOUT=\"us\"\n"}});
+        settings.console = testing::ConsoleKeymapFromXkb("de");
+        const SessionKeyboard keyboard = FindSessionKeyboard(settings);
+        EXPECT_EQ(keyboard.source, row.source);
+        EXPECT_EQ(!keyboard.keymapText.empty(), std::string(row.source) == "the kernel's console keymap");
+    }
+    FakeKeyboardSettings console(std::map<std::string, std::string>{{"XDG_SESSION_TYPE", "tty"}});
+    console.console = testing::ConsoleKeymapFromXkb("de");
+    EXPECT_EQ(FindSessionKeyboard(console).Describe(), "console from the kernel's console keymap");
+    // A keymap that cannot be read leaves the file's layout.
+    FakeKeyboardSettings unread({{"XDG_SESSION_TYPE", "tty"}}, {{"/etc/default/keyboard", "XKBLAYOUT=\"de\"\n"}});
+    EXPECT_EQ(FindSessionKeyboard(unread).Describe(), "de from /etc/default/keyboard");
+}
+
+// The kernel's entries as KDGKBENT gives them after loadkeys, and the
+// keysyms they type.
+TEST(SessionKeyboardConsole, KernelEntriesAreTheirCharactersDeadKeysAndShifts) {
+    const struct {
+        std::uint16_t entry;
+        std::uint32_t keysym;
+    } rows[] = {
+        {0x0B7A, XKB_KEY_z},                 // KT_LETTER z
+        {0x0BE4, XKB_KEY_adiaeresis},        // KT_LETTER ä (Latin-1)
+        {0x0031, XKB_KEY_1},                 // KT_LATIN 1
+        {0x00A7, XKB_KEY_section},           // KT_LATIN §
+        {0xD0AC, XKB_KEY_EuroSign},          // Unicode U+20AC, XOR 0xF000
+        {0xF040, XKB_KEY_at},                // Unicode U+0040
+        {0x0402, XKB_KEY_dead_circumflex},   // KT_DEAD
+        {0x0701, XKB_KEY_ISO_Level3_Shift},  // KT_SHIFT AltGr
+        {0x0700, XKB_KEY_Shift_L},           // KT_SHIFT Shift
+        {0x007F, XKB_KEY_NoSymbol},          // Delete, a control character
+        {0x0200, XKB_KEY_NoSymbol},          // K_HOLE
+        {0x0100, XKB_KEY_NoSymbol},          // F1
+        {0x0702, XKB_KEY_NoSymbol},          // Ctrl
+    };
+    for (const auto& row : rows) EXPECT_EQ(ConsoleEntryKeysym(row.entry), row.keysym) << std::hex << row.entry;
+}
 
 // Ctrl+Shift+U only where an input method that reads it is known to run.
 TEST(SessionKeyboardUnicodeInput, OnlyWhereIbusOrGtksOwnInputMethodIsKnownToRun) {

@@ -5,6 +5,7 @@
 // asked to do on a pipe.
 #include "chord_key_source.h"
 #include "key_release_guard.h"
+#include "stop_signals.h"
 #include "stop_watcher.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace drev {
@@ -53,6 +55,10 @@ private:
 
 [[noreturn]] void RunProgram(int reportFd, bool ignoreTstp) {
     if (ignoreTstp) std::signal(SIGTSTP, SIG_IGN);
+    KeepStopSignalsForThisThread();
+    // Threads of the toolkit's own, started before the watcher, as in the
+    // program: none of them may stop it.
+    for (int i = 0; i < 4; ++i) std::thread([] { pause(); }).detach();
     int argc = 1;
     char name[] = "test";
     char* argv[] = {name, nullptr};
@@ -66,6 +72,9 @@ private:
         },
         [&] { source.Resume(); });
     Report(reportFd, "ready\n");
+    QTimer alive;  // while the loop runs
+    QObject::connect(&alive, &QTimer::timeout, [reportFd] { Report(reportFd, "tick\n"); });
+    alive.start(50);
     QTimer::singleShot(20000, [] { QCoreApplication::exit(9); });
     _exit(app.exec());
 }
@@ -90,8 +99,13 @@ public:
         waitpid(pid_, nullptr, 0);
         close(fd_);
     }
-    // The next line reported, "" after 10 s without one.
+    // The next line reported but for the loop's ticks, "" after 10 s
+    // without one.
     std::string NextLine() {
+        for (;;)
+            if (std::string line = AnyLine(); line != "tick") return line;
+    }
+    std::string AnyLine() {
         std::string line;
         char c = 0;
         pollfd readable{fd_, POLLIN, 0};
@@ -127,6 +141,33 @@ TEST(StopWatcher, GivesEverythingBackStopsAndTakesItAgainWhenContinued) {
         ASSERT_TRUE(program.ContinueAndWait());
         EXPECT_EQ(program.NextLine(), "resumed");
     }
+}
+
+// Stop and continue in quick pairs, as a job control script or a key held
+// on Ctrl+Z and fg may send them: the last signal decides. Ending with
+// SIGCONT, the program runs on with everything taken again.
+TEST(StopWatcher, QuickStopAndContinuePairsEndingInContinueLeaveItRunning) {
+    Program program;
+    ASSERT_EQ(program.NextLine(), "ready");
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(kill(program.pid(), SIGTSTP), 0);
+        ASSERT_EQ(kill(program.pid(), SIGCONT), 0);
+    }
+    // Its loop ticks twice in a row, each pause resumed.
+    int paused = 0, resumed = 0, ticksInARow = 0;
+    while (ticksInARow < 2) {
+        const std::string line = program.AnyLine();
+        ASSERT_NE(line, "") << "no tick for 10 s: stopped after " << paused << " pauses, " << resumed << " resumes";
+        if (line == "tick") {
+            ticksInARow += paused == resumed ? 1 : 0;
+            continue;
+        }
+        ticksInARow = 0;
+        if (line == "paused") ++paused;
+        if (line == "resumed") ++resumed;
+        EXPECT_LE(resumed, paused) << "resumed without a pause";
+    }
+    EXPECT_EQ(paused, resumed);
 }
 
 // A stop signal the parent made the program ignore stays ignored; the

@@ -10,6 +10,7 @@
 #include "uinput_typer.h"
 
 #include "cp1252.h"
+#include "usupport/console_keymap_from_xkb.h"
 #include "usupport/fake_keyboard_settings.h"
 #include "usupport/recording_typer.h"
 #include "usupport/session_decoder.h"
@@ -78,6 +79,21 @@ const char* const French =
     "\xEA \xEB \xC4 \x80 \xB2 \x96 \xBD \xC7";
 const char* const RussianPunctuation = "1234567890 .,;:!?%*()-_+=/\\\"";
 
+// The text console, its keymap loaded with loadkeys (`console`) whatever
+// /etc/default/keyboard names (`file`).
+FakeKeyboardSettings OnConsole(const char* file, const char* console, const char* variant = "") {
+    FakeKeyboardSettings settings({{"XDG_SESSION_TYPE", "tty"}},
+                                  {{"/etc/default/keyboard", std::string("XKBLAYOUT=\"") + file + "\"\n"}});
+    settings.console = testing::ConsoleKeymapFromXkb(console, variant);
+    return settings;
+}
+
+SessionKeyboard Console(XkbLayout layout) {
+    SessionKeyboard keyboard = Locked({std::move(layout)}, 0);
+    keyboard.textConsole = true;
+    return keyboard;
+}
+
 struct LayoutRow {
     const char* name;
     FakeKeyboardSettings settings;  // what the session's settings say
@@ -138,7 +154,13 @@ INSTANTIATE_TEST_SUITE_P(Layouts, UinputLayoutTable, ::testing::Values(
     LayoutRow{"us,ru,de with ru locked: Latin letters", {Gnome, {}, Sources({"us", "ru", "de"}, "ru")},
               Locked({Us, Ru, De}, 1), "yz-;", "the keyboard layout ru has no key for U"},
     LayoutRow{"us,ru,de with de locked, from GNOME", {Gnome, {}, Sources({"us", "ru", "de"}, "de")},
-              Locked({Us, Ru, De}, 2), German}));
+              Locked({Us, Ru, De}, 2), German},
+    // The console types with the kernel's keymap, not with the file's.
+    LayoutRow{"the console after loadkeys de, the file saying us", OnConsole("us", "de"), Console(De), German},
+    LayoutRow{"the console after loadkeys us, the file saying de", OnConsole("de", "us"), Console(Us), English},
+    LayoutRow{"the console after loadkeys fr, the file saying de", OnConsole("de", "fr"), Console(Fr), French},
+    LayoutRow{"the console after loadkeys de-latin1-nodeadkeys", OnConsole("us", "de", "nodeadkeys"),
+              Console({"de", "nodeadkeys"}), "Gr\xFC\xDF" "e ` \xB4 \xE9 \xF1 @ \x80"}));
 
 }  // namespace
 }  // namespace drev

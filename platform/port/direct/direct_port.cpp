@@ -46,9 +46,11 @@ DirectPort::DirectPort(std::uint16_t base, unsigned settleMicroseconds, PortSysc
     : base_(base), syscalls_(syscalls), settling_(syscalls, settleMicroseconds) {}
 
 DirectPort::~DirectPort() {
-    syscalls_.Outb(RestingDataLines, Address(DataRegister));
+    ReleaseHeldKeys();
     syscalls_.Ioperm(base_, RegisterCount, 0);
 }
+
+void DirectPort::ReleaseHeldKeys() noexcept { syscalls_.Outb(RestingDataLines, Address(DataRegister)); }
 
 void DirectPort::vbOut(Int16 port, Int16 value) {
     if (!IsWritable(port)) return;

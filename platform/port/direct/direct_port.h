@@ -5,6 +5,7 @@
 #pragma once
 
 #include "interfaces.h"
+#include "key_release_guard.h"
 #include "line_settling.h"
 #include "port_syscalls.h"
 
@@ -19,7 +20,8 @@ inline constexpr std::uint16_t DefaultDirectAddress = 0x378;
 // "0x378-0x37A": the three registers from base.
 std::string IoPortRange(std::uint16_t base);
 
-class DirectPort final : public Port {
+// A key holder too, as PpdevPort: every way out rests the key lines first.
+class DirectPort final : public Port, public KeyHolder {
 public:
     // Sets the port's data lines to output (forward mode). On failure
     // returns null and sets error to one line with the reason and the fix.
@@ -37,6 +39,9 @@ public:
     void vbOut(Int16 port, Int16 value) override;
     Int16 vbInp(Int16 port) override;
 
+    // Every data line high: no key line driven.
+    void ReleaseHeldKeys() noexcept override;
+
 private:
     DirectPort(std::uint16_t base, unsigned settleMicroseconds, PortSyscalls& syscalls);
 
@@ -47,6 +52,7 @@ private:
     std::uint16_t base_;
     PortSyscalls& syscalls_;
     LineSettling settling_;
+    HeldKeysRegistration registration_{*this};
 };
 
 }  // namespace drev

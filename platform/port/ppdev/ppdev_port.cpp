@@ -74,10 +74,14 @@ PpdevPort::PpdevPort(std::string device, int fd, unsigned settleMicroseconds,
       settling_(syscalls, settleMicroseconds) {}
 
 PpdevPort::~PpdevPort() {
-    unsigned char rest = RestingDataLines;
-    syscalls_.Ioctl(fd_, PPWDATA, &rest);
+    ReleaseHeldKeys();
     syscalls_.Ioctl(fd_, PPRELEASE, nullptr);
     syscalls_.Close(fd_);
+}
+
+void PpdevPort::ReleaseHeldKeys() noexcept {
+    unsigned char rest = RestingDataLines;
+    syscalls_.Ioctl(fd_, PPWDATA, &rest);
 }
 
 void PpdevPort::vbOut(Int16 port, Int16 value) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "interfaces.h"
+#include "key_release_guard.h"
 #include "line_settling.h"
 #include "port_syscalls.h"
 
@@ -14,7 +15,10 @@ namespace drev {
 
 inline constexpr const char* DefaultParportDevice = "/dev/parport0";
 
-class PpdevPort final : public Port {
+// A key holder too: every way out of the program (a signal, a lost display,
+// exit) rests the key lines first, even one that never reaches the
+// destructor.
+class PpdevPort final : public Port, public KeyHolder {
 public:
     // Opens and claims the device and sets its data lines to output. On
     // failure returns null and sets error to one line naming the device, the
@@ -36,6 +40,9 @@ public:
 
     const std::string& Device() const { return device_; }
 
+    // Every data line high: no key line driven. The port stays claimed.
+    void ReleaseHeldKeys() noexcept override;
+
 private:
     PpdevPort(std::string device, int fd, unsigned settleMicroseconds, PortSyscalls& syscalls);
 
@@ -43,6 +50,7 @@ private:
     int fd_;
     PortSyscalls& syscalls_;
     LineSettling settling_;
+    HeldKeysRegistration registration_{*this};
 };
 
 }  // namespace drev

@@ -21,10 +21,11 @@ Int16 SimulatedKeyboardPort::vbInp(Int16 port) {
         for (int line = 0; line < 6; ++line)
             if (closed_[line] && (data_ & (1 << line)) == 0) sensed = true;
         if (data_ == LastLinePattern) {
-            for (int line = 0; line < 6; ++line) {
-                scanned_[line] = closed_[line];
+            // This pass found every key closed at once: those only waiting
+            // for it open.
+            pressedSincePass_ = false;
+            for (int line = 0; line < 6; ++line)
                 if (bouncing_[line]) closed_[line] = bouncing_[line] = false;
-            }
         }
         return sensed ? static_cast<Int16>(IdleStatus & ~KeySenseBit) : IdleStatus;
     }
@@ -36,18 +37,20 @@ Int16 SimulatedKeyboardPort::vbInp(Int16 port) {
 void SimulatedKeyboardPort::SetSwitch(int key, bool closed) {
     if (key < 1 || key > 6) return;
     const bool change = closed_[key - 1] != closed || bouncing_[key - 1];
+    if (closed && !closed_[key - 1]) pressedSincePass_ = true;
     closed_[key - 1] = closed;
     bouncing_[key - 1] = false;
-    scanned_[key - 1] = false;
     if (change) Changed();
 }
 
 void SimulatedKeyboardPort::ReleaseSwitch(int key) {
-    if (key < 1 || key > 6 || !closed_[key - 1]) return;
-    if (scanned_[key - 1])
+    if (key < 1 || key > 6 || !closed_[key - 1] || bouncing_[key - 1]) return;
+    if (!pressedSincePass_) {
         SetSwitch(key, false);
-    else
-        bouncing_[key - 1] = true;  // opens at the end of the next pass
+        return;
+    }
+    bouncing_[key - 1] = true;  // opens at the end of the next pass
+    Changed();                  // no longer held: the last release is typed at once
 }
 
 bool SimulatedKeyboardPort::SwitchClosed(int key) const {
@@ -58,16 +61,27 @@ bool SimulatedKeyboardPort::AnySwitchClosed() const {
     return closed_ != decltype(closed_){};
 }
 
+bool SimulatedKeyboardPort::KeyHeld(int key) const {
+    return SwitchClosed(key) && !bouncing_[key - 1];
+}
+
+bool SimulatedKeyboardPort::AnyKeyHeld() const {
+    for (int key = 1; key <= 6; ++key)
+        if (KeyHeld(key)) return true;
+    return false;
+}
+
 void SimulatedKeyboardPort::OpenAllSwitches() {
     const bool change = AnySwitchClosed();
     closed_.fill(false);
     bouncing_.fill(false);
-    scanned_.fill(false);
+    pressedSincePass_ = false;
     if (change) Changed();
 }
 
 void SimulatedKeyboardPort::CloseForOnePass(int key) {
     if (key < 1 || key > 6) return;
+    if (!closed_[key - 1]) pressedSincePass_ = true;
     closed_[key - 1] = true;
     bouncing_[key - 1] = true;
     Changed();

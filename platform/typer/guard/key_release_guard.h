@@ -1,7 +1,8 @@
 // No key is ever left down in another application.
 //
 // Every typing backend that presses keys is a KeyHolder: it remembers what
-// it holds and lets go of it in ReleaseHeldKeys. It registers itself with a
+// it holds and lets go of it in ReleaseHeldKeys. So are the real parallel
+// ports, whose key lines go to rest there. It registers itself with a
 // HeldKeysRegistration and performs each key-string through PerformGuarded:
 //
 //  - A key-string always ends with nothing down (the reader pairs every

@@ -1,74 +1,73 @@
 #include "stop_signals.h"
 
 #include <array>
-#include <cerrno>
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
 
 namespace drev {
 namespace {
 
 constexpr std::array<int, 3> StopSignals = {SIGTSTP, SIGTTIN, SIGTTOU};
 
-volatile std::sig_atomic_t pendingStop = 0;
-volatile std::sig_atomic_t stopWriteFd = -1;
-
-extern "C" void OnStopSignal(int signal) {
-    pendingStop = signal;
-    const int savedErrno = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = write(stopWriteFd, &byte, 1);
-    errno = savedErrno;
+sigset_t Only(int signal) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    return set;
 }
 
-void InstallHandlers() {
-    for (int signal : StopSignals) {
-        struct sigaction current {};
-        sigaction(signal, nullptr, &current);
-        if (current.sa_handler != SIG_DFL) continue;  // ignored on purpose, or the program's own
-        struct sigaction action {};
-        action.sa_handler = OnStopSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(signal, &action, nullptr);
-    }
-}
-
-// Stops the process by the signal's own default action; returns once it
-// is continued.
-void StopBy(int signal) {
-    struct sigaction ours {};
-    struct sigaction stop {};
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
-    sigaction(signal, &stop, &ours);
-    raise(signal);  // stopped here until SIGCONT (the kernel drops it in an orphaned process group)
-    sigaction(signal, &ours, nullptr);
-}
+// The stop signals left at their default action: blocked, and watched.
+sigset_t watched;
 
 }  // namespace
 
+void KeepStopSignalsForThisThread() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : StopSignals) sigaddset(&signals, signal);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
 int EnableStopNotifier() {
-    static int readFd = -1;
-    if (readFd >= 0) return readFd;
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
-    readFd = fds[0];
-    stopWriteFd = fds[1];
-    InstallHandlers();
-    return readFd;
+    static int fd = -2;
+    if (fd != -2) return fd;
+    KeepStopSignalsForThisThread();
+    sigemptyset(&watched);
+    for (int signal : StopSignals) {
+        struct sigaction current {};
+        sigaction(signal, nullptr, &current);
+        if (current.sa_handler == SIG_DFL) sigaddset(&watched, signal);
+    }
+    // Never read: readable while one is pending, it is taken by letting it
+    // through.
+    fd = signalfd(-1, &watched, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (fd < 0) fd = -1;
+    for (int signal : StopSignals) {
+        // Ignored on purpose stays ignored; without the descriptor they
+        // stop the program as they always would.
+        const sigset_t one = Only(signal);
+        if (fd < 0 || !sigismember(&watched, signal)) pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    }
+    return fd;
 }
 
 void StopForPendingSignal(const std::function<void()>& giveBack, const std::function<void()>& takeAgain) {
-    char bytes[16];
-    while (read(EnableStopNotifier(), bytes, sizeof bytes) > 0) {
-    }
-    const int signal = pendingStop;
+    // A SIGCONT sent after a stop signal discards it (the kernel's rule), so
+    // a stop signal still pending is the last word.
+    sigset_t pending;
+    sigpending(&pending);
+    int signal = 0;
+    for (int stop : StopSignals)
+        if (signal == 0 && sigismember(&watched, stop) && sigismember(&pending, stop)) signal = stop;
     if (signal == 0) return;
-    pendingStop = 0;
     if (giveBack) giveBack();
-    StopBy(signal);
+    // Let through, the signal stops the program by its default action,
+    // here until SIGCONT; unless a SIGCONT came meanwhile and discarded it
+    // (or the process group is orphaned, where the kernel drops it).
+    const sigset_t one = Only(signal);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    pthread_sigmask(SIG_BLOCK, &one, nullptr);
     if (takeAgain) takeAgain();
 }
 

@@ -1,5 +1,7 @@
 #include "session_keyboard.h"
 
+#include "console_keymap.h"
+
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
@@ -210,6 +212,36 @@ std::optional<SessionKeyboard> KeyboardFromCompositor(const CompositorKeymap& co
     return keyboard;
 }
 
+std::optional<SessionKeyboard> KeyboardFromConsoleKeymap(const ConsoleKeymap& console, const SessionKeyboard& base) {
+    std::unique_ptr<xkb_context, decltype(&xkb_context_unref)> context(xkb_context_new(XKB_CONTEXT_NO_FLAGS),
+                                                                       xkb_context_unref);
+    if (!context) return std::nullopt;
+    xkb_context_set_log_level(context.get(), XKB_LOG_LEVEL_CRITICAL);
+    const XkbLayout& current = base.layouts[base.activeLayout];
+    xkb_rule_names names{};
+    names.model = base.model.empty() ? nullptr : base.model.c_str();
+    names.layout = current.layout.c_str();
+    names.variant = current.variant.c_str();
+    names.options = base.options.empty() ? nullptr : base.options.c_str();
+    const auto compile = [&context](const std::string& text) {
+        return std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)>(
+            xkb_keymap_new_from_string(context.get(), text.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1,
+                                       XKB_KEYMAP_COMPILE_NO_FLAGS),
+            xkb_keymap_unref);
+    };
+    std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)> named(
+        xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS), xkb_keymap_unref);
+    if (!named) named.reset(xkb_keymap_new_from_names(context.get(), nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    if (!named) return std::nullopt;
+    std::string text = ConsoleKeymapText(console, named.get());
+    if (text.empty() || !compile(text)) return std::nullopt;
+    SessionKeyboard keyboard;
+    keyboard.layouts = {{"console", ""}};
+    keyboard.source = "the kernel's console keymap";
+    keyboard.keymapText = std::move(text);
+    return keyboard;
+}
+
 SessionKeyboard FindSessionKeyboard(const KeyboardSettings& settings) {
     const std::string sessionType = settings.Environment("XDG_SESSION_TYPE");
     const bool textConsole = sessionType == "tty" ||
@@ -217,7 +249,8 @@ SessionKeyboard FindSessionKeyboard(const KeyboardSettings& settings) {
                               settings.Environment("DISPLAY").empty());
     const std::string desktop = settings.Environment("XDG_CURRENT_DESKTOP");
 
-    std::optional<SessionKeyboard> found = FromEnvironment(settings);
+    const std::optional<SessionKeyboard> overridden = FromEnvironment(settings);
+    std::optional<SessionKeyboard> found = overridden;
     if (!found && !textConsole && NamesDesktop(desktop, "GNOME"))
         if (const auto gnome = settings.GnomeInputSettings()) found = FromGnome(*gnome);
     if (!found && !textConsole && NamesDesktop(desktop, "KDE"))
@@ -228,6 +261,10 @@ SessionKeyboard FindSessionKeyboard(const KeyboardSettings& settings) {
         if (const auto localed = settings.Localed()) found = FromLocaled(*localed);
     if (!found)
         if (const auto text = settings.ReadFile("/etc/default/keyboard")) found = KeyboardFromDefaultKeyboardFile(*text);
+    if (textConsole && !overridden)
+        if (const auto console = settings.ConsoleKeys())
+            if (auto keyboard = KeyboardFromConsoleKeymap(*console, found.value_or(SessionKeyboard{})))
+                found = std::move(keyboard);
 
     SessionKeyboard keyboard = found.value_or(SessionKeyboard{});
     KeepWithinGroups(keyboard);

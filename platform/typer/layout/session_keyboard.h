@@ -19,9 +19,11 @@
 //  6. /etc/default/keyboard (Debian's console-setup file, also read by the
 //     console and by localed on Debian).
 //  7. "us".
-// On the text console steps 2 to 5 are skipped: the console's keymap is
-// made from /etc/default/keyboard, not from a desktop's settings or
-// localed's X11 ones.
+// On the text console steps 2 to 5 are skipped, and the kernel's own
+// keymap comes before step 6 where it can be read (console_keymap.h): the
+// console types with it, whether it was made from /etc/default/keyboard
+// or loaded since (`loadkeys de`); the layout the steps find gives it the
+// named keys (Enter, the arrows).
 //
 // A session may have several layouts (groups) of which one is locked at a
 // time. A virtual keyboard cannot see which: the typer types for the one
@@ -34,6 +36,7 @@
 // reads the real ones.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -104,6 +107,13 @@ struct CompositorKeymap {
     std::shared_ptr<CompositorKeyboard> source;
 };
 
+// The Linux console's keymap as the kernel holds it: for each key code (the
+// input key codes), the entries of its plain, Shift, AltGr and Shift+AltGr
+// tables, as KDGKBENT gives them.
+struct ConsoleKeymap {
+    std::vector<std::array<std::uint16_t, 4>> keys;
+};
+
 // The seam: every place a layout setting is read from.
 class KeyboardSettings {
 public:
@@ -120,6 +130,8 @@ public:
     virtual std::optional<CompositorKeymap> Compositor() const { return std::nullopt; }
     // Whether IBus owns its name on the session bus.
     virtual bool IbusOnSessionBus() const { return false; }
+    // nullopt where no console's keymap can be read.
+    virtual std::optional<ConsoleKeymap> ConsoleKeys() const { return std::nullopt; }
 };
 
 SessionKeyboard FindSessionKeyboard(const KeyboardSettings& settings);
@@ -131,5 +143,8 @@ std::optional<SessionKeyboard> KeyboardFromDefaultKeyboardFile(const std::string
 // The keyboard of a compositor's keymap: its layouts' names, the group in
 // effect; nullopt when the keymap does not compile.
 std::optional<SessionKeyboard> KeyboardFromCompositor(const CompositorKeymap& keymap);
+// The keyboard of the console's keymap over the layout of `base` (its
+// current one); nullopt when the keymap does not compile.
+std::optional<SessionKeyboard> KeyboardFromConsoleKeymap(const ConsoleKeymap& console, const SessionKeyboard& base);
 
 }  // namespace drev

@@ -1,13 +1,16 @@
 #include "system_keyboard_settings.h"
 
 #include "compositor_keyboard.h"
+#include "console_keymap.h"
 
 #include <gio/gio.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <unistd.h>
 
 namespace drev {
 namespace {
@@ -74,6 +77,19 @@ std::optional<CompositorKeymap> SystemKeyboardSettings::Compositor() const {
     std::shared_ptr<CompositorKeyboard> keyboard = CompositorKeyboard::Connect();
     if (!keyboard) return std::nullopt;
     return CompositorKeymap{keyboard->KeymapText(), keyboard->Group(), keyboard};
+}
+
+std::optional<ConsoleKeymap> SystemKeyboardSettings::ConsoleKeys() const {
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        if (auto keymap = ReadConsoleKeymap(fd)) return keymap;
+    for (const char* path : {"/dev/tty", "/dev/tty0"}) {
+        const int fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;
+        auto keymap = ReadConsoleKeymap(fd);
+        close(fd);
+        if (keymap) return keymap;
+    }
+    return std::nullopt;
 }
 
 bool SystemKeyboardSettings::IbusOnSessionBus() const {

@@ -1,6 +1,7 @@
 // The real places the session's keyboard layout is read from: the
 // environment, files, GNOME's settings through GIO (dconf), and
-// systemd-localed over the system D-Bus.
+// systemd-localed over the system D-Bus, the console's keymap from the
+// kernel.
 #pragma once
 
 #include "session_keyboard.h"
@@ -18,6 +19,9 @@ public:
     std::optional<CompositorKeymap> Compositor() const override;
     // Asks the session bus, waiting at most two seconds.
     bool IbusOnSessionBus() const override;
+    // Through the program's terminal, where it is a console, else the
+    // foreground console (/dev/tty0, which only root may open).
+    std::optional<ConsoleKeymap> ConsoleKeys() const override;
 };
 
 }  // namespace drev

@@ -1,5 +1,5 @@
 // Made-up keyboard settings of a session: environment, files, GNOME's
-// input sources and localed, each present or not.
+// input sources, localed and the console's keymap, each present or not.
 #pragma once
 
 #include "session_keyboard.h"
@@ -36,6 +36,8 @@ struct FakeKeyboardSettings final : KeyboardSettings {
     std::optional<CompositorKeymap> Compositor() const override { return compositor; }
     bool IbusOnSessionBus() const override { return ibusOnBus; }
     bool ibusOnBus = false;
+    std::optional<ConsoleKeymap> ConsoleKeys() const override { return console; }
+    std::optional<ConsoleKeymap> console;  // the kernel's keymap of the console
 };
 
 }  // namespace drev::testing

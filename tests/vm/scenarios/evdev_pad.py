@@ -63,6 +63,24 @@ def typed_chords(keys, with_keys_option):
     return scenario
 
 
+def quick_chords(guest, tools):
+    """Chords pressed and let go within a few milliseconds, long before the
+    next poll tick: each is every key that was held, five times each."""
+    pad = Pad(guest, tools, "Test Chord Pad", BUTTONS)
+    run = tools.start("--port", "evdev:" + pad.path, "--keys", ",".join(BUTTONS), "--typer", "uinput")
+    run.wait_scanning()
+    tools.wait_taken("Test Chord Pad")
+    typed = tools.watch(VIRTUAL)
+    for chord, expected in (([3, 4], tap("KEY_G")), ([0, 1, 2], tap("KEY_BACKSPACE")), ([0, 3], tap("KEY_UP"))):
+        keys = [BUTTONS[i] for i in chord]
+        for _ in range(5):
+            typed.mark()
+            guest.ok("".join(f"echo press {key} > {pad.fifo}; " for key in keys) +
+                     "".join(f"echo release {key} > {pad.fifo}; " for key in keys))
+            typed.expect(expected)
+    assert run.stop("TERM") == 128 + 15, run.log()
+
+
 def pad_held_by_another_program(guest, tools):
     pad = Pad(guest, tools, "Test Chord Pad", BUTTONS)
     tools.background(f"{tools.input_tool} grab {pad.path}", "/run/grab.log")
@@ -84,6 +102,7 @@ SCENARIOS = [
     ("buttons_without_keys", typed_chords(BUTTONS, False)),
     ("f13_to_f18_with_keys", typed_chords(F_KEYS, True)),
     ("f13_to_f18_without_keys", typed_chords(F_KEYS, False)),
+    ("quick_chords", quick_chords),
     ("pad_held_by_another_program", pad_held_by_another_program),
     ("pad_not_readable_by_user", pad_not_readable_by_user),
 ]

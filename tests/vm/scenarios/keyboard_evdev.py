@@ -54,6 +54,43 @@ def chords(guest, tools):
     stop(run, tools)
 
 
+# Chords as a fast typist presses them: the keys 1 ms apart, all let go
+# within a poll tick (30 ms) of the first press.
+QUICK_CHORDS = [
+    (["j", "k"], 0.02, tap("KEY_G")),
+    (["f", "d", "s"], 0.015, tap("KEY_BACKSPACE")),
+    (["f", "j"], 0.005, tap("KEY_UP")),
+]
+
+
+def quick_chords(guest, tools):
+    """Each chord is every key held between its first press and its last
+    release, however quickly it was let go: five times each."""
+    run, typed = start(guest, tools)
+    for keys, hold, expected in QUICK_CHORDS:
+        for _ in range(5):
+            typed.mark()
+            guest.press(keys, hold=hold, gap=0.001)
+            typed.expect(expected)
+    stop(run, tools)
+
+
+def console_keymap_loaded_with_loadkeys(guest, tools):
+    """loadkeys de on the console (the file /etc/default/keyboard saying
+    us): the chord for z types the key the console's keymap has z on."""
+    guest.ok("printf 'XKBLAYOUT=\"us\"\\n' > /etc/default/keyboard")
+    loadkeys = f"{tools.build}/tests/vm/drev-vm-loadkeys"
+    guest.ok(f"{loadkeys} de")
+    try:
+        run, typed = start(guest, tools)
+        assert "keyboard layout console from the kernel's console keymap" in run.log(), run.log()
+        guest.press(["s", "j", "l"])  # z
+        typed.expect(tap("KEY_Y"))
+        stop(run, tools)
+    finally:
+        guest.ok(f"{loadkeys} us")
+
+
 # With a modifier held, the six keys are the application's: all passes on.
 MODIFIED = [
     ("ctrl", "f", "KEY_LEFTCTRL", "KEY_F"),
@@ -240,6 +277,21 @@ def stopped_and_continued(guest, tools):
     stop(run, tools)
 
 
+def quick_stop_and_continue_pairs(guest, tools):
+    """SIGTSTP and SIGCONT in quick pairs, the last a SIGCONT: the program
+    runs on with the keyboards taken, and a chord types."""
+    run, typed = start(guest, tools)
+    guest.ok(f"for i in $(seq 30); do kill -TSTP {run.pid}; kill -CONT {run.pid}; done")
+    guest.wait_until(f"! grep -q '^State:.*T' /proc/{run.pid}/status", 10, "the program to run")
+    tools.wait_taken(PS2)
+    time.sleep(1)  # a stop that came late would show by now
+    assert not guest.sh(f"grep -q '^State:.*T' /proc/{run.pid}/status")[0] == 0, "stopped after the last SIGCONT"
+    typed.mark()
+    guest.press(["j", "k"])
+    typed.expect(tap("KEY_G"))
+    stop(run, tools)
+
+
 def burst_past_the_read_buffer(guest, tools):
     """More events than the kernel keeps for a reader that does not read (the
     program stopped by SIGSTOP, which it cannot catch): the kernel drops
@@ -282,6 +334,8 @@ def other_virtual_keyboards_left_alone(guest, tools):
 
 SCENARIOS = [
     ("chords", chords),
+    ("quick_chords", quick_chords),
+    ("console_keymap_loaded_with_loadkeys", console_keymap_loaded_with_loadkeys),
     ("modifiers_with_chord_keys", modifiers_with_chord_keys),
     ("pass_through_in_order_with_repeats", pass_through_in_order_with_repeats),
     ("keys_held_at_start", keys_held_at_start),
@@ -294,6 +348,7 @@ SCENARIOS = [
     ("sigkill_with_keys_held", signal_with_keys_held("KILL")),
     ("emergency_exit", emergency_exit),
     ("stopped_and_continued", stopped_and_continued),
+    ("quick_stop_and_continue_pairs", quick_stop_and_continue_pairs),
     ("burst_past_the_read_buffer", burst_past_the_read_buffer),
     ("other_virtual_keyboards_left_alone", other_virtual_keyboards_left_alone),
 ]

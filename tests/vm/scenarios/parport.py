@@ -5,8 +5,10 @@ The emulated port's status lines cannot be driven from the host: they read
 as an idle printer's (0xD8 here), so no key of a chord keyboard can be
 closed there, and no chord is typed in these scenarios. What the real
 drivers do answer is checked: opening, claiming, forward mode, the lines
-left high at the end, a port held by another program, a port that is missing, and the
-I/O ports reached through ioperm."""
+left high at the end (also from an X session with windows open and the
+xtest typer), a port held by another program, a port that is missing, and
+the I/O ports reached through ioperm."""
+import shlex
 
 MODULES = ["parport_pc", "uinput"]
 
@@ -31,6 +33,43 @@ def runs_and_leaves_lines_high(port):
         # Every data line high (no key line driven), the status of an idle printer.
         assert lines_after(tools) == "data 0xFF status 0xD8", lines_after(tools)
     return scenario
+
+
+DISPLAY = ":7"
+
+
+def x(command):
+    return f"env DISPLAY={DISPLAY} {command}"
+
+
+def start_x_session(guest, tools):
+    """An X server with a window manager and an xterm open."""
+    tools.background(f"Xvfb {DISPLAY} -nolisten tcp -noreset", "/run/xvfb.log")
+    guest.wait_until(x("xdpyinfo >/dev/null 2>&1"), 60, "Xvfb to start")
+    tools.background(x("openbox"), "/run/openbox.log")
+    guest.wait_until(x("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"), 30, "openbox")
+    tools.background(x("xterm"), "/run/xterm.log")
+    guest.wait_until(x("xdotool search --class xterm >/dev/null"), 30, "the xterm")
+
+
+def ppdev_from_an_x_session(guest, tools):
+    """Started in a desktop session, its windows open and typing through
+    XTest, then ended by SIGTERM, SIGINT or SIGHUP: the lines are left high
+    as without one."""
+    guest.modprobe("ppdev")
+    start_x_session(guest, tools)
+    for signal, number in (("TERM", 15), ("INT", 2), ("HUP", 1)):
+        run = tools.start("--port", "ppdev", "--typer", "xtest", env={"DISPLAY": DISPLAY, "QT_QPA_PLATFORM": "xcb"})
+        try:
+            run.wait_log("port: ", timeout=60)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; at the end: {run.log()!r}") from None
+        run.wait_scanning()
+        guest.wait_until(x(f"xdotool search --pid {run.pid} --onlyvisible --name {shlex.quote('DREV')} >/dev/null"),
+                         60, "the program's main window")
+        assert run.running(), run.log()
+        assert run.stop(signal) == 128 + number, run.log()
+        assert lines_after(tools) == "data 0xFF status 0xD8", f"after SIG{signal}: {lines_after(tools)}"
 
 
 def without_ppdev_module(guest, tools):
@@ -60,6 +99,7 @@ def direct_as_user(guest, tools):
 SCENARIOS = [
     ("ppdev_without_its_module", without_ppdev_module),
     ("ppdev_claims_scans_and_leaves_lines_high", runs_and_leaves_lines_high("ppdev")),
+    ("ppdev_from_an_x_session_leaves_lines_high", ppdev_from_an_x_session),
     ("ppdev_missing_port", missing_port),
     ("ppdev_port_held_by_another_program", held_by_another_program),
     ("direct_0x378_through_ioperm", runs_and_leaves_lines_high("direct:0x378")),

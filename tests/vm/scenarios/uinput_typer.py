@@ -40,9 +40,16 @@ LAYOUTS = [
 ]
 
 
-def typed_on_layout(layout, variant, text):
+def typed_on_layout(layout, variant, text, file_layout=None):
+    """The console's keymap loaded for the layout (as loadkeys would), and
+    /etc/default/keyboard naming it too, or another one (`file_layout`): the
+    typer types for the kernel's keymap."""
     def scenario(guest, tools):
-        guest.ok(f"printf 'XKBLAYOUT=\"{layout}\"\\nXKBVARIANT=\"{variant}\"\\n' > /etc/default/keyboard")
+        named = file_layout or layout
+        guest.ok(f"printf 'XKBLAYOUT=\"{named}\"\\nXKBVARIANT=\"{variant if not file_layout else ''}\"\\n'"
+                 " > /etc/default/keyboard")
+        loadkeys = os.path.join(tools.build, "tests", "vm", "drev-vm-loadkeys")
+        guest.ok(f"{loadkeys} {layout} {variant}")
         typed = tools.watch_later(VIRTUAL)
         drev_type = tools.tool("tools", "drev-type", "drev-type")
         output = guest.ok(f"{drev_type} --backend uinput -- {shlex.quote(text)} 2>&1", timeout=120)
@@ -55,3 +62,5 @@ def typed_on_layout(layout, variant, text):
 SCENARIOS = [("virtual_keyboard_as_udev_and_libinput_see_it", virtual_keyboard_as_udev_and_libinput_see_it)]
 SCENARIOS += [(f"layout_{layout}{'_' + variant if variant else ''}", typed_on_layout(layout, variant, text))
               for layout, variant, text in LAYOUTS]
+# loadkeys de on a system whose file still says us.
+SCENARIOS += [("console_keymap_de_over_a_file_saying_us", typed_on_layout("de", "", LAYOUTS[1][2], "us"))]
