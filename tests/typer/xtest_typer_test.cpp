@@ -724,6 +724,115 @@ TEST_F(XTestTyperTest, TwoDrevTypesAtOnceKeepOffEachOthersKeycodes) {
     EXPECT_TRUE(WaitFor([&] { return LentRecord(control_).empty(); })) << "left in the record: " << LentRecord(control_);
 }
 
+// Two drev-types at once, round after round, each with more characters
+// the layout lacks than there are spare keycodes, so that the one that
+// starts second finds every spare keycode claimed or bound by the other
+// and must wait for it. Each run ends with status 0 and its whole text,
+// or (had it found no place) with status 1: never 0 with a text lost.
+TEST_F(XTestTyperTest, TwoDrevTypesAtOnceTypeEveryTextWholeRoundAfterRound) {
+    std::string greek, cyrillic;
+    for (char32_t c = U'α'; c <= U'ω'; ++c) AppendUtf8(greek, c);
+    for (char32_t c = U'а'; c <= U'я'; ++c) AppendUtf8(cyrillic, c);
+    const std::vector<std::string> environment = {"DISPLAY=" + server_->DisplayName()};
+    std::string lost;
+    for (int round = 0; round < 50 && lost.empty(); ++round) {
+        recorder_->Clear();
+        test::ChildProcess one(Spawn({DREV_TYPE_PATH, "--backend", "xtest", "--", greek}, environment, true));
+        test::ChildProcess two(Spawn({DREV_TYPE_PATH, "--backend", "xtest", "--", cyrillic}, environment, true));
+        ASSERT_GT(one.Pid(), 0);
+        ASSERT_GT(two.Pid(), 0);
+        const int statusOne = one.Signal(0), statusTwo = two.Signal(0);
+        ASSERT_TRUE(WIFEXITED(statusOne) && WIFEXITED(statusTwo));
+        std::size_t expected = 0;
+        for (const auto& [status, text] : {std::pair{statusOne, greek}, std::pair{statusTwo, cyrillic}}) {
+            if (WEXITSTATUS(status) == 0) expected += text.size() / 2;
+            else if (WEXITSTATUS(status) != 1) lost += "status " + std::to_string(WEXITSTATUS(status)) + "; ";
+        }
+        const auto events = recorder_->WaitUntil([&](const KeyRecorder::Events& e) {
+            return static_cast<std::size_t>(std::count_if(e.begin(), e.end(), [](auto& k) {
+                       return k.press && !k.text.empty();
+                   })) >= expected && KeyRecorder::AllReleased(e);
+        });
+        std::string fromOne, fromTwo;
+        const std::string typed = InsertedText(events);
+        for (std::size_t at = 0; at + 1 < typed.size(); at += 2)
+            (greek.find(typed.substr(at, 2)) != std::string::npos ? fromOne : fromTwo) += typed.substr(at, 2);
+        if (WEXITSTATUS(statusOne) == 0 && fromOne != greek)
+            lost += "round " + std::to_string(round) + ": the Greek text came as '" + fromOne + "'; ";
+        if (WEXITSTATUS(statusTwo) == 0 && fromTwo != cyrillic)
+            lost += "round " + std::to_string(round) + ": the Cyrillic text came as '" + fromTwo + "'; ";
+    }
+    EXPECT_EQ(lost, "");
+    ExpectKeyboardAsBefore();
+    EXPECT_TRUE(WaitFor([&] { return LentRecord(control_).empty(); })) << "left in the record: " << LentRecord(control_);
+}
+
+#ifdef DREV_TYPE_PATH
+// The race two drev-types at once run into, step by step: a typer reads
+// the keymap while every spare keycode is empty, then another typer
+// claims and binds them all before its first key-string. It waits for
+// them (here until the other's restorer hands them on) and types every
+// character; it used to find its pool empty and drop them.
+TEST_F(XTestTyperTest, ATyperWhoseSpareKeycodesAnotherBoundMeanwhileWaitsForThem) {
+    std::string greek;
+    for (char32_t c = U'α'; c <= U'ω'; ++c) AppendUtf8(greek, c);
+    auto typer = OpenTyper(1s);
+    ASSERT_NE(typer, nullptr);
+    ASSERT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", greek}, {"DISPLAY=" + server_->DisplayName()}),
+              0);
+    ASSERT_NE(KeyboardMapping(control_), mappingBefore_) << "the other run's bindings are gone already";
+    const std::string lacking = "\u00BD\u00BE\u00A5\u0416";
+    recorder_->Clear();
+    typer->Perform(ReadUnicodeKeyString(lacking).actions);
+    const auto events = recorder_->WaitUntil([&](const KeyRecorder::Events& e) {
+        return KeyRecorder::AllReleased(e) &&
+               std::count_if(e.begin(), e.end(), [](auto& k) { return k.press && !k.text.empty(); }) >= 4;
+    });
+    EXPECT_EQ(InsertedText(events), lacking);
+    typer.reset();
+    ExpectKeyboardAsBefore();
+}
+
+#endif
+
+// Every keycode carries a key: a character the layout lacks has nowhere
+// to go. The key-string is refused with one line naming the character,
+// before any of its keys goes out; drev-type ends with status 1.
+TEST_F(XTestTyperTest, WithNoFreeKeycodeACharacterTheLayoutLacksIsRefusedAndNothingTyped) {
+    int min = 0, max = 0, width = 0;
+    XDisplayKeycodes(control_, &min, &max);
+    KeySym* syms = XGetKeyboardMapping(control_, static_cast<KeyCode>(min), max - min + 1, &width);
+    std::vector<KeySym> filled(syms, syms + (max - min + 1) * width);
+    XFree(syms);
+    for (int k = 0; k <= max - min; ++k)
+        if (std::all_of(&filled[k * width], &filled[(k + 1) * width], [](KeySym s) { return s == NoSymbol; }))
+            filled[k * width] = XK_F35;
+    XChangeKeyboardMapping(control_, min, width, filled.data(), max - min + 1);
+    XSync(control_, False);
+    mappingBefore_ = KeyboardMapping(control_);
+    {
+        auto typer = OpenTyper();
+        ASSERT_NE(typer, nullptr);
+        recorder_->Clear();
+        try {
+            typer->Perform(ReadUnicodeKeyString("a\u00BEb").actions);
+            ADD_FAILURE() << "the key-string was taken";
+        } catch (const std::runtime_error& refused) {
+            const std::string line = refused.what();
+            EXPECT_NE(line.find("cannot type U+00BE"), std::string::npos) << line;
+            EXPECT_NE(line.find("no spare keycode"), std::string::npos) << line;
+            EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        }
+        EXPECT_EQ(Type(*typer, "z", 1), Plain("z")) << "the refused key-string typed some of its keys";
+    }
+#ifdef DREV_TYPE_PATH
+    EXPECT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", "a\u00BEb"}, {"DISPLAY=" + server_->DisplayName()},
+                        true),
+              1);
+#endif
+    ExpectKeyboardAsBefore();
+}
+
 // The program itself killed with SIGKILL in the middle of its work; the
 // next drev-type gives back what it left bound.
 TEST_F(XTestTyperTest, DrevTypeKilledWithSigkillIsCleanedUpAfterByTheNextDrevType) {

@@ -13,7 +13,9 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <thread>
 
 namespace drev {
@@ -77,6 +79,18 @@ struct CaseOf : Case {
 };
 
 int IndexOf(Modifier m) { return static_cast<int>(m); }
+
+// The one line for a character that cannot be typed: named by its code
+// point (or a named key by its keysym), never shown as text.
+std::string NotTyped(KeySym keysym, const std::string& why) {
+    char name[64];
+    const std::uint32_t c = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(keysym));
+    if (c >= 0x20 && c != 0x7F)
+        std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+    else
+        xkb_keysym_get_name(static_cast<xkb_keysym_t>(keysym), name, sizeof name);
+    return std::string("cannot type ") + name + ": " + why + "; it and the rest of its key-string were not typed";
+}
 
 // The bindings a spare keycode carries, as the places a typer made them:
 // two neighbouring levels that are a letter's small and capital form (or
@@ -159,16 +173,26 @@ bool XTestTyper::Init(std::string& error) {
         error = "cannot read the keyboard mapping of the X display";
         return false;
     }
-    // Keycodes that other typers have lent are spare too, once given back.
     // Places are filled from the group in effect on, so that typing on
     // them needs no group switch.
-    std::vector<int> spare = keymap_.EmptyKeycodes();
-    spare.insert(spare.end(), othersKeycodes_.begin(), othersKeycodes_.end());
     ReadLocks();
-    pool_ = SparePlacePool(spare, SpareLevels(), locks_.group, options_.bindingHold);
+    pool_ = SparePlacePool(WithOthersKeycodes(keymap_.EmptyKeycodes()), SpareLevels(), locks_.group,
+                           options_.bindingHold);
     AdoptRestorersKeycodes();
-    for (const int keycode : othersKeycodes_) pool_.Withdraw(keycode);
+    WithdrawOthersKeycodes();
     return true;
+}
+
+// Keycodes that other typers have lent are spare too, once given back:
+// a typer that finds them all taken waits for them rather than having
+// no keycode at all.
+std::vector<int> XTestTyper::WithOthersKeycodes(std::vector<int> spare) const {
+    spare.insert(spare.end(), othersKeycodes_.begin(), othersKeycodes_.end());
+    return spare;
+}
+
+void XTestTyper::WithdrawOthersKeycodes() {
+    for (const int keycode : othersKeycodes_) pool_.Withdraw(keycode);
 }
 
 bool XTestTyper::LoadKeymap() {
@@ -260,6 +284,7 @@ void XTestTyper::Perform(const KeyActions& actions) {
     ReadLocks();
     record_->Enter();
     PlanSteps(actions);
+    BindBeforeTyping();
     PerformGuarded(*this, actions, [this](const KeyAction& action) { PerformOne(action); });
     steps_.clear();
     ReleaseKeys();  // leaves nothing down whatever the actions held
@@ -310,6 +335,17 @@ SpareBinding XTestTyper::BindingFor(KeySym keysym, bool plain, bool modifierHeld
     const bool keepPlain = plain || modifierHeld;
     if (binding.lower != binding.upper) return {binding.lower, binding.upper, keepPlain};
     return {binding.lower, modifierHeld ? binding.lower : 0, keepPlain};
+}
+
+// The key-string's first character on a spare place is bound, with every
+// later one that fits, before its first key goes out: where it can have
+// no place, nothing of the key-string is typed.
+void XTestTyper::BindBeforeTyping() {
+    for (const Step& step : steps_) {
+        if (!step.spare) continue;
+        if (!pool_.Find(*step.spare)) BindAhead(*step.spare, step.keysym);
+        return;
+    }
 }
 
 // Where each action's key is, looked up once before typing: a miss on a
@@ -402,16 +438,21 @@ void XTestTyper::ReloadIfChanged() {
     }
     std::vector<int> spare = now.EmptyKeycodes();
     spare.insert(spare.end(), stillBound.begin(), stillBound.end());
-    pool_.Update(spare, stillBound);
     if (!LoadKeymap()) {
+        pool_.Update(spare, stillBound);
         keymap_ = now;
         return;
     }
+    // The change may be another typer binding keycodes that were empty a
+    // moment ago: they stay in the pool as its, to be waited for.
+    spare = WithOthersKeycodes(spare);
+    pool_.Update(spare, stillBound);
     // A new layout may lack the level-three key, or the keymap the type
     // for four levels: the places follow once none of ours is left.
     const int levels = SpareLevels();
     if (levels != pool_.Levels() && !pool_.AnyBound())
         pool_ = SparePlacePool(spare, levels, locks_.group, options_.bindingHold);
+    WithdrawOthersKeycodes();
 }
 
 int XTestTyper::SpareLevels() const {
@@ -513,9 +554,9 @@ bool XTestTyper::CapsLock() const { return (locks_.lockedModifiers & LockMask) !
 void XTestTyper::TypeOnSpare(const SpareBinding& binding, KeySym keysym) {
     std::optional<SparePlace> place = pool_.Find(binding);
     if (!place) {
-        if (!BindAhead(binding)) return;  // no spare keycode on this server: the key is lost
+        BindAhead(binding, keysym);
         place = pool_.Find(binding);
-        if (!place) return;
+        if (!place) throw std::runtime_error(NotTyped(keysym, "its binding was taken back at once"));
     }
     lastBindingUse_ = Clock::now();
     const bool upper = binding.Paired() && keysym != binding.lower;
@@ -527,10 +568,17 @@ void XTestTyper::TypeOnSpare(const SpareBinding& binding, KeySym keysym) {
 // Binds `needed`, and with it the spare bindings still to come in this
 // key-string that have a place free now, in one keymap write. Waits first
 // where `needed` must take a place that a client may still read (unless
-// told never to wait).
-bool XTestTyper::BindAhead(const SpareBinding& needed) {
+// told never to wait). Throws when there is no place for it: the key
+// would be lost.
+void XTestTyper::BindAhead(const SpareBinding& needed, KeySym keysym) {
     const std::optional<SparePlacePool::Lease> lease = LendPlace(needed, false);
-    if (!lease) return false;
+    if (!lease)
+        throw std::runtime_error(NotTyped(
+            keysym, pool_.AnyWithdrawn()
+                        ? "other typers running hold every spare keycode of the X keymap and gave none back within " +
+                              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(OthersPatience()).count()) + " s"
+                        : "the X keymap has no spare keycode (every keycode carries a key) to bind a character "
+                          "its layouts lack to; free one (xmodmap -e 'keycode N =') and type it again"));
     std::vector<SpareBinding> bound = {needed};
     std::vector<int> keycodes = {lease->place.keycode};
     for (std::size_t i = nextStep_; i < steps_.size(); ++i) {
@@ -559,7 +607,6 @@ bool XTestTyper::BindAhead(const SpareBinding& needed) {
     for (const int keycode : keycodes) rows.push_back({keycode, pool_.GroupsOf(keycode)});
     WriteRows(rows);
     spareBindings_ += bound.size();
-    return true;
 }
 
 // One write under a server grab; the copy of the core mapping is read
@@ -581,7 +628,7 @@ void XTestTyper::WriteRows(const std::vector<SpareKeyRow>& rows) {
 // that have ended) are taken over; else waits for a typer to give one
 // back (unless told never to wait, or `onlyUsableNow`).
 std::optional<SparePlacePool::Lease> XTestTyper::LendPlace(const SpareBinding& binding, bool onlyUsableNow) {
-    const Clock::time_point giveUp = Clock::now() + options_.bindingHold + std::chrono::seconds(2);
+    const Clock::time_point giveUp = Clock::now() + OthersPatience();
     // Rather than take back a place of ours, take what another typer (the
     // restorer of one that ended) has given back meanwhile.
     if (!pool_.HasFreePlace(binding)) ReadmitFreedKeycodes();

@@ -71,6 +71,9 @@ public:
     XTestTyper(const XTestTyper&) = delete;
     XTestTyper& operator=(const XTestTyper&) = delete;
 
+    // Throws std::runtime_error, with nothing held, when a character the
+    // keymap lacks can have no place: the server has no spare keycode, or
+    // other typers keep every one longer than OthersPatience().
     void Perform(const KeyActions& actions) override;
 
     // Gives the spare keycodes back once typing has been idle for the hold
@@ -138,7 +141,14 @@ private:
     void PlanSteps(const KeyActions& actions);
     void Tap(KeyCode keycode, bool shift, KeyCode levelThree, int group, bool capsOff);
     void TypeOnSpare(const SpareBinding& binding, KeySym keysym);
-    bool BindAhead(const SpareBinding& needed);
+    void BindAhead(const SpareBinding& needed, KeySym keysym);
+    void BindBeforeTyping();
+    std::vector<int> WithOthersKeycodes(std::vector<int> spare) const;
+    void WithdrawOthersKeycodes();
+    // How long a typer waits for other typers to give a spare keycode back
+    // before it gives up: longer than any of them keeps one after its last
+    // key-string.
+    std::chrono::milliseconds OthersPatience() const { return options_.bindingHold + std::chrono::seconds(9); }
     void WriteRows(const std::vector<SpareKeyRow>& rows);
     void LockGroup(int group);
     int ServerGroups() const;
