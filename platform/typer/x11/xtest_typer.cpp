@@ -35,10 +35,7 @@ constexpr ModifierKeys kModifierKeys[3] = {
     {{XK_Alt_L, XK_Alt_R, XK_Meta_L}, Mod1MapIndex},
 };
 
-// Control characters a key-string may hold as plain bytes.
-bool IsTypedControl(char32_t c) {
-    return c == U'\b' || c == U'\t' || c == U'\n' || c == U'\r' || c == 0x1B || c == 0x7F;
-}
+bool IsTypedControl(char32_t c) { return IsControlTypedAsKey(c); }
 
 // The keysym a spare keycode gets for a character: Latin-1 keeps its own
 // code, anything else is the Unicode keysym, which every client that
