@@ -41,12 +41,22 @@ WaylandTyper::WaylandTyper(std::unique_ptr<VirtualKeyboard> keyboard, const Opti
 
 WaylandTyper::~WaylandTyper() { ReleaseHeldKeys(); }
 
+// The key-string goes in batches, each with the keymap that holds all its
+// characters: one keymap for nearly every key-string, and for a long text
+// of many different characters (CJK) one for each batch, never one for
+// each character. Applications read the keymap and the keys in the order
+// sent, so the keys before a new keymap arrive with the old one.
 void WaylandTyper::Perform(const KeyActions& actions) {
     if (actions.empty()) return;
     keyboard_->ReadEvents();
-    ProvideKeys(actions);
+    std::vector<xkb_keysym_t> keysyms;
+    for (const KeyAction& action : actions) keysyms.push_back(KeysymOf(action));
+    std::size_t next = 0;
+    std::size_t batchEnd = ProvideKeys(keysyms, 0);
     std::this_thread::sleep_until(firstKeyAllowed_);
-    PerformGuarded(*this, actions, [this](const KeyAction& action) {
+    PerformGuarded(*this, actions, [&](const KeyAction& action) {
+        if (next == batchEnd) batchEnd = ProvideKeys(keysyms, next);
+        ++next;
         Do(action);
         keyboard_->Flush();
     });
@@ -68,14 +78,16 @@ xkb_keysym_t WaylandTyper::KeysymOf(const KeyAction& action) {
     return WaylandKeymap::CharacterKeysym(action.character);
 }
 
-// Every character the key-string needs gets its key before the first key
-// goes down: one change of the keymap for the key-string, not one for each
-// new character (a key-string of more new characters than spare keys
-// changes it again on the way).
-void WaylandTyper::ProvideKeys(const KeyActions& actions) {
-    for (const KeyAction& action : actions)
-        if (const xkb_keysym_t keysym = KeysymOf(action); keysym != XKB_KEY_NoSymbol) keymap_.Provide(keysym);
-    if (keymap_.TakeChanged()) SendKeymap();
+// Every character of the batch from `from` on gets its key before the
+// batch's first key goes down; returns where the batch ends. A new keymap
+// starts with no modifier: those the key-string holds are said again.
+std::size_t WaylandTyper::ProvideKeys(const std::vector<xkb_keysym_t>& keysyms, std::size_t from) {
+    const std::size_t end = keymap_.ProvideBatch(keysyms, from);
+    if (keymap_.TakeChanged()) {
+        SendKeymap();
+        if (!held_.empty()) SendModifiers();
+    }
+    return end;
 }
 
 void WaylandTyper::Do(const KeyAction& action) {
@@ -130,8 +142,9 @@ void WaylandTyper::ReleaseModifier(Modifier modifier) {
     Release(WaylandKeymap::ModifierKey(modifier));
 }
 
+// A new keymap costs every application the same, however long the text.
 void WaylandTyper::SendKeymap() {
-    Pace(keymapCost_);
+    pacer_.WaitAsFor(keymapCost_);
     keyboard_->SendKeymap(keymap_.Text());
 }
 

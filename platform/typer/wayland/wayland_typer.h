@@ -84,7 +84,7 @@ private:
     WaylandTyper(std::unique_ptr<VirtualKeyboard> keyboard, const Options& options);
 
     static xkb_keysym_t KeysymOf(const KeyAction& action);
-    void ProvideKeys(const KeyActions& actions);
+    std::size_t ProvideKeys(const std::vector<xkb_keysym_t>& keysyms, std::size_t from);
     void Do(const KeyAction& action);
     void TypeKeysym(xkb_keysym_t keysym);
     void PressModifier(Modifier modifier);
