@@ -192,6 +192,30 @@ TEST_F(WaylandTyperTest, ALongTextIsPacedAndWaitsForTheCompositorBetweenCharacte
     EXPECT_NEAR(static_cast<double>((clock_.Elapsed() - start).count()), static_cast<double>(expected.count()), 400.0);
 }
 
+// The slowdown follows the line an application lays out, not the whole
+// text: lines of text take a time that grows with their number, while one
+// line twice as long takes more than twice as long.
+TEST_F(WaylandTyperTest, EachLineEndStartsThePaceAfresh) {
+    options_.pacing = {64, std::chrono::microseconds(100), std::chrono::nanoseconds(100)};
+    const auto timeFor = [&](const std::string& keyString) {
+        testing::FakeClock clock;
+        options_.clock = &clock;
+        auto typer = Open();
+        typer->Perform(ReadKeyString(keyString).actions);
+        return static_cast<double>(clock.Elapsed().count());
+    };
+    std::string line(200, 'a');
+    line += '\n';
+    std::string tenLines;
+    for (int i = 0; i < 10; ++i) tenLines += line;
+    // Ten more lines always cost the same.
+    const double ten = timeFor(tenLines), twenty = timeFor(tenLines + tenLines),
+                 thirty = timeFor(tenLines + tenLines + tenLines);
+    EXPECT_NEAR(thirty - twenty, twenty - ten, 0.001 * ten);
+    const double oneLine = timeFor(std::string(2000, 'a')), oneLineTwiceAsLong = timeFor(std::string(4000, 'a'));
+    EXPECT_GT(oneLineTwiceAsLong, 2.5 * oneLine);
+}
+
 // More new characters than the keymap has places (CJK, beyond Windows-1252):
 // those given away before their turn get a place again on the way, with
 // the modifiers held said again after each new keymap, which starts with

@@ -125,6 +125,9 @@ void WaylandTyper::TypeKeysym(xkb_keysym_t keysym) {
         group_ = 0;
         SendModifiers();
     }
+    // What an application does for each key grows with the line it lays
+    // out, not with the whole text.
+    if (keysym == XKB_KEY_Return) pacer_.RestartSlowdown();
 }
 
 // Nested groups of one modifier ("+(+(a))") hold its key once.
