@@ -795,6 +795,36 @@ TEST_F(XTestTyperTest, ATyperWhoseSpareKeycodesAnotherBoundMeanwhileWaitsForThem
 
 #endif
 
+// Another typer holds every spare keycode and has stopped binding (here
+// idle with a long hold): a typer waits for one while it binds nothing,
+// then refuses the key-string with one line naming the character, having
+// typed none of it.
+TEST_F(XTestTyperTest, ATyperWhoseSpareKeycodesAnotherKeepsIdleGivesUpWithOneLine) {
+    std::string greek;
+    for (char32_t c = U'α'; c <= U'ω'; ++c) AppendUtf8(greek, c);
+    auto holder = OpenTyper(60s);
+    ASSERT_NE(holder, nullptr);
+    holder->Perform(ReadUnicodeKeyString(greek).actions);
+    auto typer = OpenTyper();
+    ASSERT_NE(typer, nullptr);
+    recorder_->Clear();
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        typer->Perform(ReadUnicodeKeyString("a\u00BE").actions);
+        ADD_FAILURE() << "the key-string was taken";
+    } catch (const std::runtime_error& refused) {
+        const std::string line = refused.what();
+        EXPECT_NE(line.find("cannot type U+00BE: other typers running hold every spare keycode"), std::string::npos)
+            << line;
+    }
+    EXPECT_GT(std::chrono::steady_clock::now() - start, 5s) << "it did not wait for the other typer";
+    EXPECT_EQ(Type(*typer, "z", 1), Plain("z")) << "the refused key-string typed some of its keys";
+    typer.reset();
+    holder->ReleaseHeldKeys();  // gives its keycodes back now, not after its hold
+    holder.reset();
+    ExpectKeyboardAsBefore();
+}
+
 // Every keycode carries a key: a character the layout lacks has nowhere
 // to go. The key-string is refused with one line naming the character,
 // before any of its keys goes out; drev-type ends with status 1.

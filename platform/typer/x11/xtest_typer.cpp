@@ -572,7 +572,8 @@ void XTestTyper::BindAhead(const SpareBinding& needed, KeySym keysym) {
     if (!lease)
         throw std::runtime_error(NotTyped(
             keysym, pool_.AnyWithdrawn()
-                        ? "other typers running hold every spare keycode of the X keymap and gave none back within " +
+                        ? "other typers running hold every spare keycode of the X keymap and have bound nothing nor given "
+                          "one back for " +
                               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(OthersPatience()).count()) + " s"
                         : "the X keymap has no spare keycode (every keycode carries a key) to bind a character "
                           "its layouts lack to; free one (xmodmap -e 'keycode N =') and type it again"));
@@ -625,10 +626,14 @@ void XTestTyper::WriteRows(const std::vector<SpareKeyRow>& rows) {
 // that have ended) are taken over; else waits for a typer to give one
 // back (unless told never to wait, or `onlyUsableNow`).
 std::optional<SparePlacePool::Lease> XTestTyper::LendPlace(const SpareBinding& binding, bool onlyUsableNow) {
-    const Clock::time_point giveUp = Clock::now() + OthersPatience();
+    Clock::time_point giveUp = Clock::now() + OthersPatience();
     // Rather than take back a place of ours, take what another typer (the
     // restorer of one that ended) has given back meanwhile.
     if (!pool_.HasFreePlace(binding)) ReadmitFreedKeycodes();
+    // Another typer that still binds characters is typing a long text and
+    // will give its keycodes back: only one that has stopped is given up on.
+    CoreKeymap seen;
+    seen.Load(display_);
     for (;;) {
         std::optional<SparePlacePool::Lease> lease = pool_.Lend(binding, Clock::now(), onlyUsableNow);
         while (lease && lease->needsBinding && !record_->Claim(lease->place.keycode)) {
@@ -640,6 +645,10 @@ std::optional<SparePlacePool::Lease> XTestTyper::LendPlace(const SpareBinding& b
             return lease;
         XFlush(display_);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (CoreKeymap now; now.Load(display_) && !(now == seen)) {
+            seen = now;
+            giveUp = Clock::now() + OthersPatience();
+        }
         ReadmitFreedKeycodes();
     }
 }

@@ -73,7 +73,8 @@ public:
 
     // Throws std::runtime_error, with nothing held, when a character the
     // keymap lacks can have no place: the server has no spare keycode, or
-    // other typers keep every one longer than OthersPatience().
+    // other typers keep every one without binding anything for longer
+    // than OthersPatience().
     void Perform(const KeyActions& actions) override;
 
     // Gives the spare keycodes back once typing has been idle for the hold
@@ -146,7 +147,8 @@ private:
     std::vector<int> WithOthersKeycodes(std::vector<int> spare) const;
     void WithdrawOthersKeycodes();
     // How long a typer waits for other typers to give a spare keycode back
-    // before it gives up: longer than any of them keeps one after its last
+    // while the keymap does not change (they bind nothing more) before it
+    // gives up: longer than any of them keeps one after its last
     // key-string.
     std::chrono::milliseconds OthersPatience() const { return options_.bindingHold + std::chrono::seconds(9); }
     void WriteRows(const std::vector<SpareKeyRow>& rows);
