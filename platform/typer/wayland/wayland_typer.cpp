@@ -147,19 +147,21 @@ void WaylandTyper::ReleaseModifier(Modifier modifier) {
 
 // A new keymap costs every application the same, however long the text.
 void WaylandTyper::SendKeymap() {
-    pacer_.WaitAsFor(keymapCost_);
+    Pace(keymapCost_, false);
     keyboard_->SendKeymap(keymap_.Text());
 }
 
-// Waits until `events` more may go, first for the compositor when the
-// ones since the last round trip reach the limit.
-void WaylandTyper::Pace(std::size_t events) {
+// Waits until `events` more may go (or work as long as theirs, for
+// `keyEvents` false), first for the compositor when the ones since the
+// last round trip reach the limit.
+void WaylandTyper::Pace(std::size_t events, bool keyEvents) {
     if (eventsSinceRoundTrip_ + events > eventsPerRoundTrip_ && eventsSinceRoundTrip_ > 0) {
         keyboard_->Sync();
         eventsSinceRoundTrip_ = 0;
     }
     eventsSinceRoundTrip_ += events;
-    pacer_.Wait(events);
+    if (keyEvents) pacer_.Wait(events);
+    else pacer_.WaitAsFor(events);
 }
 
 void WaylandTyper::Press(std::uint32_t key) {

@@ -96,7 +96,7 @@ private:
     void Release(std::uint32_t key);
     void SendModifiers();
     void SendKeymap();
-    void Pace(std::size_t events);
+    void Pace(std::size_t events, bool keyEvents = true);
 
     std::unique_ptr<VirtualKeyboard> keyboard_;
     WaylandKeymap keymap_;
