@@ -35,8 +35,6 @@ constexpr ModifierKeys kModifierKeys[3] = {
     {{XK_Alt_L, XK_Alt_R, XK_Meta_L}, Mod1MapIndex},
 };
 
-bool IsTypedControl(char32_t c) { return IsControlTypedAsKey(c); }
-
 // The keysym a spare keycode gets for a character: Latin-1 keeps its own
 // code, anything else is the Unicode keysym, which every client that
 // reads keysyms as text understands.
@@ -311,16 +309,16 @@ bool XTestTyper::Keysyms(const KeyAction& action, std::vector<std::uint32_t>& ke
     }
     if (action.kind != KeyAction::Kind::TypeChar) return false;
     const char32_t c = action.character;
-    if (c < 0x20 && !IsTypedControl(c)) return false;
+    if (c < 0x20 && !IsControlTypedAsKey(c)) return false;
     keysyms = LayoutCharacterMap::CharacterKeysyms(c);
-    bindAs = IsTypedControl(c) ? keysyms.front() : BindingKeysym(c);
+    bindAs = IsControlTypedAsKey(c) ? keysyms.front() : BindingKeysym(c);
     return true;
 }
 
 // A named key or a control character arrives as a key of its own, with no
 // modifier the typer would add for a level.
 bool XTestTyper::NeedsPlainKey(const KeyAction& action) {
-    return action.kind == KeyAction::Kind::PressKey || IsTypedControl(action.character);
+    return action.kind == KeyAction::Kind::PressKey || IsControlTypedAsKey(action.character);
 }
 
 // A letter with a small and a capital form takes both levels, so that
