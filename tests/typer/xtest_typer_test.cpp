@@ -10,6 +10,7 @@
 #include "xsupport/physical_keyboard.h"
 #include "xsupport/test_programs.h"
 #include "xsupport/xvfb_server.h"
+#include "xtest_spare_keys.h"
 #include "xtest_typer.h"
 
 #include <X11/XKBlib.h>
@@ -146,6 +147,12 @@ std::vector<KeySym> KeyboardMapping(Display* display) {
     return all;
 }
 
+// The first keysym of a keycode in a copy of the mapping.
+KeySym KeycodeKeysymIn(const std::vector<KeySym>& mapping, int min, int keycode) {
+    const std::size_t width = mapping.size() / static_cast<std::size_t>(256 - min);
+    return mapping[static_cast<std::size_t>(keycode - min) * width];
+}
+
 // The keycode whose first column carries `keysym`, read from the server
 // now (Xlib's own copy of the keymap is only as fresh as the events this
 // connection has read); 0 if there is none.
@@ -167,6 +174,15 @@ bool AnyKeyDown(Display* display) {
 }
 
 std::string LentRecord(Display* display);
+
+// More characters the layout lacks than the first places of every spare
+// keycode and of every key in use that lends its groups: a typer that
+// types them claims every keycode it could lend.
+std::string EveryKeycodesWorth() {
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 500; ++c) AppendUtf8(text, c);
+    return text;
+}
 
 // Each test has a server of its own: some change its keymap for good
 // (setxkbmap, xmodmap), and the next test would start from that.
@@ -235,6 +251,26 @@ protected:
         }
         EXPECT_EQ(typer.KeymapReads(), 1u);
         EXPECT_EQ(typer.SpareBindings(), 1u) << "the binding was made again";
+    }
+
+    // Every keycode that carries nothing gets a key (F35), as on a server
+    // whose keymap uses every keycode; the keymap to come back to is this.
+    void FillEmptyKeycodes() {
+        int min = 0, max = 0, width = 0;
+        XDisplayKeycodes(control_, &min, &max);
+        KeySym* syms = XGetKeyboardMapping(control_, static_cast<KeyCode>(min), max - min + 1, &width);
+        std::vector<KeySym> filled(syms, syms + (max - min + 1) * width);
+        XFree(syms);
+        // Key by key: writing the whole mapping through the core protocol
+        // would give every key the groups its columns suggest.
+        for (int k = 0; k <= max - min; ++k) {
+            if (!std::all_of(&filled[k * width], &filled[(k + 1) * width], [](KeySym s) { return s == NoSymbol; }))
+                continue;
+            KeySym f35 = XK_F35;
+            XChangeKeyboardMapping(control_, min + k, 1, &f35, 1);
+        }
+        XSync(control_, False);
+        mappingBefore_ = KeyboardMapping(control_);
     }
 
     // A drev-type that ended may have left its last bindings to its
@@ -774,11 +810,10 @@ TEST_F(XTestTyperTest, TwoDrevTypesAtOnceTypeEveryTextWholeRoundAfterRound) {
 // them (here until the other's restorer hands them on) and types every
 // character; it used to find its pool empty and drop them.
 TEST_F(XTestTyperTest, ATyperWhoseSpareKeycodesAnotherBoundMeanwhileWaitsForThem) {
-    std::string greek;
-    for (char32_t c = U'α'; c <= U'ω'; ++c) AppendUtf8(greek, c);
     auto typer = OpenTyper(1s);
     ASSERT_NE(typer, nullptr);
-    ASSERT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", greek}, {"DISPLAY=" + server_->DisplayName()}),
+    ASSERT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", EveryKeycodesWorth()},
+                        {"DISPLAY=" + server_->DisplayName()}),
               0);
     ASSERT_NE(KeyboardMapping(control_), mappingBefore_) << "the other run's bindings are gone already";
     const std::string lacking = "\u00BD\u00BE\u00A5\u0416";
@@ -800,11 +835,9 @@ TEST_F(XTestTyperTest, ATyperWhoseSpareKeycodesAnotherBoundMeanwhileWaitsForThem
 // then refuses the key-string with one line naming the character, having
 // typed none of it.
 TEST_F(XTestTyperTest, ATyperWhoseSpareKeycodesAnotherKeepsIdleGivesUpWithOneLine) {
-    std::string greek;
-    for (char32_t c = U'α'; c <= U'ω'; ++c) AppendUtf8(greek, c);
     auto holder = OpenTyper(60s);
     ASSERT_NE(holder, nullptr);
-    holder->Perform(ReadUnicodeKeyString(greek).actions);
+    holder->Perform(ReadUnicodeKeyString(EveryKeycodesWorth()).actions);
     auto typer = OpenTyper();
     ASSERT_NE(typer, nullptr);
     recorder_->Clear();
@@ -829,17 +862,9 @@ TEST_F(XTestTyperTest, ATyperWhoseSpareKeycodesAnotherKeepsIdleGivesUpWithOneLin
 // to go. The key-string is refused with one line naming the character,
 // before any of its keys goes out; drev-type ends with status 1.
 TEST_F(XTestTyperTest, WithNoFreeKeycodeACharacterTheLayoutLacksIsRefusedAndNothingTyped) {
-    int min = 0, max = 0, width = 0;
-    XDisplayKeycodes(control_, &min, &max);
-    KeySym* syms = XGetKeyboardMapping(control_, static_cast<KeyCode>(min), max - min + 1, &width);
-    std::vector<KeySym> filled(syms, syms + (max - min + 1) * width);
-    XFree(syms);
-    for (int k = 0; k <= max - min; ++k)
-        if (std::all_of(&filled[k * width], &filled[(k + 1) * width], [](KeySym s) { return s == NoSymbol; }))
-            filled[k * width] = XK_F35;
-    XChangeKeyboardMapping(control_, min, width, filled.data(), max - min + 1);
-    XSync(control_, False);
-    mappingBefore_ = KeyboardMapping(control_);
+    // Two layouts: media keys lend no groups either.
+    ASSERT_EQ(test::Run({"setxkbmap", "-layout", "us,ru"}, {"DISPLAY=" + server_->DisplayName()}), 0);
+    FillEmptyKeycodes();
     {
         auto typer = OpenTyper();
         ASSERT_NE(typer, nullptr);
@@ -862,6 +887,67 @@ TEST_F(XTestTyperTest, WithNoFreeKeycodeACharacterTheLayoutLacksIsRefusedAndNoth
 #endif
     ExpectKeyboardAsBefore();
 }
+
+// Every keycode carries a key, on a layout of one group: characters the
+// layout lacks go on the further groups of media and launch keys, which
+// keep their own group (XF86AudioMute stays XF86AudioMute while they
+// lend), and every key is as before once the bindings are given back.
+TEST_F(XTestTyperTest, WithNoFreeKeycodeMediaKeysLendTheirFurtherGroups) {
+    FillEmptyKeycodes();
+    const std::vector<KeySym> before = mappingBefore_;
+    int min = 0, max = 0;
+    XDisplayKeycodes(control_, &min, &max);
+    {
+        auto typer = OpenTyper(1s);
+        ASSERT_NE(typer, nullptr);
+        std::string text = "a\u00BEb";
+        for (char32_t c = 0x4E00; c < 0x4E00 + 40; ++c) AppendUtf8(text, c);
+        recorder_->Clear();
+        typer->Perform(ReadUnicodeKeyString(text).actions);
+        const auto events = recorder_->WaitUntil([&](const KeyRecorder::Events& e) {
+            return KeyRecorder::AllReleased(e) &&
+                   std::count_if(e.begin(), e.end(), [](auto& k) { return k.press && !k.text.empty(); }) >= 43;
+        });
+        EXPECT_EQ(InsertedText(events), text);
+        EXPECT_EQ(typer->KeymapWrites(), 1u);
+        // While lent, each key's first group is its own.
+        std::vector<int> keycodes;
+        for (int keycode = min; keycode <= max; ++keycode) keycodes.push_back(keycode);
+        int lending = 0;
+        for (const SpareKeyRow& row : ReadSpareKeys(control_, keycodes)) {
+            ASSERT_FALSE(row.groups.empty()) << "keycode " << row.keycode << " emptied";
+            EXPECT_EQ(row.groups[0][0], KeycodeKeysymIn(before, min, row.keycode)) << "keycode " << row.keycode;
+            lending += row.groups.size() > 1 && KeycodeKeysymIn(before, min, row.keycode) != XK_F35;
+        }
+        EXPECT_GT(lending, 0) << "no media key lent a group";
+    }
+    ExpectKeyboardAsBefore();
+}
+
+#ifdef DREV_TYPE_PATH
+// Media keys that lent their groups get them back from drev-type's
+// restorer, and, after a drev-type killed with SIGKILL, from the next run:
+// their own group stays, what followed it goes.
+TEST_F(XTestTyperTest, MediaKeysGetTheirGroupsBackFromTheRestorerAndAfterASigkill) {
+    FillEmptyKeycodes();
+    const std::vector<std::string> environment = {"DISPLAY=" + server_->DisplayName()};
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 40; ++c) AppendUtf8(text, c);
+    ASSERT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", text}, environment), 0);
+    ExpectKeyboardAsBefore();
+    EXPECT_TRUE(WaitFor([&] { return LentRecord(control_).empty(); })) << "left in the record: " << LentRecord(control_);
+
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "+(^(%(" + text + ")))";
+    test::ChildProcess drevType(Spawn({DREV_TYPE_PATH, "--backend", "xtest", "--", many}, environment));
+    ASSERT_GT(drevType.Pid(), 0);
+    ASSERT_TRUE(WaitFor([&] { return KeyboardMapping(control_) != mappingBefore_; })) << "drev-type bound nothing";
+    drevType.Signal(SIGKILL);
+    ASSERT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", "x"}, environment), 0);
+    ExpectKeyboardAsBefore();
+    EXPECT_TRUE(WaitFor([&] { return LentRecord(control_).empty(); })) << "left in the record: " << LentRecord(control_);
+}
+#endif
 
 // The program itself killed with SIGKILL in the middle of its work; the
 // next drev-type gives back what it left bound.
@@ -888,7 +974,7 @@ TEST_F(XTestTyperTest, DrevTypeKilledWithSigkillIsCleanedUpAfterByTheNextDrevTyp
 // time, 30 s, at least once.
 TEST_F(XTestTyperTest, ATyperToldNeverToWaitNeverWaits) {
     std::string text;
-    for (char32_t c = 0x4E00; c < 0x4E00 + 400; ++c) AppendUtf8(text, c);
+    for (char32_t c = 0x4E00; c < 0x4E00 + 2000; ++c) AppendUtf8(text, c);
     const ReadResult read = ReadUnicodeKeyString(text);
     ASSERT_TRUE(read.ok());
     const auto start = std::chrono::steady_clock::now();
@@ -898,8 +984,8 @@ TEST_F(XTestTyperTest, ATyperToldNeverToWaitNeverWaits) {
         ASSERT_NE(typer, nullptr) << error;
         recorder_->Clear();
         typer->Perform(read.actions);
-        EXPECT_GT(typer->KeymapWrites(), 1u) << "400 characters fit in one write";
-        recorder_->WaitForReleases(400);
+        EXPECT_GT(typer->KeymapWrites(), 1u) << "2,000 characters fit in one write";
+        recorder_->WaitForReleases(2000);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << "the typer waited";
     ExpectKeyboardAsBefore();

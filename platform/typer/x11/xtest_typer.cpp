@@ -173,9 +173,39 @@ bool XTestTyper::Init(std::string& error) {
     ReadLocks();
     pool_ = SparePlacePool(WithOthersKeycodes(keymap_.EmptyKeycodes()), SpareLevels(), locks_.group,
                            options_.bindingHold);
+    AddKeysInUse();
     AdoptRestorersKeycodes();
     WithdrawOthersKeycodes();
     return true;
+}
+
+// Past the spare keycodes, the further groups of media and launch keys:
+// only while the layout has one group, so that their own group is the
+// one every layout key uses.
+void XTestTyper::AddKeysInUse() {
+    if (layout_->Groups() == 1) pool_.AddKeysInUse(LendableKeysInUse(display_), 1);
+}
+
+// A key in use is claimed with its own groups, which stay its own; what
+// it carries then is remembered, to tell later that only our bindings
+// were added.
+bool XTestTyper::ClaimKey(int keycode) {
+    const int kept = pool_.KeptGroups(keycode);
+    if (!record_->Claim(keycode, kept)) return false;
+    if (kept > 0) {
+        std::vector<KeySym> own = keymap_.Row(keycode);
+        std::erase(own, static_cast<KeySym>(NoSymbol));
+        ownKeysyms_[keycode] = own;
+    }
+    return true;
+}
+
+// What a lent keycode may carry: our bindings, and a key in use its own.
+std::vector<KeySym> XTestTyper::CarriedKeysyms(int keycode) const {
+    std::vector<KeySym> keysyms = KeysymsOf(pool_.BindingsOn(keycode));
+    if (const auto own = ownKeysyms_.find(keycode); own != ownKeysyms_.end())
+        keysyms.insert(keysyms.end(), own->second.begin(), own->second.end());
+    return keysyms;
 }
 
 // Keycodes that other typers have lent are spare too, once given back:
@@ -226,8 +256,20 @@ XTestTyper::~XTestTyper() {
 bool XTestTyper::AdoptRestorersKeycodes() {
     const std::vector<int> taken = record_->TakeOverFromRestorers();
     if (taken.empty()) return false;
-    for (const SpareKeyRow& row : ReadSpareKeys(display_, taken)) {
+    for (SpareKeyRow row : ReadSpareKeys(display_, taken)) {
+        // A key in use: its own groups are no bindings.
+        const int kept = std::min<int>(record_->KeptGroups(row.keycode), static_cast<int>(row.groups.size()));
+        if (kept > 0) {
+            std::vector<KeySym>& own = ownKeysyms_[row.keycode];
+            own.clear();
+            for (int g = 0; g < kept; ++g) {
+                for (const unsigned long keysym : row.groups[g])
+                    if (keysym != NoSymbol) own.push_back(keysym);
+                std::fill(row.groups[g].begin(), row.groups[g].end(), NoSymbol);
+            }
+        }
         pool_.Adopt(row.keycode, BindingsCarried(row));
+        pool_.AddKeysInUse({row.keycode}, kept);
         std::erase(othersKeycodes_, row.keycode);
     }
     // As if typed just now: a client may still read the last keys typed on
@@ -424,7 +466,7 @@ void XTestTyper::ReloadIfChanged() {
     if (!now.Load(display_)) return;
     std::vector<int> stillBound;
     for (const int keycode : pool_.BoundKeycodes())
-        if (now.CarriesOnly(keycode, KeysymsOf(pool_.BindingsOn(keycode)))) stillBound.push_back(keycode);
+        if (now.CarriesOnly(keycode, CarriedKeysyms(keycode))) stillBound.push_back(keycode);
     CoreKeymap expected = keymap_;  // as the server shows our bindings
     for (const int keycode : stillBound) expected.SetRow(keycode, now.Row(keycode));
     if (now == expected) {
@@ -447,6 +489,7 @@ void XTestTyper::ReloadIfChanged() {
     const int levels = SpareLevels();
     if (levels != pool_.Levels() && !pool_.AnyBound())
         pool_ = SparePlacePool(spare, levels, locks_.group, options_.bindingHold);
+    AddKeysInUse();
     WithdrawOthersKeycodes();
 }
 
@@ -600,7 +643,7 @@ void XTestTyper::BindAhead(const SpareBinding& needed, KeySym keysym) {
     std::sort(keycodes.begin(), keycodes.end());
     keycodes.erase(std::unique(keycodes.begin(), keycodes.end()), keycodes.end());
     std::vector<SpareKeyRow> rows;
-    for (const int keycode : keycodes) rows.push_back({keycode, pool_.GroupsOf(keycode)});
+    for (const int keycode : keycodes) rows.push_back({keycode, pool_.GroupsOf(keycode), pool_.KeptGroups(keycode)});
     WriteRows(rows);
     spareBindings_ += bound.size();
 }
@@ -634,7 +677,7 @@ std::optional<SparePlacePool::Lease> XTestTyper::LendPlace(const SpareBinding& b
     seen.Load(display_);
     for (;;) {
         std::optional<SparePlacePool::Lease> lease = pool_.Lend(binding, Clock::now(), onlyUsableNow);
-        while (lease && lease->needsBinding && !record_->Claim(lease->place.keycode)) {
+        while (lease && lease->needsBinding && !ClaimKey(lease->place.keycode)) {
             pool_.Withdraw(lease->place.keycode);
             lease = pool_.Lend(binding, Clock::now(), onlyUsableNow);
         }
@@ -657,6 +700,11 @@ void XTestTyper::ReadmitFreedKeycodes() {
     CoreKeymap now;
     if (!now.Load(display_)) return;
     std::vector<int> freed = now.EmptyKeycodes();
+    if (layout_->Groups() == 1) {
+        const std::vector<int> inUse = LendableKeysInUse(display_);
+        pool_.AddKeysInUse(inUse, 1);
+        freed.insert(freed.end(), inUse.begin(), inUse.end());
+    }
     const std::vector<int> claimed = record_->KeycodesOfOthers();
     std::erase_if(freed, [&](int keycode) { return std::find(claimed.begin(), claimed.end(), keycode) != claimed.end(); });
     pool_.Readmit(freed);
@@ -678,8 +726,8 @@ void XTestTyper::RestoreBindings() {
     std::vector<SpareKeyRow> empty;
     for (const int keycode : pool_.BoundKeycodes())
         if (loaded && std::find(claimed.begin(), claimed.end(), keycode) != claimed.end() &&
-            now.CarriesOnly(keycode, KeysymsOf(pool_.BindingsOn(keycode))))
-            empty.push_back({keycode, {}});
+            now.CarriesOnly(keycode, CarriedKeysyms(keycode)))
+            empty.push_back({keycode, {}, pool_.KeptGroups(keycode)});
     pool_.TakeBackAll();
     const std::pair<int, int> range = WriteSpareKeys(display_, empty, levelThreeModifier_);
     if (range.second != 0) {

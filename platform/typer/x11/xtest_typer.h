@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <utility>
 #include <memory>
 #include <optional>
@@ -145,6 +146,9 @@ private:
     void BindAhead(const SpareBinding& needed, KeySym keysym);
     void BindBeforeTyping();
     std::vector<int> WithOthersKeycodes(std::vector<int> spare) const;
+    void AddKeysInUse();
+    bool ClaimKey(int keycode);
+    std::vector<KeySym> CarriedKeysyms(int keycode) const;
     void WithdrawOthersKeycodes();
     // How long a typer waits for other typers to give a spare keycode back
     // while the keymap does not change (they bind nothing more) before it
@@ -174,6 +178,7 @@ private:
     std::deque<std::pair<int, int>> ownWrites_;  // keycode ranges whose notices are still to come
     std::unique_ptr<LentKeycodeRecord> record_;
     std::vector<int> othersKeycodes_;  // claimed by other typers running: not the layout's
+    std::map<int, std::vector<KeySym>> ownKeysyms_;  // of the keys in use we lent groups of
     KeyCode modifierKeys_[3] = {0, 0, 0};  // Shift, Ctrl, Alt
     int modifierDepth_[3] = {0, 0, 0};      // open groups per modifier
     std::vector<KeyCode> held_;             // in the order pressed
