@@ -517,6 +517,19 @@ TEST_F(XTestTyperTest, GivingBindingsBackKeepsAKeymapLoadedMeanwhile) {
     ExpectKeyboardAsBefore();
 }
 
+// The record's lines read back as written, a key in use's claim with the
+// groups it keeps among them; lines that are no entry are skipped.
+TEST(LentRecordTest, EveryKindOfEntryReadsBackAsWritten) {
+    const std::vector<LentEntry> entries = {
+        {0x200001, 0xabc, 42}, {0x200001, 0xabc, 42, 0x5d}, {0x200001, 0xabc, 42, 0x79, NoSymbol, NoSymbol, 1},
+        {0x200001, 0xabc, 42, 0x79, 0x1004e00, 0x1004e00},
+    };
+    EXPECT_EQ(ParseEntries(FormatEntries(entries)), entries);
+    EXPECT_EQ(FormatEntries({entries[2]}), "200001 abc 42 79 1\n");
+    EXPECT_EQ(ParseEntries("200001 abc 42 79 0\n200001 abc 42 79 4\n200001 abc 42 0 1\nnonsense\n"),
+              std::vector<LentEntry>{});
+}
+
 TEST(XTestTyperOpenTest, NoDisplayGivesOneClearMessage) {
     std::string error;
     auto typer = XTestTyper::Open(":4093", error);
