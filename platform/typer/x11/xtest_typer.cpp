@@ -183,7 +183,18 @@ bool XTestTyper::Init(std::string& error) {
 // only while the layout has one group, so that their own group is the
 // one every layout key uses.
 void XTestTyper::AddKeysInUse() {
-    if (layout_->Groups() == 1) pool_.AddKeysInUse(LendableKeysInUse(display_), 1);
+    if (LayoutGroups() == 1) pool_.AddKeysInUse(LendableKeysInUse(display_), 1);
+}
+
+// The groups the layouts have: those with a name. The keymap counts the
+// groups of its widest key, which may be a lent one.
+int XTestTyper::LayoutGroups() const {
+    xkb_keymap* keymap = layout_->Keymap();
+    const int groups = static_cast<int>(xkb_keymap_num_layouts(keymap));
+    int named = 0;
+    while (named < groups && xkb_keymap_layout_get_name(keymap, static_cast<xkb_layout_index_t>(named)) != nullptr)
+        ++named;
+    return named > 0 ? named : groups;
 }
 
 // A key in use is claimed with its own groups, which stay its own; what
@@ -700,7 +711,7 @@ void XTestTyper::ReadmitFreedKeycodes() {
     CoreKeymap now;
     if (!now.Load(display_)) return;
     std::vector<int> freed = now.EmptyKeycodes();
-    if (layout_->Groups() == 1) {
+    if (LayoutGroups() == 1) {
         const std::vector<int> inUse = LendableKeysInUse(display_);
         pool_.AddKeysInUse(inUse, 1);
         freed.insert(freed.end(), inUse.begin(), inUse.end());

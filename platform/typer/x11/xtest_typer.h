@@ -147,6 +147,7 @@ private:
     void BindBeforeTyping();
     std::vector<int> WithOthersKeycodes(std::vector<int> spare) const;
     void AddKeysInUse();
+    int LayoutGroups() const;
     bool ClaimKey(int keycode);
     std::vector<KeySym> CarriedKeysyms(int keycode) const;
     void WithdrawOthersKeycodes();
