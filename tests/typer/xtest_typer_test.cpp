@@ -937,6 +937,25 @@ TEST_F(XTestTyperTest, WithNoFreeKeycodeMediaKeysLendTheirFurtherGroups) {
     ExpectKeyboardAsBefore();
 }
 
+// A keymap loaded while media keys lend their groups (setxkbmap) takes
+// the typer's characters off them: the same characters are bound again,
+// not typed on groups the keys no longer have.
+TEST_F(XTestTyperTest, AKeymapLoadedWhileMediaKeysLendTakesTheirCharactersOff) {
+    FillEmptyKeycodes();
+    auto typer = OpenTyper(200ms);
+    ASSERT_NE(typer, nullptr);
+    EXPECT_EQ(Type(*typer, "\xBD\xBE", 2), Join({Plain("½"), Plain("¾")}));
+    ASSERT_EQ(test::Run({"setxkbmap", "-layout", "us"}, {"DISPLAY=" + server_->DisplayName()}), 0);
+    mappingBefore_ = KeyboardMapping(control_);
+    ASSERT_TRUE(WaitFor([&] {
+        typer->Perform({});
+        return typer->KeymapReads() == 2;
+    }));
+    EXPECT_EQ(Type(*typer, "\xBD\xBE", 2), Join({Plain("½"), Plain("¾")}));
+    typer.reset();
+    ExpectKeyboardAsBefore();
+}
+
 #ifdef DREV_TYPE_PATH
 // Media keys that lent their groups get them back from drev-type's
 // restorer, and, after a drev-type killed with SIGKILL, from the next run:

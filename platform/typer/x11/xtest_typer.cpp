@@ -211,6 +211,17 @@ bool XTestTyper::ClaimKey(int keycode) {
     return true;
 }
 
+// Whether the server still shows our bindings on a lent keycode and
+// nothing of anyone else's; a key in use that shows only its own groups
+// (a keymap loaded meanwhile) has none of ours left.
+bool XTestTyper::StillOurs(const CoreKeymap& now, int keycode) const {
+    if (!now.CarriesOnly(keycode, CarriedKeysyms(keycode))) return false;
+    const int kept = pool_.KeptGroups(keycode);
+    if (kept == 0) return true;
+    const std::vector<SpareKeyRow> rows = ReadSpareKeys(display_, {keycode});
+    return !rows.empty() && static_cast<int>(rows.front().groups.size()) > kept;
+}
+
 // What a lent keycode may carry: our bindings, and a key in use its own.
 std::vector<KeySym> XTestTyper::CarriedKeysyms(int keycode) const {
     std::vector<KeySym> keysyms = KeysymsOf(pool_.BindingsOn(keycode));
@@ -477,7 +488,7 @@ void XTestTyper::ReloadIfChanged() {
     if (!now.Load(display_)) return;
     std::vector<int> stillBound;
     for (const int keycode : pool_.BoundKeycodes())
-        if (now.CarriesOnly(keycode, CarriedKeysyms(keycode))) stillBound.push_back(keycode);
+        if (StillOurs(now, keycode)) stillBound.push_back(keycode);
     CoreKeymap expected = keymap_;  // as the server shows our bindings
     for (const int keycode : stillBound) expected.SetRow(keycode, now.Row(keycode));
     if (now == expected) {
@@ -737,7 +748,7 @@ void XTestTyper::RestoreBindings() {
     std::vector<SpareKeyRow> empty;
     for (const int keycode : pool_.BoundKeycodes())
         if (loaded && std::find(claimed.begin(), claimed.end(), keycode) != claimed.end() &&
-            now.CarriesOnly(keycode, CarriedKeysyms(keycode)))
+            StillOurs(now, keycode))
             empty.push_back({keycode, {}, pool_.KeptGroups(keycode)});
     pool_.TakeBackAll();
     const std::pair<int, int> range = WriteSpareKeys(display_, empty, levelThreeModifier_);

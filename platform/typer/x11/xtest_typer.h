@@ -150,6 +150,7 @@ private:
     int LayoutGroups() const;
     bool ClaimKey(int keycode);
     std::vector<KeySym> CarriedKeysyms(int keycode) const;
+    bool StillOurs(const CoreKeymap& now, int keycode) const;
     void WithdrawOthersKeycodes();
     // How long a typer waits for other typers to give a spare keycode back
     // while the keymap does not change (they bind nothing more) before it
