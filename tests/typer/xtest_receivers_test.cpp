@@ -237,6 +237,21 @@ TEST_F(ReceiversTest, TheCharactersThatShareTheirNumbersWithDeadKeysArriveAsThem
     }
 }
 
+// More different characters than the spare keycodes' places: the rest go
+// on the further groups of media keys, typed with a group switch for the
+// key, and every application reads them right.
+TEST_F(ReceiversTest, CharactersOnTheGroupsMediaKeysLendArriveInEveryApplication) {
+    ASSERT_NO_FATAL_FAILURE(StartDesktop({LineReceiver::Kind::Xterm, LineReceiver::Kind::Qt,
+                                          LineReceiver::Kind::Gtk3, LineReceiver::Kind::Gtk4}));
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 450; ++c) AppendUtf8(text, c);
+    for (const auto& receiver : receivers_) {
+        ASSERT_TRUE(receiver->Focus(control_)) << receiver->Name();
+        EXPECT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", text, "{ENTER}"}, {"DISPLAY=" + Display()}), 0);
+        EXPECT_EQ(receiver->NextLine(), text) << receiver->Name();
+    }
+}
+
 std::vector<KeySym> KeyboardMapping(::Display* display) {
     int min = 0, max = 0, width = 0;
     XDisplayKeycodes(display, &min, &max);
