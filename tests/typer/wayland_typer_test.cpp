@@ -187,8 +187,9 @@ TEST_F(WaylandTyperTest, ALongTextIsPacedAndWaitsForTheCompositorBetweenCharacte
         last = at;
     }
     EXPECT_GE(record_.requestsAtSync.size(), 4000u / 128);
-    // 4000 events at 100 us, each one 10 ns slower than the last, less the burst.
-    const auto expected = std::chrono::microseconds(4000 * 100 + 10 * 4000 * 3999 / 2 / 1000 - 64 * 100);
+    // Each capital paced as its key alone, 2000 events at 100 us, each one
+    // 10 ns slower than the last, less the burst.
+    const auto expected = std::chrono::microseconds(2000 * 100 + 10 * 2000 * 1999 / 2 / 1000 - 64 * 100);
     EXPECT_NEAR(static_cast<double>((clock_.Elapsed() - start).count()), static_cast<double>(expected.count()), 400.0);
 }
 

@@ -111,8 +111,9 @@ void WaylandTyper::TypeKeysym(xkb_keysym_t keysym) {
     const std::uint32_t shiftKey = WaylandKeymap::ModifierKey(Modifier::Shift);
     // The whole character goes out in one write: a process killed
     // outright leaves Shift or a group on only if it dies in the middle of
-    // that write.
-    Pace(addShift ? 4 : 2);
+    // that write. An application's work is the character's, which Shift
+    // around it hardly adds to: a capital is paced as its key alone.
+    Pace(addShift ? 4 : 2, 2);
     if (place.group != 0) {
         group_ = place.group;
         SendModifiers();
@@ -133,7 +134,7 @@ void WaylandTyper::TypeKeysym(xkb_keysym_t keysym) {
 // Nested groups of one modifier ("+(+(a))") hold its key once.
 void WaylandTyper::PressModifier(Modifier modifier) {
     if (modifierDepth_[static_cast<int>(modifier)]++ != 0) return;
-    Pace(1);
+    Pace(1, 1);
     Press(WaylandKeymap::ModifierKey(modifier));
 }
 
@@ -141,27 +142,27 @@ void WaylandTyper::ReleaseModifier(Modifier modifier) {
     int& depth = modifierDepth_[static_cast<int>(modifier)];
     if (depth == 0) return;
     if (--depth != 0) return;
-    Pace(1);
+    Pace(1, 1);
     Release(WaylandKeymap::ModifierKey(modifier));
 }
 
 // A new keymap costs every application the same, however long the text.
 void WaylandTyper::SendKeymap() {
-    Pace(keymapCost_, false);
+    Pace(keymapCost_, keymapCost_, false);
     keyboard_->SendKeymap(keymap_.Text());
 }
 
-// Waits until `events` more may go (or work as long as theirs, for
-// `keyEvents` false), first for the compositor when the ones since the
-// last round trip reach the limit.
-void WaylandTyper::Pace(std::size_t events, bool keyEvents) {
+// Waits until `events` more may go, paced as `pacedAs` key events (or as
+// work that long, for `keyEvents` false), first for the compositor when
+// the ones since the last round trip reach the limit.
+void WaylandTyper::Pace(std::size_t events, std::size_t pacedAs, bool keyEvents) {
     if (eventsSinceRoundTrip_ + events > eventsPerRoundTrip_ && eventsSinceRoundTrip_ > 0) {
         keyboard_->Sync();
         eventsSinceRoundTrip_ = 0;
     }
     eventsSinceRoundTrip_ += events;
-    if (keyEvents) pacer_.Wait(events);
-    else pacer_.WaitAsFor(events);
+    if (keyEvents) pacer_.Wait(pacedAs);
+    else pacer_.WaitAsFor(pacedAs);
 }
 
 void WaylandTyper::Press(std::uint32_t key) {

@@ -45,7 +45,8 @@ public:
         // go at a pace such applications keep up with: a burst, then one
         // every `pacing.perEvent`, slowing down as a long line goes on, as
         // the work of an entry that lays out its whole line at every key
-        // does; each line end (Enter) starts the pace afresh (measured
+        // does; a capital's Shift around its key adds nothing to it, and
+        // each line end (Enter) starts the pace afresh (measured
         // under headless sway: a GTK 4 entry takes 10,000 random
         // Windows-1252 characters in one line at this pace, in about 65 s,
         // is disconnected after 1,500 at 0.4 ms, and after about 5,000 at
@@ -96,7 +97,7 @@ private:
     void Release(std::uint32_t key);
     void SendModifiers();
     void SendKeymap();
-    void Pace(std::size_t events, bool keyEvents = true);
+    void Pace(std::size_t events, std::size_t pacedAs, bool keyEvents = true);
 
     std::unique_ptr<VirtualKeyboard> keyboard_;
     WaylandKeymap keymap_;
