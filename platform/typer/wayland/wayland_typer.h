@@ -48,7 +48,7 @@ public:
         // does; a capital's Shift around its key adds nothing to it, and
         // each line end (Enter) starts the pace afresh (measured
         // under headless sway: a GTK 4 entry takes 10,000 random
-        // Windows-1252 characters in one line at this pace, in about 65 s,
+        // Windows-1252 characters in one line at this pace, in about 40 s,
         // is disconnected after 1,500 at 0.4 ms, and after about 5,000 at
         // a steady 1 ms). A new keymap, which every application of the
         // seat receives and compiles, is paced as `keymapCost` key events
