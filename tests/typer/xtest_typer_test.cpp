@@ -775,9 +775,10 @@ TEST_F(XTestTyperTest, TwoDrevTypesAtOnceKeepOffEachOthersKeycodes) {
 
 // Two drev-types at once, round after round, each with more characters
 // the layout lacks than there are spare keycodes, so that the one that
-// starts second finds every spare keycode claimed or bound by the other
-// and must wait for it. Each run ends with status 0 and its whole text,
-// or (had it found no place) with status 1: never 0 with a text lost.
+// starts second finds spare keycodes claimed or bound by the other (and
+// waits for them, or takes the groups media keys lend). Each run ends
+// with status 0 and its whole text, or (had it found no place) with
+// status 1: never 0 with a text lost.
 TEST_F(XTestTyperTest, TwoDrevTypesAtOnceTypeEveryTextWholeRoundAfterRound) {
     std::string greek, cyrillic;
     for (char32_t c = U'α'; c <= U'ω'; ++c) AppendUtf8(greek, c);
