@@ -14,6 +14,9 @@
 // (d) the same as (a) on a seat with no keyboard at all, where a typer's
 //     keyboard is the seat's first and applications must first ask for it:
 //     the example "a½ü¥b".
+// (e) 150, 300 and 1,000 different BMP letters, (f) 3,000 random ones, as
+//     (a), at most 2 runs: more than one keymap holds.
+// (g) two typers at once, each with letters of its own (Greek, Cyrillic).
 #include "typing_bench.h"
 #include "wlsupport/random_text.h"
 #include "wlsupport/sway_server.h"
@@ -35,26 +38,8 @@ using drev::test::ReadFile;
 using drev::test::SwayServer;
 using drev::test::WaitFor;
 
-std::vector<std::string> Utf8Characters(const std::string& text) {
-    std::vector<std::string> characters;
-    for (char c : text) {
-        if ((c & 0xC0) != 0x80 || characters.empty()) characters.emplace_back();
-        characters.back() += c;
-    }
-    return characters;
-}
-
-// How many of the expected characters arrived in order (the longest common
-// subsequence): a lost character costs one, not all that follow it.
-std::size_t InOrder(const std::vector<std::string>& expected, const std::vector<std::string>& typed) {
-    std::vector<std::size_t> row(typed.size() + 1, 0), previous = row;
-    for (const std::string& e : expected) {
-        for (std::size_t j = 1; j <= typed.size(); ++j)
-            row[j] = e == typed[j - 1] ? previous[j - 1] + 1 : std::max(previous[j], row[j - 1]);
-        previous = row;
-    }
-    return previous[typed.size()];
-}
+using drev::bench::InOrder;
+using drev::bench::Utf8Characters;
 
 struct Outcome {
     double milliseconds;
@@ -91,6 +76,46 @@ public:
         const std::string typed = ReadFile(out_).substr(before);
         return {std::chrono::duration<double, std::milli>(lastGrowth - start).count(),
                 InOrder(Utf8Characters(text), Utf8Characters(typed))};
+    }
+
+    // Two typing commands started together, each with a text of its own
+    // letters; waits as Type does for both texts. The characters of each
+    // text that arrived in its order.
+    std::pair<Outcome, Outcome> TypeTwo(const std::vector<std::string>& first, const std::string& firstText,
+                                        const std::vector<std::string>& second, const std::string& secondText) {
+        const std::size_t before = ReadFile(out_).size();
+        const auto start = Clock::now();
+        const pid_t pids[2] = {server_.Spawn(first), server_.Spawn(second)};
+        int running = 2;
+        std::size_t size = before;
+        auto lastGrowth = start, endedAt = start;
+        bool ended[2] = {false, false};
+        while (true) {
+            const std::size_t now = ReadFile(out_).size();
+            if (now != size) {
+                size = now;
+                lastGrowth = Clock::now();
+            }
+            for (int i = 0; i < 2; ++i)
+                if (!ended[i] && waitpid(pids[i], nullptr, WNOHANG) == pids[i]) {
+                    ended[i] = true;
+                    --running;
+                    endedAt = Clock::now();
+                }
+            if (running == 0 && size >= before + firstText.size() + secondText.size()) break;
+            if (running == 0 && Clock::now() - std::max(lastGrowth, endedAt) > std::chrono::milliseconds(500)) break;
+            usleep(500);
+        }
+        const std::vector<std::string> typed = Utf8Characters(ReadFile(out_).substr(before));
+        const auto of = [&](const std::string& text) {
+            const std::vector<std::string> own = Utf8Characters(text);
+            std::vector<std::string> mine;
+            for (const std::string& c : typed)
+                if (std::find(own.begin(), own.end(), c) != own.end()) mine.push_back(c);
+            return InOrder(own, mine);
+        };
+        const double ms = std::chrono::duration<double, std::milli>(lastGrowth - start).count();
+        return {{ms, of(firstText)}, {ms, of(secondText)}};
     }
 
 private:
@@ -162,6 +187,36 @@ int main(int argc, char** argv) {
     const drev::test::LongText longText = drev::test::RandomCp1252Text(10000, 21);
     std::printf("(c) 10,000 random Windows-1252 characters, same seat, %d runs\n", std::min(runs, 2));
     Compare(bench, drevType, longText.utf8, std::min(runs, 2), longText.keyString);
+    const int longRuns = std::min(runs, 2);
+    for (const std::size_t count : {150, 300, 1000}) {
+        std::printf("(e) %zu different BMP letters, same seat, %d runs\n", count, longRuns);
+        Compare(bench, drevType, drev::bench::RandomLetters(drev::bench::BmpLetters(), count, 150, true), longRuns);
+    }
+    std::printf("(f) 3,000 random BMP letters (with repeats), same seat, %d runs\n", longRuns);
+    Compare(bench, drevType, drev::bench::RandomLetters(drev::bench::BmpLetters(), 3000, 3000, false), longRuns);
+    // Greek and Cyrillic: each text's letters are its own.
+    std::string greek, cyrillic;
+    for (int i = 0; i < 4; ++i)
+        for (char32_t c = 0x3B1; c <= 0x3C9; ++c) drev::AppendUtf8(greek, c);
+    for (int i = 0; i < 3; ++i)
+        for (char32_t c = 0x430; c <= 0x44F; ++c) drev::AppendUtf8(cyrillic, c);
+    std::printf("(g) two typers at once, %zu Greek and %zu Cyrillic letters, same seat, %d runs: until both texts "
+                "arrived; characters of each text right\n",
+                Utf8Characters(greek).size(), Utf8Characters(cyrillic).size(), std::min(runs, 5));
+    std::vector<double> oursTwo, theirsTwo;
+    std::string oursTwoRight, theirsTwoRight;
+    for (int i = 0; i < std::min(runs, 5); ++i) {
+        const auto ours = bench.TypeTwo({drevType, "--backend", "wayland", "--", greek}, greek,
+                                        {drevType, "--backend", "wayland", "--", cyrillic}, cyrillic);
+        const auto theirs = bench.TypeTwo({"wtype", "--", greek}, greek, {"wtype", "--", cyrillic}, cyrillic);
+        oursTwo.push_back(ours.first.milliseconds);
+        theirsTwo.push_back(theirs.first.milliseconds);
+        oursTwoRight += " " + std::to_string(ours.first.right) + "+" + std::to_string(ours.second.right);
+        theirsTwoRight += " " + std::to_string(theirs.first.right) + "+" + std::to_string(theirs.second.right);
+    }
+    std::printf("    drev-type --backend wayland: %8.2f ms; characters right:%s\n", Median(oursTwo), oursTwoRight.c_str());
+    std::printf("    wtype:                       %8.2f ms; characters right:%s\n", Median(theirsTwo),
+                theirsTwoRight.c_str());
     drev::test::StopProcess(userKeyboard);
 
     const std::string example = "a½ü¥b";

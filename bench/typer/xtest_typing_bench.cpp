@@ -26,6 +26,10 @@
 //     start until both the process has ended and the client has seen the
 //     last KeyRelease, drev-type against xdotool in the same run, with the
 //     characters right in each run.
+// (g) long texts, as (f): 150, 300 and 1,000 different BMP letters, 3,000
+//     random ones, 10,000 random Windows-1252 characters.
+// (h) two typers at once, each with letters the layout lacks (Greek,
+//     Cyrillic): drev-type twice against xdotool twice.
 #include "cp1252.h"
 #include "keystring.h"
 #include "percentile.h"
@@ -69,14 +73,8 @@ std::vector<std::string> TypedCharacters(const Events& events) {
     return typed;
 }
 
-std::vector<std::string> Utf8Characters(const std::string& text) {
-    std::vector<std::string> characters;
-    for (char c : text) {
-        if ((c & 0xC0) != 0x80 || characters.empty()) characters.emplace_back();
-        characters.back() += c;
-    }
-    return characters;
-}
+using drev::bench::InOrder;
+using drev::bench::Utf8Characters;
 
 // Runs a program to its end; false if it did not start or failed.
 bool Run(std::vector<std::string> args, const std::string& display) {
@@ -109,6 +107,40 @@ Outcome TypeWith(KeyRecorder& recorder, const std::vector<std::string>& command,
     bool complete = ran && KeyRecorder::AllReleased(events) && typed.size() == expected.size();
     const double lastKey = std::chrono::duration<double, std::milli>(last - start).count();
     return {lastKey, right, complete, std::max(lastKey, ended)};
+}
+
+// Two drev-types (or two xdotools) started together, each with a text of
+// its own letters, until the client has one press per character of both:
+// the time, and the characters of each text that arrived in its order.
+struct TwoOutcome {
+    double milliseconds;
+    std::size_t first, second;
+};
+TwoOutcome TypeTwoWith(KeyRecorder& recorder, const std::vector<std::string>& first, const std::string& firstText,
+                       const std::vector<std::string>& second, const std::string& secondText,
+                       const std::string& display) {
+    const std::size_t expected = Utf8Characters(firstText).size() + Utf8Characters(secondText).size();
+    recorder.Clear();
+    const auto start = Clock::now();
+    drev::test::ChildProcess one(drev::test::Spawn(first, {"DISPLAY=" + display}, true));
+    drev::test::ChildProcess two(drev::test::Spawn(second, {"DISPLAY=" + display}, true));
+    one.Signal(0);
+    two.Signal(0);
+    const double ended = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    Events events = recorder.WaitUntil(
+        [&](const Events& e) { return KeyRecorder::AllReleased(e) && TypedCharacters(e).size() >= expected; },
+        std::chrono::seconds(3));
+    const auto typed = TypedCharacters(events);
+    const auto of = [&](const std::string& text) {
+        const std::vector<std::string> own = Utf8Characters(text);
+        std::vector<std::string> mine;
+        for (const std::string& c : typed)
+            if (std::find(own.begin(), own.end(), c) != own.end()) mine.push_back(c);
+        return InOrder(own, mine);
+    };
+    const double lastKey =
+        events.empty() ? ended : std::chrono::duration<double, std::milli>(events.back().at - start).count();
+    return {std::max(lastKey, ended), of(firstText), of(secondText)};
 }
 
 // Characters picked at random (seeded, the same every run) from `pool`.
@@ -377,5 +409,60 @@ int main(int argc, char** argv) {
                     Percentile(theirsTimes, 0.5), theirsRight.c_str());
     }
     drev::test::Run({"setxkbmap", "-layout", "us"}, {"DISPLAY=" + display});
+
+    // (g) Long texts of letters the layout lacks, more than the spare
+    // keycodes carry at once.
+    const SweepRow longTexts[] = {
+        {"150 different BMP letters", "us", drev::bench::RandomLetters(drev::bench::BmpLetters(), 150, 150, true)},
+        {"300 different BMP letters", "us", drev::bench::RandomLetters(drev::bench::BmpLetters(), 300, 150, true)},
+        {"1,000 different BMP letters", "us", drev::bench::RandomLetters(drev::bench::BmpLetters(), 1000, 150, true)},
+        {"3,000 random BMP letters", "us", drev::bench::RandomLetters(drev::bench::BmpLetters(), 3000, 3000, false)},
+        {"10,000 random Windows-1252", "us", RandomText(Cp1252Pool(), 10000, 1252)},
+    };
+    const int longRuns = std::min(runs, 2);
+    std::printf("(g) long texts, as (f), median of %d runs\n", longRuns);
+    for (const SweepRow& row : longTexts) {
+        const std::size_t characters = Utf8Characters(row.text).size();
+        const std::string braced = drev::test::BracedText(row.text);
+        std::vector<double> oursTimes, theirsTimes;
+        std::string oursRight, theirsRight;
+        for (int i = 0; i < longRuns; ++i) {
+            const Outcome a = TypeWith(*recorder, {drevType, "--backend", "xtest", "--", braced}, row.text, display);
+            const Outcome b = TypeWith(*recorder, {"xdotool", "type", "--delay", "0", row.text}, row.text, display);
+            oursTimes.push_back(a.untilEnded);
+            theirsTimes.push_back(b.untilEnded);
+            oursRight += " " + std::to_string(a.right);
+            theirsRight += " " + std::to_string(b.right);
+        }
+        std::printf("    %-30s drev-type %8.1f ms (right:%s of %zu)   xdotool %8.1f ms (right:%s)\n", row.what,
+                    Percentile(oursTimes, 0.5), oursRight.c_str(), characters, Percentile(theirsTimes, 0.5),
+                    theirsRight.c_str());
+    }
+
+    // (h) Two typers at once, each with letters the layout lacks.
+    std::string greek, cyrillic;
+    for (int i = 0; i < 4; ++i)
+        for (char32_t c = 0x3B1; c <= 0x3C9; ++c) drev::AppendUtf8(greek, c);
+    for (int i = 0; i < 3; ++i)
+        for (char32_t c = 0x430; c <= 0x44F; ++c) drev::AppendUtf8(cyrillic, c);
+    const int twoRuns = std::min(runs, 10);
+    std::printf("(h) two typers at once, %zu Greek and %zu Cyrillic letters: until both ended and the last KeyRelease\n"
+                "    arrived, median of %d runs; characters of each text right in each run\n",
+                Utf8Characters(greek).size(), Utf8Characters(cyrillic).size(), twoRuns);
+    std::vector<double> oursTwo, theirsTwo;
+    std::string oursTwoRight, theirsTwoRight;
+    for (int i = 0; i < twoRuns; ++i) {
+        const TwoOutcome a = TypeTwoWith(*recorder, {drevType, "--backend", "xtest", "--", greek}, greek,
+                                         {drevType, "--backend", "xtest", "--", cyrillic}, cyrillic, display);
+        const TwoOutcome b = TypeTwoWith(*recorder, {"xdotool", "type", "--delay", "0", greek}, greek,
+                                         {"xdotool", "type", "--delay", "0", cyrillic}, cyrillic, display);
+        oursTwo.push_back(a.milliseconds);
+        theirsTwo.push_back(b.milliseconds);
+        oursTwoRight += " " + std::to_string(a.first) + "+" + std::to_string(a.second);
+        theirsTwoRight += " " + std::to_string(b.first) + "+" + std::to_string(b.second);
+    }
+    std::printf("    drev-type --backend xtest: %8.1f ms (right:%s)\n", Percentile(oursTwo, 0.5), oursTwoRight.c_str());
+    std::printf("    xdotool type --delay 0:    %8.1f ms (right:%s)\n", Percentile(theirsTwo, 0.5),
+                theirsTwoRight.c_str());
     return allComplete ? 0 : 1;
 }

@@ -289,4 +289,10 @@ void KeyTyper::TypeUnicodeKeyString(std::string_view utf8) {
     if (std::optional<std::string> cp1252 = Utf8ToCp1252(utf8)) TypeKeyString(*cp1252);
 }
 
+bool IsControlCharacter(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
+bool IsControlTypedAsKey(char32_t c) {
+    return c == U'\t' || c == U'\n' || c == U'\r' || c == U'\b' || c == 0x1B || c == 0x7F;
+}
+
 }  // namespace drev

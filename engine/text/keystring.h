@@ -82,6 +82,13 @@ ReadResult ReadKeyString(std::string_view cp1252);
 // A key-string in UTF-8.
 ReadResult ReadUnicodeKeyString(std::string_view utf8);
 
+// The control characters a key-string may hold as characters, which every
+// backend types as their keys: tab, line feed and carriage return (Enter),
+// backspace, escape and delete. Any other C0 or C1 control character
+// stands for no key.
+bool IsControlTypedAsKey(char32_t c);
+bool IsControlCharacter(char32_t c);
+
 // "BS", "F10", "SCROLLLOCK"...: the name as written between the braces.
 std::string_view NamedKeyName(NamedKey key);
 std::string_view ModifierName(Modifier modifier);  // "Shift", "Ctrl", "Alt"

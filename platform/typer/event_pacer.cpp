@@ -19,17 +19,23 @@ PacingClock& SteadyPacingClock() {
     return clock;
 }
 
+void EventPacer::Wait(std::size_t count) { Advance(count, true); }
+
+void EventPacer::WaitAsFor(std::size_t count) { Advance(count, false); }
+
 // The events counted are ahead of the steady rate by at most a burst.
-void EventPacer::Wait(std::size_t count) {
+void EventPacer::Advance(std::size_t count, bool events) {
     const PacingClock::TimePoint now = clock_.Now();
     if (now >= caughtUp_) streamEvents_ = 0;
-    const auto interval = limits_.perEvent + limits_.slowdownPerEvent * streamEvents_;
+    const std::chrono::nanoseconds slowdown =
+        events ? std::chrono::nanoseconds(limits_.slowdownPerEvent * static_cast<long>(streamEvents_)) : std::chrono::nanoseconds(0);
+    const auto interval = limits_.perEvent + slowdown;
     const PacingClock::TimePoint caughtUp =
         std::max(caughtUp_, now) + std::chrono::duration_cast<PacingClock::TimePoint::duration>(interval * count);
     const PacingClock::TimePoint allowedFrom = caughtUp - limits_.perEvent * limits_.burstEvents;
     if (allowedFrom > now) clock_.SleepUntil(allowedFrom);
     caughtUp_ = caughtUp;
-    streamEvents_ += count;
+    if (events) streamEvents_ += count;
 }
 
 }  // namespace drev

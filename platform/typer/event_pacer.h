@@ -46,8 +46,18 @@ public:
 
     // Returns once `count` more events may be written, and counts them.
     void Wait(std::size_t count);
+    // The reader's work for each event starts small again (a text line
+    // ended): the slowdown of the stream so far is dropped.
+    void RestartSlowdown() { streamEvents_ = 0; }
+
+    // The same for work the reader does beside the events (compiling a new
+    // keymap), as long as `count` events at the steady rate: it does not
+    // grow with the stream, nor make the events after it slower.
+    void WaitAsFor(std::size_t count);
 
 private:
+    void Advance(std::size_t count, bool events);
+
     Limits limits_;
     PacingClock& clock_;
     // When everything counted so far would have gone out at the steady rate.

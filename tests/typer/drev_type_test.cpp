@@ -104,6 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Contract, PrintBackend, testing::Values(
     PrintCase{{"Жщ", "+(→)😀"}, "char U+0416\nchar U+0449\ndown Shift\nchar U+2192\nup Shift\nchar U+1F600\n"},
     // "-" alone is a hyphen; after "--" even "-x" and "--help" are key-strings.
     PrintCase{{"-"}, "char U+002D\n"},
+    // The control characters that are keys pass the check.
+    PrintCase{{"\t\n\r\b\x1B\x7F"}, "char U+0009\nchar U+000A\nchar U+000D\nchar U+0008\nchar U+001B\nchar U+007F\n"},
     PrintCase{{"--", "-x", "--help"},
               "char U+002D\nchar U+0078\nchar U+002D\nchar U+002D\nchar U+0068\nchar U+0065\n"
               "char U+006C\nchar U+0070\n"}));
@@ -150,7 +152,21 @@ INSTANTIATE_TEST_SUITE_P(Contract, RefusedKeyString, testing::Values(
                 "drev-type: the text is not valid UTF-8: U+D800 is a surrogate, not a character (at character 2)\n"},
     RefusedCase{{"\x1B[2J"}, "drev-type: a bare \"[\" must be written {[} (at character 2)\n"},
     RefusedCase{{"{F1\x1B}"}, "drev-type: unknown key name \"{F1\\x1B}\" (at character 1)\n"},
-    RefusedCase{{"{\xC2\x85\xC2\x85}"}, "drev-type: unknown key name \"{\\u0085\\u0085}\" (at character 1)\n"}));
+    RefusedCase{{"{\xC2\x85\xC2\x85}"}, "drev-type: unknown key name \"{\\u0085\\u0085}\" (at character 1)\n"},
+    // A control character that stands for no key would be typed as
+    // nothing: refused, plain or braced, C0 or C1, named by its code.
+    RefusedCase{{"a\x01" "b"},
+                "drev-type: the control character U+0001 stands for no key; of the control characters only tab, "
+                "line feed, carriage return, backspace, escape and delete are typed (as their keys) "
+                "(at character 2)\n"},
+    RefusedCase{{"x", "\t\n{\x1F}"},
+                "drev-type: key-string 2: the control character U+001F stands for no key; of the control "
+                "characters only tab, line feed, carriage return, backspace, escape and delete are typed (as "
+                "their keys) (at character 4)\n"},
+    RefusedCase{{"\xC3\xBC\xC2\x9B"},
+                "drev-type: the control character U+009B stands for no key; of the control characters only tab, "
+                "line feed, carriage return, backspace, escape and delete are typed (as their keys) "
+                "(at character 2)\n"}));
 
 // Only the first line of stderr matters here; its form is checked per case.
 struct MistakeCase {

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -185,9 +187,34 @@ TEST_F(WaylandTyperTest, ALongTextIsPacedAndWaitsForTheCompositorBetweenCharacte
         last = at;
     }
     EXPECT_GE(record_.requestsAtSync.size(), 4000u / 128);
-    // 4000 events at 100 us, each one 10 ns slower than the last, less the burst.
-    const auto expected = std::chrono::microseconds(4000 * 100 + 10 * 4000 * 3999 / 2 / 1000 - 64 * 100);
+    // Each capital paced as its key alone, 2000 events at 100 us, each one
+    // 10 ns slower than the last, less the burst.
+    const auto expected = std::chrono::microseconds(2000 * 100 + 10 * 2000 * 1999 / 2 / 1000 - 64 * 100);
     EXPECT_NEAR(static_cast<double>((clock_.Elapsed() - start).count()), static_cast<double>(expected.count()), 400.0);
+}
+
+// The slowdown follows the line an application lays out, not the whole
+// text: lines of text take a time that grows with their number, while one
+// line twice as long takes more than twice as long.
+TEST_F(WaylandTyperTest, EachLineEndStartsThePaceAfresh) {
+    options_.pacing = {64, std::chrono::microseconds(100), std::chrono::nanoseconds(100)};
+    const auto timeFor = [&](const std::string& keyString) {
+        testing::FakeClock clock;
+        options_.clock = &clock;
+        auto typer = Open();
+        typer->Perform(ReadKeyString(keyString).actions);
+        return static_cast<double>(clock.Elapsed().count());
+    };
+    std::string line(200, 'a');
+    line += '\n';
+    std::string tenLines;
+    for (int i = 0; i < 10; ++i) tenLines += line;
+    // Ten more lines always cost the same.
+    const double ten = timeFor(tenLines), twenty = timeFor(tenLines + tenLines),
+                 thirty = timeFor(tenLines + tenLines + tenLines);
+    EXPECT_NEAR(thirty - twenty, twenty - ten, 0.001 * ten);
+    const double oneLine = timeFor(std::string(2000, 'a')), oneLineTwiceAsLong = timeFor(std::string(4000, 'a'));
+    EXPECT_GT(oneLineTwiceAsLong, 2.5 * oneLine);
 }
 
 // More new characters than the keymap has places (CJK, beyond Windows-1252):
@@ -213,6 +240,79 @@ TEST_F(WaylandTyperTest, MoreNewCharactersThanPlacesChangeTheKeymapOnTheWay) {
     });
     EXPECT_EQ(afterKeymap, requests.end()) << "a keymap in the group without Shift said again";
     EXPECT_NE(record_.keymaps.back().find("U4EC7"), std::string::npos) << "the last character's keysym";
+}
+
+// What an application makes of the requests: each keymap compiled as it
+// comes, the modifier state and group as sent, and the keysym of each key
+// pressed that is no modifier.
+std::vector<xkb_keysym_t> AsReceived(const Record& record) {
+    std::unique_ptr<xkb_context, decltype(&xkb_context_unref)> context(xkb_context_new(XKB_CONTEXT_NO_FLAGS),
+                                                                       xkb_context_unref);
+    std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)> keymap(nullptr, xkb_keymap_unref);
+    std::unique_ptr<xkb_state, decltype(&xkb_state_unref)> state(nullptr, xkb_state_unref);
+    std::size_t keymaps = 0;
+    std::vector<xkb_keysym_t> keysyms;
+    for (const std::string& request : record.requests) {
+        if (request == "keymap") {
+            keymap.reset(xkb_keymap_new_from_string(context.get(), record.keymaps.at(keymaps++).c_str(),
+                                                    XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
+            state.reset(keymap ? xkb_state_new(keymap.get()) : nullptr);
+        } else if (request[0] == 'm' && state) {
+            const std::size_t g = request.find('g');
+            const unsigned depressed = std::stoul(request.substr(1, g));
+            const unsigned group = g == std::string::npos ? 0 : std::stoul(request.substr(g + 1));
+            xkb_state_update_mask(state.get(), depressed, 0, 0, 0, 0, group);
+        } else if (request[0] == '+' && state) {
+            const std::uint32_t key = std::stoul(request.substr(1));
+            if (key != KEY_LEFTSHIFT && key != KEY_LEFTCTRL && key != KEY_LEFTALT)
+                keysyms.push_back(xkb_state_key_get_one_sym(state.get(), key + 8));
+        }
+    }
+    return keysyms;
+}
+
+// 1,000 different characters in one key-string, seven times what one
+// keymap holds: a keymap for each batch of about 148, not one for each
+// character past the first batch, and each character arrives as given
+// with the keymap in effect when its key comes. A keymap costs as much
+// time at the end of a long text as at its start.
+TEST_F(WaylandTyperTest, AThousandDifferentCharactersTakeAKeymapPerBatchAndArriveAsGiven) {
+    options_.pacing = {64, std::chrono::microseconds(100), std::chrono::nanoseconds(10)};
+    auto typer = Open();
+    ASSERT_NE(typer, nullptr);
+    std::string keyString;
+    std::vector<xkb_keysym_t> expected;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 1000; ++c) {
+        AppendUtf8(keyString, c);
+        expected.push_back(0x1000000 + c);
+    }
+    const ReadResult read = ReadUnicodeKeyString(keyString);
+    ASSERT_TRUE(read.ok());
+    typer->Perform(read.actions);
+    const std::size_t keymaps = record_.keymaps.size() - 1;  // the first one is the start's
+    const std::size_t perKeymap = WaylandKeymap::SpareKeyCount();
+    EXPECT_EQ(keymaps, (1000 + perKeymap - 1) / perKeymap);
+    EXPECT_EQ(AsReceived(record_), expected);
+}
+
+// A keymap is paced as so many events at the steady rate: it costs as
+// much late in a long stream as at its start, and the events after it go
+// at the pace they would have without it.
+TEST(EventPacerTest, WorkBesideTheEventsCostsTheSameAtAnyPointOfTheStream) {
+    const EventPacer::Limits limits{0, std::chrono::microseconds(100), std::chrono::nanoseconds(10)};
+    const auto cost = [&](std::size_t eventsBefore, bool withKeymap) {
+        testing::FakeClock clock;
+        EventPacer pacer(limits, clock);
+        pacer.Wait(eventsBefore);
+        const auto before = clock.Elapsed();
+        if (withKeymap) pacer.WaitAsFor(64);
+        pacer.Wait(1);
+        return clock.Elapsed() - before;
+    };
+    for (const std::size_t before : {1u, 10000u}) {
+        const auto keymap = cost(before, true) - cost(before, false);
+        EXPECT_EQ(keymap, std::chrono::microseconds(64 * 100)) << "after " << before << " events";
+    }
 }
 
 // The connection breaking in the middle of a key-string: the error goes on

@@ -259,6 +259,29 @@ TEST_F(WaylandTypingTest, TenThousandCharactersReachAGtk4EntryWhole) {
     StopProcess(entry);
 }
 
+// 1,000 different characters in one key-string, seven keymaps' worth: each
+// receiver gets the whole text, in order, and keeps its connection.
+TEST_F(WaylandTypingTest, AThousandDifferentCharactersReachFootAndAGtk4EntryWhole) {
+    const std::string text = test::RandomCjkText(1000, 23, true);
+    const std::string out = File("distinct-terminal.out");
+    const pid_t terminal = test::StartRawTerminal(*server_, out);
+    ASSERT_GT(terminal, 0) << "foot did not start";
+    EXPECT_EQ(DrevType({text}), 0);
+    WaitFor([&] { return ReadFile(out).size() >= text.size(); }, std::chrono::seconds(30));
+    EXPECT_TRUE(ReadFile(out) == text) << "foot: " << ReadFile(out).size() << " of " << text.size() << " bytes";
+    EXPECT_EQ(waitpid(terminal, nullptr, WNOHANG), 0) << "foot ended";
+    StopProcess(terminal);
+
+    const std::string log = File("gtk4-distinct.log"), typedFile = File("gtk4-distinct.text");
+    const pid_t entry =
+        StartAndWait({"/usr/bin/python3", GTK4_ENTRY, typedFile, log}, log, "focus", File("gtk4-distinct.out"));
+    EXPECT_EQ(DrevType({text}), 0);
+    WaitFor([&] { return ReadFile(typedFile).size() >= text.size(); }, std::chrono::seconds(30));
+    EXPECT_TRUE(ReadFile(typedFile) == text) << "GTK 4: " << ReadFile(typedFile).size() << " of " << text.size() << " bytes";
+    EXPECT_EQ(waitpid(entry, nullptr, WNOHANG), 0) << "the GTK 4 entry ended";
+    StopProcess(entry);
+}
+
 // Stopped in the middle of "+(ab)" with Shift and A down, while the user's
 // own keyboard is on the seat too: each termination signal lets go of both
 // keys and of the Shift state before the process ends by it. (The

@@ -211,6 +211,47 @@ TEST_F(ReceiversTest, MoreLackingCharactersThanSpareKeycodesInOneKeyString) {
     }
 }
 
+// U+FE50 to U+FE8F (small forms, Arabic presentation forms) and U+FF20
+// are typed as their Unicode keysyms (0x100FE50...), whose low 16 bits are
+// the numbers of the dead keys and of Multi_key. xterm, Qt and GTK 4 read
+// them as the characters; so must they stay (a legacy keysym chosen for
+// them, or one read wrongly, would turn "x\uFE50a" into "xà"). GTK 3's own
+// input method keeps only the low 16 bits of a keysym while it looks for
+// compose sequences and reads them as dead keys whatever keysym carries
+// them (README, "Characters the keyboard layout lacks").
+TEST_F(ReceiversTest, TheCharactersThatShareTheirNumbersWithDeadKeysArriveAsThemselves) {
+    std::string block = "x\uFE50a y\uFE57o z\uFF20b ";
+    for (char32_t c = 0xFE50; c <= 0xFE8F; ++c) {
+        if (c == 0xFE53 || c == 0xFE67 || (c >= 0xFE6C && c <= 0xFE6F) || c == 0xFE75) continue;  // unassigned
+        AppendUtf8(block, c);
+        block += 'e';
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        StartDesktop({LineReceiver::Kind::Xterm, LineReceiver::Kind::Qt, LineReceiver::Kind::Gtk4}));
+    for (const auto& receiver : receivers_) {
+        ASSERT_TRUE(receiver->Focus(control_)) << receiver->Name();
+        EXPECT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", test::BracedText(block), "{ENTER}"},
+                            {"DISPLAY=" + Display()}),
+                  0);
+        EXPECT_EQ(receiver->NextLine(), block) << receiver->Name();
+    }
+}
+
+// More different characters than the spare keycodes' places: the rest go
+// on the further groups of media keys, typed with a group switch for the
+// key, and every application reads them right.
+TEST_F(ReceiversTest, CharactersOnTheGroupsMediaKeysLendArriveInEveryApplication) {
+    ASSERT_NO_FATAL_FAILURE(StartDesktop({LineReceiver::Kind::Xterm, LineReceiver::Kind::Qt,
+                                          LineReceiver::Kind::Gtk3, LineReceiver::Kind::Gtk4}));
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 450; ++c) AppendUtf8(text, c);
+    for (const auto& receiver : receivers_) {
+        ASSERT_TRUE(receiver->Focus(control_)) << receiver->Name();
+        EXPECT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", text, "{ENTER}"}, {"DISPLAY=" + Display()}), 0);
+        EXPECT_EQ(receiver->NextLine(), text) << receiver->Name();
+    }
+}
+
 std::vector<KeySym> KeyboardMapping(::Display* display) {
     int min = 0, max = 0, width = 0;
     XDisplayKeycodes(display, &min, &max);

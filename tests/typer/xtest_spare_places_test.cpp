@@ -41,6 +41,24 @@ TEST(SparePlacePoolTest, PairsTakeTwoLevelsSinglesOneAndEachKeepsItsPlace) {
     EXPECT_TRUE(pool.Lend(kEAcute)->needsBinding);
 }
 
+// A key in use (a media key) lends the groups after its own: its places
+// come only after every spare keycode's, and never in the group it keeps.
+TEST(SparePlacePoolTest, AKeyInUseLendsOnlyItsFurtherGroupsAndOnlyAfterTheSpareKeycodes) {
+    SparePlacePool pool({93}, 2);
+    pool.AddKeysInUse({121}, 1);
+    EXPECT_EQ(pool.KeptGroups(121), 1);
+    EXPECT_EQ(pool.KeptGroups(93), 0);
+    std::vector<SparePlace> places;
+    for (unsigned long keysym = 0x4E00; keysym < 0x4E00 + 14; ++keysym) places.push_back(pool.Lend(Single(keysym))->place);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(places[i].keycode, 93) << "place " << i;
+    for (int i = 8; i < 14; ++i) {
+        EXPECT_EQ(places[i].keycode, 121) << "place " << i;
+        EXPECT_GE(places[i].group, 1) << "place " << i << " in the group the key keeps";
+    }
+    EXPECT_EQ(pool.GroupsOf(121), (std::vector<std::vector<unsigned long>>{
+                                      {0, 0}, {0x4E08, 0x4E09}, {0x4E0A, 0x4E0B}, {0x4E0C, 0x4E0D}}));
+}
+
 // Two keycodes of two levels hold sixteen characters, the group in effect
 // first, level by level; the seventeenth takes the place used longest ago, and not before
 // the hold is over.

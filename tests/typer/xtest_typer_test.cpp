@@ -10,6 +10,7 @@
 #include "xsupport/physical_keyboard.h"
 #include "xsupport/test_programs.h"
 #include "xsupport/xvfb_server.h"
+#include "xtest_spare_keys.h"
 #include "xtest_typer.h"
 
 #include <X11/XKBlib.h>
@@ -146,6 +147,12 @@ std::vector<KeySym> KeyboardMapping(Display* display) {
     return all;
 }
 
+// The first keysym of a keycode in a copy of the mapping.
+KeySym KeycodeKeysymIn(const std::vector<KeySym>& mapping, int min, int keycode) {
+    const std::size_t width = mapping.size() / static_cast<std::size_t>(256 - min);
+    return mapping[static_cast<std::size_t>(keycode - min) * width];
+}
+
 // The keycode whose first column carries `keysym`, read from the server
 // now (Xlib's own copy of the keymap is only as fresh as the events this
 // connection has read); 0 if there is none.
@@ -167,6 +174,15 @@ bool AnyKeyDown(Display* display) {
 }
 
 std::string LentRecord(Display* display);
+
+// More characters the layout lacks than the first places of every spare
+// keycode and of every key in use that lends its groups: a typer that
+// types them claims every keycode it could lend.
+std::string EveryKeycodesWorth() {
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 500; ++c) AppendUtf8(text, c);
+    return text;
+}
 
 // Each test has a server of its own: some change its keymap for good
 // (setxkbmap, xmodmap), and the next test would start from that.
@@ -235,6 +251,26 @@ protected:
         }
         EXPECT_EQ(typer.KeymapReads(), 1u);
         EXPECT_EQ(typer.SpareBindings(), 1u) << "the binding was made again";
+    }
+
+    // Every keycode that carries nothing gets a key (F35), as on a server
+    // whose keymap uses every keycode; the keymap to come back to is this.
+    void FillEmptyKeycodes() {
+        int min = 0, max = 0, width = 0;
+        XDisplayKeycodes(control_, &min, &max);
+        KeySym* syms = XGetKeyboardMapping(control_, static_cast<KeyCode>(min), max - min + 1, &width);
+        std::vector<KeySym> filled(syms, syms + (max - min + 1) * width);
+        XFree(syms);
+        // Key by key: writing the whole mapping through the core protocol
+        // would give every key the groups its columns suggest.
+        for (int k = 0; k <= max - min; ++k) {
+            if (!std::all_of(&filled[k * width], &filled[(k + 1) * width], [](KeySym s) { return s == NoSymbol; }))
+                continue;
+            KeySym f35 = XK_F35;
+            XChangeKeyboardMapping(control_, min + k, 1, &f35, 1);
+        }
+        XSync(control_, False);
+        mappingBefore_ = KeyboardMapping(control_);
     }
 
     // A drev-type that ended may have left its last bindings to its
@@ -481,6 +517,19 @@ TEST_F(XTestTyperTest, GivingBindingsBackKeepsAKeymapLoadedMeanwhile) {
     ExpectKeyboardAsBefore();
 }
 
+// The record's lines read back as written, a key in use's claim with the
+// groups it keeps among them; lines that are no entry are skipped.
+TEST(LentRecordTest, EveryKindOfEntryReadsBackAsWritten) {
+    const std::vector<LentEntry> entries = {
+        {0x200001, 0xabc, 42}, {0x200001, 0xabc, 42, 0x5d}, {0x200001, 0xabc, 42, 0x79, NoSymbol, NoSymbol, 1},
+        {0x200001, 0xabc, 42, 0x79, 0x1004e00, 0x1004e00},
+    };
+    EXPECT_EQ(ParseEntries(FormatEntries(entries)), entries);
+    EXPECT_EQ(FormatEntries({entries[2]}), "200001 abc 42 79 1\n");
+    EXPECT_EQ(ParseEntries("200001 abc 42 79 0\n200001 abc 42 79 4\n200001 abc 42 0 1\nnonsense\n"),
+              std::vector<LentEntry>{});
+}
+
 TEST(XTestTyperOpenTest, NoDisplayGivesOneClearMessage) {
     std::string error;
     auto typer = XTestTyper::Open(":4093", error);
@@ -724,6 +773,215 @@ TEST_F(XTestTyperTest, TwoDrevTypesAtOnceKeepOffEachOthersKeycodes) {
     EXPECT_TRUE(WaitFor([&] { return LentRecord(control_).empty(); })) << "left in the record: " << LentRecord(control_);
 }
 
+// Two drev-types at once, round after round, each with more characters
+// the layout lacks than there are spare keycodes, so that the one that
+// starts second finds spare keycodes claimed or bound by the other (and
+// waits for them, or takes the groups media keys lend). Each run ends
+// with status 0 and its whole text, or (had it found no place) with
+// status 1: never 0 with a text lost.
+TEST_F(XTestTyperTest, TwoDrevTypesAtOnceTypeEveryTextWholeRoundAfterRound) {
+    std::string greek, cyrillic;
+    for (char32_t c = U'α'; c <= U'ω'; ++c) AppendUtf8(greek, c);
+    for (char32_t c = U'а'; c <= U'я'; ++c) AppendUtf8(cyrillic, c);
+    const std::vector<std::string> environment = {"DISPLAY=" + server_->DisplayName()};
+    std::string lost;
+    for (int round = 0; round < 50 && lost.empty(); ++round) {
+        recorder_->Clear();
+        test::ChildProcess one(Spawn({DREV_TYPE_PATH, "--backend", "xtest", "--", greek}, environment, true));
+        test::ChildProcess two(Spawn({DREV_TYPE_PATH, "--backend", "xtest", "--", cyrillic}, environment, true));
+        ASSERT_GT(one.Pid(), 0);
+        ASSERT_GT(two.Pid(), 0);
+        const int statusOne = one.Signal(0), statusTwo = two.Signal(0);
+        ASSERT_TRUE(WIFEXITED(statusOne) && WIFEXITED(statusTwo));
+        std::size_t expected = 0;
+        for (const auto& [status, text] : {std::pair{statusOne, greek}, std::pair{statusTwo, cyrillic}}) {
+            if (WEXITSTATUS(status) == 0) expected += text.size() / 2;
+            else if (WEXITSTATUS(status) != 1) lost += "status " + std::to_string(WEXITSTATUS(status)) + "; ";
+        }
+        const auto events = recorder_->WaitUntil([&](const KeyRecorder::Events& e) {
+            return static_cast<std::size_t>(std::count_if(e.begin(), e.end(), [](auto& k) {
+                       return k.press && !k.text.empty();
+                   })) >= expected && KeyRecorder::AllReleased(e);
+        });
+        std::string fromOne, fromTwo;
+        const std::string typed = InsertedText(events);
+        for (std::size_t at = 0; at + 1 < typed.size(); at += 2)
+            (greek.find(typed.substr(at, 2)) != std::string::npos ? fromOne : fromTwo) += typed.substr(at, 2);
+        if (WEXITSTATUS(statusOne) == 0 && fromOne != greek)
+            lost += "round " + std::to_string(round) + ": the Greek text came as '" + fromOne + "'; ";
+        if (WEXITSTATUS(statusTwo) == 0 && fromTwo != cyrillic)
+            lost += "round " + std::to_string(round) + ": the Cyrillic text came as '" + fromTwo + "'; ";
+    }
+    EXPECT_EQ(lost, "");
+    ExpectKeyboardAsBefore();
+    EXPECT_TRUE(WaitFor([&] { return LentRecord(control_).empty(); })) << "left in the record: " << LentRecord(control_);
+}
+
+#ifdef DREV_TYPE_PATH
+// The race two drev-types at once run into, step by step: a typer reads
+// the keymap while every spare keycode is empty, then another typer
+// claims and binds them all before its first key-string. It waits for
+// them (here until the other's restorer hands them on) and types every
+// character; it used to find its pool empty and drop them.
+TEST_F(XTestTyperTest, ATyperWhoseSpareKeycodesAnotherBoundMeanwhileWaitsForThem) {
+    auto typer = OpenTyper(1s);
+    ASSERT_NE(typer, nullptr);
+    ASSERT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", EveryKeycodesWorth()},
+                        {"DISPLAY=" + server_->DisplayName()}),
+              0);
+    ASSERT_NE(KeyboardMapping(control_), mappingBefore_) << "the other run's bindings are gone already";
+    const std::string lacking = "\u00BD\u00BE\u00A5\u0416";
+    recorder_->Clear();
+    typer->Perform(ReadUnicodeKeyString(lacking).actions);
+    const auto events = recorder_->WaitUntil([&](const KeyRecorder::Events& e) {
+        return KeyRecorder::AllReleased(e) &&
+               std::count_if(e.begin(), e.end(), [](auto& k) { return k.press && !k.text.empty(); }) >= 4;
+    });
+    EXPECT_EQ(InsertedText(events), lacking);
+    typer.reset();
+    ExpectKeyboardAsBefore();
+}
+
+#endif
+
+// Another typer holds every spare keycode and has stopped binding (here
+// idle with a long hold): a typer waits for one while it binds nothing,
+// then refuses the key-string with one line naming the character, having
+// typed none of it.
+TEST_F(XTestTyperTest, ATyperWhoseSpareKeycodesAnotherKeepsIdleGivesUpWithOneLine) {
+    auto holder = OpenTyper(60s);
+    ASSERT_NE(holder, nullptr);
+    holder->Perform(ReadUnicodeKeyString(EveryKeycodesWorth()).actions);
+    auto typer = OpenTyper();
+    ASSERT_NE(typer, nullptr);
+    recorder_->Clear();
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        typer->Perform(ReadUnicodeKeyString("a\u00BE").actions);
+        ADD_FAILURE() << "the key-string was taken";
+    } catch (const std::runtime_error& refused) {
+        const std::string line = refused.what();
+        EXPECT_NE(line.find("cannot type U+00BE: other typers running hold every spare keycode"), std::string::npos)
+            << line;
+    }
+    EXPECT_GT(std::chrono::steady_clock::now() - start, 5s) << "it did not wait for the other typer";
+    EXPECT_EQ(Type(*typer, "z", 1), Plain("z")) << "the refused key-string typed some of its keys";
+    typer.reset();
+    holder->ReleaseHeldKeys();  // gives its keycodes back now, not after its hold
+    holder.reset();
+    ExpectKeyboardAsBefore();
+}
+
+// Every keycode carries a key: a character the layout lacks has nowhere
+// to go. The key-string is refused with one line naming the character,
+// before any of its keys goes out; drev-type ends with status 1.
+TEST_F(XTestTyperTest, WithNoFreeKeycodeACharacterTheLayoutLacksIsRefusedAndNothingTyped) {
+    // Two layouts: media keys lend no groups either.
+    ASSERT_EQ(test::Run({"setxkbmap", "-layout", "us,ru"}, {"DISPLAY=" + server_->DisplayName()}), 0);
+    FillEmptyKeycodes();
+    {
+        auto typer = OpenTyper();
+        ASSERT_NE(typer, nullptr);
+        recorder_->Clear();
+        try {
+            typer->Perform(ReadUnicodeKeyString("a\u00BEb").actions);
+            ADD_FAILURE() << "the key-string was taken";
+        } catch (const std::runtime_error& refused) {
+            const std::string line = refused.what();
+            EXPECT_NE(line.find("cannot type U+00BE"), std::string::npos) << line;
+            EXPECT_NE(line.find("no spare keycode"), std::string::npos) << line;
+            EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        }
+        EXPECT_EQ(Type(*typer, "z", 1), Plain("z")) << "the refused key-string typed some of its keys";
+    }
+#ifdef DREV_TYPE_PATH
+    EXPECT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", "a\u00BEb"}, {"DISPLAY=" + server_->DisplayName()},
+                        true),
+              1);
+#endif
+    ExpectKeyboardAsBefore();
+}
+
+// Every keycode carries a key, on a layout of one group: characters the
+// layout lacks go on the further groups of media and launch keys, which
+// keep their own group (XF86AudioMute stays XF86AudioMute while they
+// lend), and every key is as before once the bindings are given back.
+TEST_F(XTestTyperTest, WithNoFreeKeycodeMediaKeysLendTheirFurtherGroups) {
+    FillEmptyKeycodes();
+    const std::vector<KeySym> before = mappingBefore_;
+    int min = 0, max = 0;
+    XDisplayKeycodes(control_, &min, &max);
+    {
+        auto typer = OpenTyper(1s);
+        ASSERT_NE(typer, nullptr);
+        std::string text = "a\u00BEb";
+        for (char32_t c = 0x4E00; c < 0x4E00 + 40; ++c) AppendUtf8(text, c);
+        recorder_->Clear();
+        typer->Perform(ReadUnicodeKeyString(text).actions);
+        const auto events = recorder_->WaitUntil([&](const KeyRecorder::Events& e) {
+            return KeyRecorder::AllReleased(e) &&
+                   std::count_if(e.begin(), e.end(), [](auto& k) { return k.press && !k.text.empty(); }) >= 43;
+        });
+        EXPECT_EQ(InsertedText(events), text);
+        EXPECT_EQ(typer->KeymapWrites(), 1u);
+        // While lent, each key's first group is its own.
+        std::vector<int> keycodes;
+        for (int keycode = min; keycode <= max; ++keycode) keycodes.push_back(keycode);
+        int lending = 0;
+        for (const SpareKeyRow& row : ReadSpareKeys(control_, keycodes)) {
+            ASSERT_FALSE(row.groups.empty()) << "keycode " << row.keycode << " emptied";
+            EXPECT_EQ(row.groups[0][0], KeycodeKeysymIn(before, min, row.keycode)) << "keycode " << row.keycode;
+            lending += row.groups.size() > 1 && KeycodeKeysymIn(before, min, row.keycode) != XK_F35;
+        }
+        EXPECT_GT(lending, 0) << "no media key lent a group";
+    }
+    ExpectKeyboardAsBefore();
+}
+
+// A keymap loaded while media keys lend their groups (setxkbmap) takes
+// the typer's characters off them: the same characters are bound again,
+// not typed on groups the keys no longer have.
+TEST_F(XTestTyperTest, AKeymapLoadedWhileMediaKeysLendTakesTheirCharactersOff) {
+    FillEmptyKeycodes();
+    auto typer = OpenTyper(200ms);
+    ASSERT_NE(typer, nullptr);
+    EXPECT_EQ(Type(*typer, "\xBD\xBE", 2), Join({Plain("½"), Plain("¾")}));
+    ASSERT_EQ(test::Run({"setxkbmap", "-layout", "us"}, {"DISPLAY=" + server_->DisplayName()}), 0);
+    mappingBefore_ = KeyboardMapping(control_);
+    ASSERT_TRUE(WaitFor([&] {
+        typer->Perform({});
+        return typer->KeymapReads() == 2;
+    }));
+    EXPECT_EQ(Type(*typer, "\xBD\xBE", 2), Join({Plain("½"), Plain("¾")}));
+    typer.reset();
+    ExpectKeyboardAsBefore();
+}
+
+#ifdef DREV_TYPE_PATH
+// Media keys that lent their groups get them back from drev-type's
+// restorer, and, after a drev-type killed with SIGKILL, from the next run:
+// their own group stays, what followed it goes.
+TEST_F(XTestTyperTest, MediaKeysGetTheirGroupsBackFromTheRestorerAndAfterASigkill) {
+    FillEmptyKeycodes();
+    const std::vector<std::string> environment = {"DISPLAY=" + server_->DisplayName()};
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 40; ++c) AppendUtf8(text, c);
+    ASSERT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", text}, environment), 0);
+    ExpectKeyboardAsBefore();
+    EXPECT_TRUE(WaitFor([&] { return LentRecord(control_).empty(); })) << "left in the record: " << LentRecord(control_);
+
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "+(^(%(" + text + ")))";
+    test::ChildProcess drevType(Spawn({DREV_TYPE_PATH, "--backend", "xtest", "--", many}, environment));
+    ASSERT_GT(drevType.Pid(), 0);
+    ASSERT_TRUE(WaitFor([&] { return KeyboardMapping(control_) != mappingBefore_; })) << "drev-type bound nothing";
+    drevType.Signal(SIGKILL);
+    ASSERT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", "x"}, environment), 0);
+    ExpectKeyboardAsBefore();
+    EXPECT_TRUE(WaitFor([&] { return LentRecord(control_).empty(); })) << "left in the record: " << LentRecord(control_);
+}
+#endif
+
 // The program itself killed with SIGKILL in the middle of its work; the
 // next drev-type gives back what it left bound.
 TEST_F(XTestTyperTest, DrevTypeKilledWithSigkillIsCleanedUpAfterByTheNextDrevType) {
@@ -749,7 +1007,7 @@ TEST_F(XTestTyperTest, DrevTypeKilledWithSigkillIsCleanedUpAfterByTheNextDrevTyp
 // time, 30 s, at least once.
 TEST_F(XTestTyperTest, ATyperToldNeverToWaitNeverWaits) {
     std::string text;
-    for (char32_t c = 0x4E00; c < 0x4E00 + 400; ++c) AppendUtf8(text, c);
+    for (char32_t c = 0x4E00; c < 0x4E00 + 2000; ++c) AppendUtf8(text, c);
     const ReadResult read = ReadUnicodeKeyString(text);
     ASSERT_TRUE(read.ok());
     const auto start = std::chrono::steady_clock::now();
@@ -759,8 +1017,8 @@ TEST_F(XTestTyperTest, ATyperToldNeverToWaitNeverWaits) {
         ASSERT_NE(typer, nullptr) << error;
         recorder_->Clear();
         typer->Perform(read.actions);
-        EXPECT_GT(typer->KeymapWrites(), 1u) << "400 characters fit in one write";
-        recorder_->WaitForReleases(400);
+        EXPECT_GT(typer->KeymapWrites(), 1u) << "2,000 characters fit in one write";
+        recorder_->WaitForReleases(2000);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << "the typer waited";
     ExpectKeyboardAsBefore();

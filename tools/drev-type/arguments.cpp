@@ -111,6 +111,8 @@ std::string UsageText() {
         "braces: {BS} {TAB} {ENTER} {ESC} {INSERT} {DEL} {HOME} {END} {PGUP} {PGDN}\n"
         "{LEFT} {UP} {RIGHT} {DOWN} {F1}..{F16} {HELP} {NUMLOCK} {SCROLLLOCK} {PRTSC}\n"
         "{CLEAR}; one character in braces types it: {+} {^} {%} {(} {)} {{} {}} {[} {]} {~}.\n"
+        "Of the control characters, tab, line feed and carriage return (Enter),\n"
+        "backspace, escape and delete type their keys; any other is refused.\n"
         "\n"
         "Example: show what Ctrl+Alt+A and then a closing brace would type:\n"
         "  drev-type --backend print '%(^(a))' '{}}'\n"

@@ -8,8 +8,10 @@
 namespace drev::type {
 
 // Empty when the argument (UTF-8, any Unicode characters) reads as a
-// key-string; else "what is wrong (at character N)", naming the faulty
-// character or part but never repeating the whole argument.
+// key-string that can be typed; else "what is wrong (at character N)",
+// naming the faulty character or part but never repeating the whole
+// argument. A control character that stands for no key (U+0001) is
+// refused rather than typed as nothing.
 std::string KeyStringProblem(std::string_view utf8);
 
 }  // namespace drev::type

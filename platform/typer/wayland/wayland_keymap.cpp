@@ -170,6 +170,23 @@ WaylandKeymap::Place WaylandKeymap::Provide(xkb_keysym_t keysym) {
     return {spare.code, spare.shifted == keysym, spare.group};
 }
 
+// A place last used within the batch is pinned: taking it would change a
+// key the batch still types.
+std::size_t WaylandKeymap::ProvideBatch(const std::vector<xkb_keysym_t>& keysyms, std::size_t from) {
+    const std::uint64_t batchStart = uses_ + 1;
+    for (std::size_t i = from; i < keysyms.size(); ++i) {
+        const xkb_keysym_t keysym = keysyms[i];
+        if (keysym == XKB_KEY_NoSymbol) continue;
+        if (!Find(keysym)) {
+            const Spare& oldest = *std::min_element(
+                spares_.begin(), spares_.end(), [](const Spare& a, const Spare& b) { return a.lastUse < b.lastUse; });
+            if (oldest.lastUse >= batchStart && i > from) return i;
+        }
+        Provide(keysym);
+    }
+    return keysyms.size();
+}
+
 bool WaylandKeymap::TakeChanged() { return std::exchange(changed_, false); }
 
 std::string WaylandKeymap::Text() const {

@@ -60,6 +60,13 @@ public:
     // Marks the binding as just used.
     Place Provide(xkb_keysym_t keysym);
 
+    // Provides `keysyms` (NoSymbol is skipped) from `from` on, as many as
+    // one keymap holds: it stops before the first that could only take a
+    // place given to one of these. Returns where it stopped (the size when
+    // all fit). One keymap thus serves a whole batch of a long text, and
+    // the next batch gets the next keymap.
+    std::size_t ProvideBatch(const std::vector<xkb_keysym_t>& keysyms, std::size_t from);
+
     // True once after each change of the keymap.
     bool TakeChanged();
 

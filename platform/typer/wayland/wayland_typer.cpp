@@ -41,12 +41,22 @@ WaylandTyper::WaylandTyper(std::unique_ptr<VirtualKeyboard> keyboard, const Opti
 
 WaylandTyper::~WaylandTyper() { ReleaseHeldKeys(); }
 
+// The key-string goes in batches, each with the keymap that holds all its
+// characters: one keymap for nearly every key-string, and for a long text
+// of many different characters (CJK) one for each batch, never one for
+// each character. Applications read the keymap and the keys in the order
+// sent, so the keys before a new keymap arrive with the old one.
 void WaylandTyper::Perform(const KeyActions& actions) {
     if (actions.empty()) return;
     keyboard_->ReadEvents();
-    ProvideKeys(actions);
+    std::vector<xkb_keysym_t> keysyms;
+    for (const KeyAction& action : actions) keysyms.push_back(KeysymOf(action));
+    std::size_t next = 0;
+    std::size_t batchEnd = ProvideKeys(keysyms, 0);
     std::this_thread::sleep_until(firstKeyAllowed_);
-    PerformGuarded(*this, actions, [this](const KeyAction& action) {
+    PerformGuarded(*this, actions, [&](const KeyAction& action) {
+        if (next == batchEnd) batchEnd = ProvideKeys(keysyms, next);
+        ++next;
         Do(action);
         keyboard_->Flush();
     });
@@ -68,14 +78,16 @@ xkb_keysym_t WaylandTyper::KeysymOf(const KeyAction& action) {
     return WaylandKeymap::CharacterKeysym(action.character);
 }
 
-// Every character the key-string needs gets its key before the first key
-// goes down: one change of the keymap for the key-string, not one for each
-// new character (a key-string of more new characters than spare keys
-// changes it again on the way).
-void WaylandTyper::ProvideKeys(const KeyActions& actions) {
-    for (const KeyAction& action : actions)
-        if (const xkb_keysym_t keysym = KeysymOf(action); keysym != XKB_KEY_NoSymbol) keymap_.Provide(keysym);
-    if (keymap_.TakeChanged()) SendKeymap();
+// Every character of the batch from `from` on gets its key before the
+// batch's first key goes down; returns where the batch ends. A new keymap
+// starts with no modifier: those the key-string holds are said again.
+std::size_t WaylandTyper::ProvideKeys(const std::vector<xkb_keysym_t>& keysyms, std::size_t from) {
+    const std::size_t end = keymap_.ProvideBatch(keysyms, from);
+    if (keymap_.TakeChanged()) {
+        SendKeymap();
+        if (!held_.empty()) SendModifiers();
+    }
+    return end;
 }
 
 void WaylandTyper::Do(const KeyAction& action) {
@@ -99,8 +111,9 @@ void WaylandTyper::TypeKeysym(xkb_keysym_t keysym) {
     const std::uint32_t shiftKey = WaylandKeymap::ModifierKey(Modifier::Shift);
     // The whole character goes out in one write: a process killed
     // outright leaves Shift or a group on only if it dies in the middle of
-    // that write.
-    Pace(addShift ? 4 : 2);
+    // that write. An application's work is the character's, which Shift
+    // around it hardly adds to: a capital is paced as its key alone.
+    Pace(addShift ? 4 : 2, 2);
     if (place.group != 0) {
         group_ = place.group;
         SendModifiers();
@@ -113,12 +126,15 @@ void WaylandTyper::TypeKeysym(xkb_keysym_t keysym) {
         group_ = 0;
         SendModifiers();
     }
+    // What an application does for each key grows with the line it lays
+    // out, not with the whole text.
+    if (keysym == XKB_KEY_Return) pacer_.RestartSlowdown();
 }
 
 // Nested groups of one modifier ("+(+(a))") hold its key once.
 void WaylandTyper::PressModifier(Modifier modifier) {
     if (modifierDepth_[static_cast<int>(modifier)]++ != 0) return;
-    Pace(1);
+    Pace(1, 1);
     Press(WaylandKeymap::ModifierKey(modifier));
 }
 
@@ -126,24 +142,27 @@ void WaylandTyper::ReleaseModifier(Modifier modifier) {
     int& depth = modifierDepth_[static_cast<int>(modifier)];
     if (depth == 0) return;
     if (--depth != 0) return;
-    Pace(1);
+    Pace(1, 1);
     Release(WaylandKeymap::ModifierKey(modifier));
 }
 
+// A new keymap costs every application the same, however long the text.
 void WaylandTyper::SendKeymap() {
-    Pace(keymapCost_);
+    Pace(keymapCost_, keymapCost_, false);
     keyboard_->SendKeymap(keymap_.Text());
 }
 
-// Waits until `events` more may go, first for the compositor when the
-// ones since the last round trip reach the limit.
-void WaylandTyper::Pace(std::size_t events) {
+// Waits until `events` more may go, paced as `pacedAs` key events (or as
+// work that long, for `keyEvents` false), first for the compositor when
+// the ones since the last round trip reach the limit.
+void WaylandTyper::Pace(std::size_t events, std::size_t pacedAs, bool keyEvents) {
     if (eventsSinceRoundTrip_ + events > eventsPerRoundTrip_ && eventsSinceRoundTrip_ > 0) {
         keyboard_->Sync();
         eventsSinceRoundTrip_ = 0;
     }
     eventsSinceRoundTrip_ += events;
-    pacer_.Wait(events);
+    if (keyEvents) pacer_.Wait(pacedAs);
+    else pacer_.WaitAsFor(pacedAs);
 }
 
 void WaylandTyper::Press(std::uint32_t key) {

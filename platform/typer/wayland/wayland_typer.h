@@ -43,12 +43,16 @@ public:
         // disconnected when it is full, and crashes or loses its window.
         // Nothing tells the typer how far an application has read, so keys
         // go at a pace such applications keep up with: a burst, then one
-        // every `pacing.perEvent`, slowing down as a long text goes on
-        // (measured under headless sway: a GTK 4 entry takes 10,000 random
-        // Windows-1252 characters at this pace, in about 65 s, and is
-        // disconnected after 1,500 at 0.4 ms). A new keymap, which every
-        // application of the seat receives and compiles, counts as
-        // `keymapCost` key events.
+        // every `pacing.perEvent`, slowing down as a long line goes on, as
+        // the work of an entry that lays out its whole line at every key
+        // does; a capital's Shift around its key adds nothing to it, and
+        // each line end (Enter) starts the pace afresh (measured
+        // under headless sway: a GTK 4 entry takes 10,000 random
+        // Windows-1252 characters in one line at this pace, in about 40 s,
+        // is disconnected after 1,500 at 0.4 ms, and after about 5,000 at
+        // a steady 1 ms). A new keymap, which every application of the
+        // seat receives and compiles, is paced as `keymapCost` key events
+        // at the steady rate, wherever it comes.
         EventPacer::Limits pacing{128, std::chrono::microseconds(1000), std::chrono::nanoseconds(100)};
         std::size_t keymapCost = 64;
         // After this many key events the typer waits until the compositor
@@ -84,7 +88,7 @@ private:
     WaylandTyper(std::unique_ptr<VirtualKeyboard> keyboard, const Options& options);
 
     static xkb_keysym_t KeysymOf(const KeyAction& action);
-    void ProvideKeys(const KeyActions& actions);
+    std::size_t ProvideKeys(const std::vector<xkb_keysym_t>& keysyms, std::size_t from);
     void Do(const KeyAction& action);
     void TypeKeysym(xkb_keysym_t keysym);
     void PressModifier(Modifier modifier);
@@ -93,7 +97,7 @@ private:
     void Release(std::uint32_t key);
     void SendModifiers();
     void SendKeymap();
-    void Pace(std::size_t events);
+    void Pace(std::size_t events, std::size_t pacedAs, bool keyEvents = true);
 
     std::unique_ptr<VirtualKeyboard> keyboard_;
     WaylandKeymap keymap_;

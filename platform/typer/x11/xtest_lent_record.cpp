@@ -103,6 +103,10 @@ std::string FormatEntries(const std::vector<LentEntry>& entries) {
             std::snprintf(line, sizeof line, " %x", static_cast<unsigned>(e.keycode));
             text += line;
         }
+        if (e.IsClaim() && e.keptGroups > 0) {
+            std::snprintf(line, sizeof line, " %x", static_cast<unsigned>(e.keptGroups));
+            text += line;
+        }
         if (e.IsBinding()) {
             std::snprintf(line, sizeof line, " %lx %lx", e.lower, e.upper);
             text += line;
@@ -122,11 +126,15 @@ std::vector<LentEntry> ParseEntries(std::string_view text) {
         if (!(fields >> std::hex >> e.owner >> e.token >> std::dec >> e.pid) || e.owner == 0) continue;
         std::vector<unsigned long> rest;
         for (unsigned long number = 0; fields >> std::hex >> number;) rest.push_back(number);
-        if (!fields.eof() || rest.size() == 2 || rest.size() > 3) continue;
+        if (!fields.eof() || rest.size() > 3) continue;
         if (!rest.empty()) {
             keycode = static_cast<unsigned>(rest[0]);
             if (keycode == 0 || keycode > 255) continue;
             e.keycode = static_cast<int>(keycode);
+        }
+        if (rest.size() == 2) {
+            if (rest[1] == 0 || rest[1] > 3) continue;
+            e.keptGroups = static_cast<int>(rest[1]);
         }
         if (rest.size() == 3) {
             e.lower = rest[1];
@@ -247,8 +255,19 @@ int LentKeycodeRecord::Begin() {
             for (const auto& [keycode, bindings] : goneBindings) {
                 std::vector<KeySym> keysyms;
                 for (const LentEntry& bound : bindings) keysyms.insert(keysyms.end(), {bound.lower, bound.upper});
+                // A key in use keeps its own groups; only what follows them goes.
+                int kept = 0;
+                for (const LentEntry& claim : goneClaims)
+                    if (claim.keycode == keycode && !bindings.empty() && claim.SameOwner(bindings.front()))
+                        kept = claim.keptGroups;
+                if (kept > 0) {
+                    const std::vector<SpareKeyRow> rows = ReadSpareKeys(display_, {keycode});
+                    if (rows.empty() || static_cast<int>(rows.front().groups.size()) <= kept) continue;
+                    for (int g = 0; g < kept; ++g)
+                        keysyms.insert(keysyms.end(), rows.front().groups[g].begin(), rows.front().groups[g].end());
+                }
                 if (bindings.empty() || keymap.IsModifier(keycode) || !keymap.CarriesOnly(keycode, keysyms)) continue;
-                empty.push_back({keycode, {}});
+                empty.push_back({keycode, {}, kept});
             }
         }
         WriteSpareKeys(display_, empty, 0);
@@ -266,14 +285,19 @@ void LentKeycodeRecord::Enter() {
     entered_ = true;
 }
 
-bool LentKeycodeRecord::Claim(int keycode) {
+bool LentKeycodeRecord::Claim(int keycode, int keptGroups) {
     if (std::find(claimed_.begin(), claimed_.end(), keycode) != claimed_.end()) return true;
     ServerGrab grab(display_);
-    int width = 0;
-    KeySym* row = XGetKeyboardMapping(display_, static_cast<KeyCode>(keycode), 1, &width);
-    const bool empty = row && std::all_of(row, row + width, [](KeySym s) { return s == NoSymbol; });
-    if (row) XFree(row);
-    if (!empty) return false;
+    if (keptGroups == 0) {
+        int width = 0;
+        KeySym* row = XGetKeyboardMapping(display_, static_cast<KeyCode>(keycode), 1, &width);
+        const bool empty = row && std::all_of(row, row + width, [](KeySym s) { return s == NoSymbol; });
+        if (row) XFree(row);
+        if (!empty) return false;
+    } else {
+        const std::vector<SpareKeyRow> rows = ReadSpareKeys(display_, {keycode});
+        if (rows.empty() || static_cast<int>(rows.front().groups.size()) != keptGroups) return false;
+    }
     std::vector<Window> windows;
     for (const LentEntry& entry : Read()) {
         if (entry.keycode != keycode || entry.SameOwner(self_)) continue;
@@ -282,9 +306,16 @@ bool LentKeycodeRecord::Claim(int keycode) {
     }
     LentEntry claim = self_;
     claim.keycode = keycode;
+    claim.keptGroups = keptGroups;
     Append(claim);
     claimed_.push_back(keycode);
     return true;
+}
+
+int LentKeycodeRecord::KeptGroups(int keycode) const {
+    for (const LentEntry& e : Read())
+        if (e.IsClaim() && e.SameOwner(self_) && e.keycode == keycode) return e.keptGroups;
+    return 0;
 }
 
 void LentKeycodeRecord::MarkAsRestorer() {

@@ -5,8 +5,10 @@
 //
 // The root window's property _DREV_KEYBOARD_LENT_KEYCODES holds one line
 // per entry, "OWNER TOKEN PID" for an open typer, "OWNER TOKEN PID KEYCODE"
-// for a keycode it claimed while the keycode was empty, and "OWNER TOKEN
-// PID KEYCODE LOWER UPPER" for a binding it made on a claimed keycode
+// for a keycode it claimed while the keycode was empty, "OWNER TOKEN PID
+// KEYCODE KEPT" for a key in use whose groups after its first KEPT it
+// claimed while it had no more, and "OWNER TOKEN PID KEYCODE LOWER UPPER"
+// for a binding it made on a claimed keycode
 // (numbers in hexadecimal but the process id). OWNER is a window the typer
 // creates, which the server destroys with the typer's connection; it
 // carries TOKEN, so a later window with the same id is not taken for it. A
@@ -20,8 +22,9 @@
 // marked; the next typer takes the restorer's keycodes over, bindings and
 // all, rather than wait for them. Cleaning up after a typer that is gone empties only what it could
 // have lent: a keycode it claimed, that is no modifier key, and that still
-// carries exactly its binding. So a forged or stale record cannot empty a
-// key of the layout.
+// carries exactly its binding (a key in use: its own groups and, after
+// them, exactly its bindings, which go). So a forged or stale record
+// cannot empty a key of the layout.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -40,6 +43,7 @@ struct LentEntry {
     int keycode = 0;        // 0: the typer itself
     KeySym lower = NoSymbol;  // NoSymbol: a claim
     KeySym upper = NoSymbol;
+    int keptGroups = 0;       // a claim on a key in use: the groups it keeps
 
     bool IsClaim() const { return keycode != 0 && lower == NoSymbol; }
     bool IsBinding() const { return keycode != 0 && lower != NoSymbol; }
@@ -87,10 +91,13 @@ public:
     // Enters this typer again after End(); does nothing while it is entered.
     void Enter();
 
-    // Claims an empty keycode for this typer's bindings; false when it is
-    // not empty or a typer still running has claimed it. Cheap for a
-    // keycode this typer holds already.
-    bool Claim(int keycode);
+    // Claims an empty keycode for this typer's bindings (or, with
+    // `keptGroups`, the further groups of a key in use that has no more
+    // than those); false when it is not so or a typer still running has
+    // claimed it. Cheap for a keycode this typer holds already.
+    bool Claim(int keycode, int keptGroups = 0);
+    // The groups a key this typer claims keeps for itself (0: a spare one).
+    int KeptGroups(int keycode) const;
     // Enters a binding about to be made on a claimed keycode. A binding
     // that the record names but the keymap does not carry is left alone.
     void AddBinding(int keycode, KeySym lower, KeySym upper);

@@ -37,6 +37,29 @@ int SpareKeyLevels(Display* display, unsigned levelThreeModifier) {
     return xkb && FourLevelType(xkb.get(), levelThreeModifier) >= 0 ? 4 : 2;
 }
 
+std::vector<int> LendableKeysInUse(Display* display) {
+    std::vector<int> keycodes;
+    std::unique_ptr<XkbDescRec, DescDeleter> xkb(
+        XkbGetMap(display, XkbKeySymsMask | XkbKeyActionsMask | XkbModifierMapMask, XkbUseCoreKbd));
+    if (!xkb || !xkb->map) return keycodes;
+    // The vendor keysyms, but for the server's own (XF86Switch_VT_1,
+    // XF86Ungrab...), which act on their own.
+    const auto vendor = [](KeySym keysym) {
+        return keysym >= 0x10080000 && keysym <= 0x1008FFFF && (keysym & 0xFFFFFF00) != 0x1008FE00;
+    };
+    for (int keycode = xkb->min_key_code; keycode <= xkb->max_key_code; ++keycode) {
+        if (XkbKeyNumGroups(xkb.get(), keycode) != 1 || XkbKeyHasActions(xkb.get(), keycode) ||
+            (xkb->map->modmap && xkb->map->modmap[keycode] != 0))
+            continue;
+        const KeySym* syms = XkbKeySymsPtr(xkb.get(), keycode);
+        const int count = XkbKeyNumSyms(xkb.get(), keycode);
+        const bool any = std::any_of(syms, syms + count, [](KeySym s) { return s != NoSymbol; });
+        if (any && std::all_of(syms, syms + count, [&](KeySym s) { return s == NoSymbol || vendor(s); }))
+            keycodes.push_back(keycode);
+    }
+    return keycodes;
+}
+
 std::vector<SpareKeyRow> ReadSpareKeys(Display* display, const std::vector<int>& keycodes) {
     std::vector<SpareKeyRow> rows;
     std::unique_ptr<XkbDescRec, DescDeleter> xkb(XkbGetMap(display, XkbKeySymsMask, XkbUseCoreKbd));
@@ -65,18 +88,33 @@ std::pair<int, int> WriteSpareKeys(Display* display, const std::vector<SpareKeyR
     int first = xkb->max_key_code, last = xkb->min_key_code;
     for (const SpareKeyRow& row : rows) {
         if (row.keycode < xkb->min_key_code || row.keycode > xkb->max_key_code) continue;
-        const int groups = std::min<int>(static_cast<int>(row.groups.size()), XkbNumKbdGroups);
-        const int levels = groups > 0 ? static_cast<int>(row.groups.front().size()) : 0;
+        const int kept = std::clamp(row.keptGroups, 0, XkbNumKbdGroups);
+        if (kept > XkbKeyNumGroups(xkb.get(), row.keycode)) continue;  // not the key that was lent
+        const int groups = std::max(kept, std::min<int>(static_cast<int>(row.groups.size()), XkbNumKbdGroups));
+        const int levels = groups > kept ? static_cast<int>(row.groups.front().size()) : 0;
         const int type = levels == 4 ? fourLevel : XkbTwoLevelIndex;
-        if (groups > 0 && (type < 0 || (levels != 2 && levels != 4))) continue;
+        if (groups > kept && (type < 0 || (levels != 2 && levels != 4))) continue;
+        // The kept groups' own types and keysyms, put back after the resize.
         int types[XkbNumKbdGroups] = {type, type, type, type};
+        std::vector<std::vector<KeySym>> keptSyms;
+        for (int g = 0; g < kept; ++g) {
+            types[g] = xkb->map->key_sym_map[row.keycode].kt_index[g];
+            const int width = XkbKeyGroupsWidth(xkb.get(), row.keycode);
+            const KeySym* own = XkbKeySymsPtr(xkb.get(), row.keycode) + g * width;
+            keptSyms.emplace_back(own, own + xkb->map->types[types[g]].num_levels);
+        }
         if (XkbChangeTypesOfKey(xkb.get(), row.keycode, groups, groups > 0 ? (1u << groups) - 1 : XkbAllGroupsMask, types, nullptr) != Success)
             continue;
         if (groups > 0) {
-            KeySym* syms = XkbResizeKeySyms(xkb.get(), row.keycode, groups * levels);
+            const int width = std::max<int>(levels, XkbKeyGroupsWidth(xkb.get(), row.keycode));
+            KeySym* syms = XkbResizeKeySyms(xkb.get(), row.keycode, groups * width);
             if (!syms) continue;
-            for (int g = 0; g < groups; ++g)
-                for (int l = 0; l < levels; ++l) syms[g * levels + l] = row.groups[g][l];
+            xkb->map->key_sym_map[row.keycode].width = static_cast<unsigned char>(width);
+            std::fill(syms, syms + groups * width, NoSymbol);
+            for (int g = 0; g < kept; ++g)
+                std::copy(keptSyms[g].begin(), keptSyms[g].end(), syms + g * width);
+            for (int g = kept; g < groups; ++g)
+                for (int l = 0; l < levels; ++l) syms[g * width + l] = row.groups[g][l];
         }
         first = std::min(first, row.keycode);
         last = std::max(last, row.keycode);

@@ -22,7 +22,17 @@ struct SpareKeyRow {
     // Per group, the keysyms of its levels (NoSymbol where free); no
     // group at all empties the keycode.
     std::vector<std::vector<unsigned long>> groups;
+    // The first groups of a key in use that lends its further ones: they
+    // stay as they are (whatever `groups` holds for them), and no group
+    // after them gives the key back as it was.
+    int keptGroups = 0;
 };
+
+// Keys in use that may lend their further groups while the layout has one
+// group: keys of one group that carry only vendor keysyms (media and
+// launch keys, XF86AudioMute...), no action and no modifier. Their own
+// group stays, so they keep working in the layout's group.
+std::vector<int> LendableKeysInUse(Display* display);
 
 // 4 when the server's keymap has a four-level type chosen by Shift and
 // `levelThreeModifier`, else 2.

@@ -29,12 +29,14 @@ std::vector<SparePlace> SparePlacePool::Candidates(const SpareBinding& binding) 
     const int width = binding.Paired() ? 2 : 1;
     const int levels = binding.plain ? width : levels_;
     std::vector<SparePlace> places;
-    for (int i = 0; i < kGroups; ++i) {
-        const int group = (firstGroup_ + i) % kGroups;
-        for (int level = 0; level < levels; level += width)
-            for (const Key& key : keys_)
-                if (!key.withdrawn) places.push_back({key.keycode, group, level});
-    }
+    for (const bool inUse : {false, true})
+        for (int i = 0; i < kGroups; ++i) {
+            const int group = (firstGroup_ + i) % kGroups;
+            for (int level = 0; level < levels; level += width)
+                for (const Key& key : keys_)
+                    if (!key.withdrawn && (key.kept > 0) == inUse && group >= key.kept)
+                        places.push_back({key.keycode, group, level});
+        }
     return places;
 }
 
@@ -186,6 +188,18 @@ void SparePlacePool::Update(const std::vector<int>& spare, const std::vector<int
                 for (Cell& cell : group) cell.binding.reset();
     for (int keycode : spare)
         if (!Contains(keycode)) keys_.push_back({keycode});
+}
+
+void SparePlacePool::AddKeysInUse(const std::vector<int>& keycodes, int keptGroups) {
+    for (const int keycode : keycodes) {
+        if (!Contains(keycode)) keys_.push_back({keycode});
+        KeyOf(keycode)->kept = std::clamp(keptGroups, 0, kGroups - 1);
+    }
+}
+
+int SparePlacePool::KeptGroups(int keycode) const {
+    const auto it = std::find_if(keys_.begin(), keys_.end(), [&](const Key& k) { return k.keycode == keycode; });
+    return it == keys_.end() ? 0 : it->kept;
 }
 
 void SparePlacePool::Withdraw(int keycode) {

@@ -91,6 +91,13 @@ public:
     // bindings, those on `stillBound` stay, the others are forgotten.
     void Update(const std::vector<int>& spare, const std::vector<int>& stillBound);
 
+    // Keys in use that lend the groups after their first `keptGroups`:
+    // added (or marked, if the pool has them), and their places taken
+    // only after every spare keycode's.
+    void AddKeysInUse(const std::vector<int>& keycodes, int keptGroups);
+    // The groups a keycode keeps for itself: 0 for a spare keycode.
+    int KeptGroups(int keycode) const;
+
     // The keycode is another typer's: not lent until it is readmitted.
     void Withdraw(int keycode);
     // Withdrawn keycodes among `empty` may be lent again; false when none is.
@@ -110,6 +117,7 @@ private:
     struct Key {
         int keycode;
         bool withdrawn = false;
+        int kept = 0;  // groups a key in use keeps for itself
         std::array<std::array<Cell, 4>, kGroups> cells{};  // [group][level]
     };
     // Every place a binding of this width may take, in the order of filling.

@@ -13,7 +13,9 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <thread>
 
 namespace drev {
@@ -32,11 +34,6 @@ constexpr ModifierKeys kModifierKeys[3] = {
     {{XK_Control_L, XK_Control_R, NoSymbol}, ControlMapIndex},
     {{XK_Alt_L, XK_Alt_R, XK_Meta_L}, Mod1MapIndex},
 };
-
-// Control characters a key-string may hold as plain bytes.
-bool IsTypedControl(char32_t c) {
-    return c == U'\b' || c == U'\t' || c == U'\n' || c == U'\r' || c == 0x1B || c == 0x7F;
-}
 
 // The keysym a spare keycode gets for a character: Latin-1 keeps its own
 // code, anything else is the Unicode keysym, which every client that
@@ -77,6 +74,18 @@ struct CaseOf : Case {
 };
 
 int IndexOf(Modifier m) { return static_cast<int>(m); }
+
+// The one line for a character that cannot be typed: named by its code
+// point (or a named key by its keysym), never shown as text.
+std::string NotTyped(KeySym keysym, const std::string& why) {
+    char name[64];
+    const std::uint32_t c = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(keysym));
+    if (c >= 0x20 && c != 0x7F)
+        std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+    else
+        xkb_keysym_get_name(static_cast<xkb_keysym_t>(keysym), name, sizeof name);
+    return std::string("cannot type ") + name + ": " + why + "; it and the rest of its key-string were not typed";
+}
 
 // The bindings a spare keycode carries, as the places a typer made them:
 // two neighbouring levels that are a letter's small and capital form (or
@@ -159,16 +168,78 @@ bool XTestTyper::Init(std::string& error) {
         error = "cannot read the keyboard mapping of the X display";
         return false;
     }
-    // Keycodes that other typers have lent are spare too, once given back.
     // Places are filled from the group in effect on, so that typing on
     // them needs no group switch.
-    std::vector<int> spare = keymap_.EmptyKeycodes();
-    spare.insert(spare.end(), othersKeycodes_.begin(), othersKeycodes_.end());
     ReadLocks();
-    pool_ = SparePlacePool(spare, SpareLevels(), locks_.group, options_.bindingHold);
+    pool_ = SparePlacePool(WithOthersKeycodes(keymap_.EmptyKeycodes()), SpareLevels(), locks_.group,
+                           options_.bindingHold);
+    AddKeysInUse();
     AdoptRestorersKeycodes();
-    for (const int keycode : othersKeycodes_) pool_.Withdraw(keycode);
+    WithdrawOthersKeycodes();
     return true;
+}
+
+// Past the spare keycodes, the further groups of media and launch keys:
+// only while the layout has one group, so that their own group is the
+// one every layout key uses.
+void XTestTyper::AddKeysInUse() {
+    if (LayoutGroups() == 1) pool_.AddKeysInUse(LendableKeysInUse(display_), 1);
+}
+
+// The groups the layouts have: those with a name. The keymap counts the
+// groups of its widest key, which may be a lent one.
+int XTestTyper::LayoutGroups() const {
+    xkb_keymap* keymap = layout_->Keymap();
+    const int groups = static_cast<int>(xkb_keymap_num_layouts(keymap));
+    int named = 0;
+    while (named < groups && xkb_keymap_layout_get_name(keymap, static_cast<xkb_layout_index_t>(named)) != nullptr)
+        ++named;
+    return named > 0 ? named : groups;
+}
+
+// A key in use is claimed with its own groups, which stay its own; what
+// it carries then is remembered, to tell later that only our bindings
+// were added.
+bool XTestTyper::ClaimKey(int keycode) {
+    const int kept = pool_.KeptGroups(keycode);
+    if (!record_->Claim(keycode, kept)) return false;
+    if (kept > 0) {
+        std::vector<KeySym> own = keymap_.Row(keycode);
+        std::erase(own, static_cast<KeySym>(NoSymbol));
+        ownKeysyms_[keycode] = own;
+    }
+    return true;
+}
+
+// Whether the server still shows our bindings on a lent keycode and
+// nothing of anyone else's; a key in use that shows only its own groups
+// (a keymap loaded meanwhile) has none of ours left.
+bool XTestTyper::StillOurs(const CoreKeymap& now, int keycode) const {
+    if (!now.CarriesOnly(keycode, CarriedKeysyms(keycode))) return false;
+    const int kept = pool_.KeptGroups(keycode);
+    if (kept == 0) return true;
+    const std::vector<SpareKeyRow> rows = ReadSpareKeys(display_, {keycode});
+    return !rows.empty() && static_cast<int>(rows.front().groups.size()) > kept;
+}
+
+// What a lent keycode may carry: our bindings, and a key in use its own.
+std::vector<KeySym> XTestTyper::CarriedKeysyms(int keycode) const {
+    std::vector<KeySym> keysyms = KeysymsOf(pool_.BindingsOn(keycode));
+    if (const auto own = ownKeysyms_.find(keycode); own != ownKeysyms_.end())
+        keysyms.insert(keysyms.end(), own->second.begin(), own->second.end());
+    return keysyms;
+}
+
+// Keycodes that other typers have lent are spare too, once given back:
+// a typer that finds them all taken waits for them rather than having
+// no keycode at all.
+std::vector<int> XTestTyper::WithOthersKeycodes(std::vector<int> spare) const {
+    spare.insert(spare.end(), othersKeycodes_.begin(), othersKeycodes_.end());
+    return spare;
+}
+
+void XTestTyper::WithdrawOthersKeycodes() {
+    for (const int keycode : othersKeycodes_) pool_.Withdraw(keycode);
 }
 
 bool XTestTyper::LoadKeymap() {
@@ -207,8 +278,20 @@ XTestTyper::~XTestTyper() {
 bool XTestTyper::AdoptRestorersKeycodes() {
     const std::vector<int> taken = record_->TakeOverFromRestorers();
     if (taken.empty()) return false;
-    for (const SpareKeyRow& row : ReadSpareKeys(display_, taken)) {
+    for (SpareKeyRow row : ReadSpareKeys(display_, taken)) {
+        // A key in use: its own groups are no bindings.
+        const int kept = std::min<int>(record_->KeptGroups(row.keycode), static_cast<int>(row.groups.size()));
+        if (kept > 0) {
+            std::vector<KeySym>& own = ownKeysyms_[row.keycode];
+            own.clear();
+            for (int g = 0; g < kept; ++g) {
+                for (const unsigned long keysym : row.groups[g])
+                    if (keysym != NoSymbol) own.push_back(keysym);
+                std::fill(row.groups[g].begin(), row.groups[g].end(), NoSymbol);
+            }
+        }
         pool_.Adopt(row.keycode, BindingsCarried(row));
+        pool_.AddKeysInUse({row.keycode}, kept);
         std::erase(othersKeycodes_, row.keycode);
     }
     // As if typed just now: a client may still read the last keys typed on
@@ -260,6 +343,7 @@ void XTestTyper::Perform(const KeyActions& actions) {
     ReadLocks();
     record_->Enter();
     PlanSteps(actions);
+    BindBeforeTyping();
     PerformGuarded(*this, actions, [this](const KeyAction& action) { PerformOne(action); });
     steps_.clear();
     ReleaseKeys();  // leaves nothing down whatever the actions held
@@ -289,16 +373,16 @@ bool XTestTyper::Keysyms(const KeyAction& action, std::vector<std::uint32_t>& ke
     }
     if (action.kind != KeyAction::Kind::TypeChar) return false;
     const char32_t c = action.character;
-    if (c < 0x20 && !IsTypedControl(c)) return false;
+    if (c < 0x20 && !IsControlTypedAsKey(c)) return false;
     keysyms = LayoutCharacterMap::CharacterKeysyms(c);
-    bindAs = IsTypedControl(c) ? keysyms.front() : BindingKeysym(c);
+    bindAs = IsControlTypedAsKey(c) ? keysyms.front() : BindingKeysym(c);
     return true;
 }
 
 // A named key or a control character arrives as a key of its own, with no
 // modifier the typer would add for a level.
 bool XTestTyper::NeedsPlainKey(const KeyAction& action) {
-    return action.kind == KeyAction::Kind::PressKey || IsTypedControl(action.character);
+    return action.kind == KeyAction::Kind::PressKey || IsControlTypedAsKey(action.character);
 }
 
 // A letter with a small and a capital form takes both levels, so that
@@ -310,6 +394,17 @@ SpareBinding XTestTyper::BindingFor(KeySym keysym, bool plain, bool modifierHeld
     const bool keepPlain = plain || modifierHeld;
     if (binding.lower != binding.upper) return {binding.lower, binding.upper, keepPlain};
     return {binding.lower, modifierHeld ? binding.lower : 0, keepPlain};
+}
+
+// The key-string's first character on a spare place is bound, with every
+// later one that fits, before its first key goes out: where it can have
+// no place, nothing of the key-string is typed.
+void XTestTyper::BindBeforeTyping() {
+    for (const Step& step : steps_) {
+        if (!step.spare) continue;
+        if (!pool_.Find(*step.spare)) BindAhead(*step.spare, step.keysym);
+        return;
+    }
 }
 
 // Where each action's key is, looked up once before typing: a miss on a
@@ -393,7 +488,7 @@ void XTestTyper::ReloadIfChanged() {
     if (!now.Load(display_)) return;
     std::vector<int> stillBound;
     for (const int keycode : pool_.BoundKeycodes())
-        if (now.CarriesOnly(keycode, KeysymsOf(pool_.BindingsOn(keycode)))) stillBound.push_back(keycode);
+        if (StillOurs(now, keycode)) stillBound.push_back(keycode);
     CoreKeymap expected = keymap_;  // as the server shows our bindings
     for (const int keycode : stillBound) expected.SetRow(keycode, now.Row(keycode));
     if (now == expected) {
@@ -402,16 +497,22 @@ void XTestTyper::ReloadIfChanged() {
     }
     std::vector<int> spare = now.EmptyKeycodes();
     spare.insert(spare.end(), stillBound.begin(), stillBound.end());
-    pool_.Update(spare, stillBound);
     if (!LoadKeymap()) {
+        pool_.Update(spare, stillBound);
         keymap_ = now;
         return;
     }
+    // The change may be another typer binding keycodes that were empty a
+    // moment ago: they stay in the pool as its, to be waited for.
+    spare = WithOthersKeycodes(spare);
+    pool_.Update(spare, stillBound);
     // A new layout may lack the level-three key, or the keymap the type
     // for four levels: the places follow once none of ours is left.
     const int levels = SpareLevels();
     if (levels != pool_.Levels() && !pool_.AnyBound())
         pool_ = SparePlacePool(spare, levels, locks_.group, options_.bindingHold);
+    AddKeysInUse();
+    WithdrawOthersKeycodes();
 }
 
 int XTestTyper::SpareLevels() const {
@@ -513,9 +614,9 @@ bool XTestTyper::CapsLock() const { return (locks_.lockedModifiers & LockMask) !
 void XTestTyper::TypeOnSpare(const SpareBinding& binding, KeySym keysym) {
     std::optional<SparePlace> place = pool_.Find(binding);
     if (!place) {
-        if (!BindAhead(binding)) return;  // no spare keycode on this server: the key is lost
+        BindAhead(binding, keysym);
         place = pool_.Find(binding);
-        if (!place) return;
+        if (!place) throw std::runtime_error(NotTyped(keysym, "its binding was taken back at once"));
     }
     lastBindingUse_ = Clock::now();
     const bool upper = binding.Paired() && keysym != binding.lower;
@@ -527,10 +628,18 @@ void XTestTyper::TypeOnSpare(const SpareBinding& binding, KeySym keysym) {
 // Binds `needed`, and with it the spare bindings still to come in this
 // key-string that have a place free now, in one keymap write. Waits first
 // where `needed` must take a place that a client may still read (unless
-// told never to wait).
-bool XTestTyper::BindAhead(const SpareBinding& needed) {
+// told never to wait). Throws when there is no place for it: the key
+// would be lost.
+void XTestTyper::BindAhead(const SpareBinding& needed, KeySym keysym) {
     const std::optional<SparePlacePool::Lease> lease = LendPlace(needed, false);
-    if (!lease) return false;
+    if (!lease)
+        throw std::runtime_error(NotTyped(
+            keysym, pool_.AnyWithdrawn()
+                        ? "other typers running hold every spare keycode of the X keymap and have bound nothing nor given "
+                          "one back for " +
+                              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(OthersPatience()).count()) + " s"
+                        : "the X keymap has no spare keycode (every keycode carries a key) to bind a character "
+                          "its layouts lack to; free one (xmodmap -e 'keycode N =') and type it again"));
     std::vector<SpareBinding> bound = {needed};
     std::vector<int> keycodes = {lease->place.keycode};
     for (std::size_t i = nextStep_; i < steps_.size(); ++i) {
@@ -556,10 +665,9 @@ bool XTestTyper::BindAhead(const SpareBinding& needed) {
     std::sort(keycodes.begin(), keycodes.end());
     keycodes.erase(std::unique(keycodes.begin(), keycodes.end()), keycodes.end());
     std::vector<SpareKeyRow> rows;
-    for (const int keycode : keycodes) rows.push_back({keycode, pool_.GroupsOf(keycode)});
+    for (const int keycode : keycodes) rows.push_back({keycode, pool_.GroupsOf(keycode), pool_.KeptGroups(keycode)});
     WriteRows(rows);
     spareBindings_ += bound.size();
-    return true;
 }
 
 // One write under a server grab; the copy of the core mapping is read
@@ -581,13 +689,17 @@ void XTestTyper::WriteRows(const std::vector<SpareKeyRow>& rows) {
 // that have ended) are taken over; else waits for a typer to give one
 // back (unless told never to wait, or `onlyUsableNow`).
 std::optional<SparePlacePool::Lease> XTestTyper::LendPlace(const SpareBinding& binding, bool onlyUsableNow) {
-    const Clock::time_point giveUp = Clock::now() + options_.bindingHold + std::chrono::seconds(2);
+    Clock::time_point giveUp = Clock::now() + OthersPatience();
     // Rather than take back a place of ours, take what another typer (the
     // restorer of one that ended) has given back meanwhile.
     if (!pool_.HasFreePlace(binding)) ReadmitFreedKeycodes();
+    // Another typer that still binds characters is typing a long text and
+    // will give its keycodes back: only one that has stopped is given up on.
+    CoreKeymap seen;
+    seen.Load(display_);
     for (;;) {
         std::optional<SparePlacePool::Lease> lease = pool_.Lend(binding, Clock::now(), onlyUsableNow);
-        while (lease && lease->needsBinding && !record_->Claim(lease->place.keycode)) {
+        while (lease && lease->needsBinding && !ClaimKey(lease->place.keycode)) {
             pool_.Withdraw(lease->place.keycode);
             lease = pool_.Lend(binding, Clock::now(), onlyUsableNow);
         }
@@ -596,6 +708,10 @@ std::optional<SparePlacePool::Lease> XTestTyper::LendPlace(const SpareBinding& b
             return lease;
         XFlush(display_);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (CoreKeymap now; now.Load(display_) && !(now == seen)) {
+            seen = now;
+            giveUp = Clock::now() + OthersPatience();
+        }
         ReadmitFreedKeycodes();
     }
 }
@@ -606,6 +722,11 @@ void XTestTyper::ReadmitFreedKeycodes() {
     CoreKeymap now;
     if (!now.Load(display_)) return;
     std::vector<int> freed = now.EmptyKeycodes();
+    if (LayoutGroups() == 1) {
+        const std::vector<int> inUse = LendableKeysInUse(display_);
+        pool_.AddKeysInUse(inUse, 1);
+        freed.insert(freed.end(), inUse.begin(), inUse.end());
+    }
     const std::vector<int> claimed = record_->KeycodesOfOthers();
     std::erase_if(freed, [&](int keycode) { return std::find(claimed.begin(), claimed.end(), keycode) != claimed.end(); });
     pool_.Readmit(freed);
@@ -627,8 +748,8 @@ void XTestTyper::RestoreBindings() {
     std::vector<SpareKeyRow> empty;
     for (const int keycode : pool_.BoundKeycodes())
         if (loaded && std::find(claimed.begin(), claimed.end(), keycode) != claimed.end() &&
-            now.CarriesOnly(keycode, KeysymsOf(pool_.BindingsOn(keycode))))
-            empty.push_back({keycode, {}});
+            StillOurs(now, keycode))
+            empty.push_back({keycode, {}, pool_.KeptGroups(keycode)});
     pool_.TakeBackAll();
     const std::pair<int, int> range = WriteSpareKeys(display_, empty, levelThreeModifier_);
     if (range.second != 0) {

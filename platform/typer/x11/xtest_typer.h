@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <utility>
 #include <memory>
 #include <optional>
@@ -71,6 +72,10 @@ public:
     XTestTyper(const XTestTyper&) = delete;
     XTestTyper& operator=(const XTestTyper&) = delete;
 
+    // Throws std::runtime_error, with nothing held, when a character the
+    // keymap lacks can have no place: the server has no spare keycode, or
+    // other typers keep every one without binding anything for longer
+    // than OthersPatience().
     void Perform(const KeyActions& actions) override;
 
     // Gives the spare keycodes back once typing has been idle for the hold
@@ -138,7 +143,20 @@ private:
     void PlanSteps(const KeyActions& actions);
     void Tap(KeyCode keycode, bool shift, KeyCode levelThree, int group, bool capsOff);
     void TypeOnSpare(const SpareBinding& binding, KeySym keysym);
-    bool BindAhead(const SpareBinding& needed);
+    void BindAhead(const SpareBinding& needed, KeySym keysym);
+    void BindBeforeTyping();
+    std::vector<int> WithOthersKeycodes(std::vector<int> spare) const;
+    void AddKeysInUse();
+    int LayoutGroups() const;
+    bool ClaimKey(int keycode);
+    std::vector<KeySym> CarriedKeysyms(int keycode) const;
+    bool StillOurs(const CoreKeymap& now, int keycode) const;
+    void WithdrawOthersKeycodes();
+    // How long a typer waits for other typers to give a spare keycode back
+    // while the keymap does not change (they bind nothing more) before it
+    // gives up: longer than any of them keeps one after its last
+    // key-string.
+    std::chrono::milliseconds OthersPatience() const { return options_.bindingHold + std::chrono::seconds(9); }
     void WriteRows(const std::vector<SpareKeyRow>& rows);
     void LockGroup(int group);
     int ServerGroups() const;
@@ -162,6 +180,7 @@ private:
     std::deque<std::pair<int, int>> ownWrites_;  // keycode ranges whose notices are still to come
     std::unique_ptr<LentKeycodeRecord> record_;
     std::vector<int> othersKeycodes_;  // claimed by other typers running: not the layout's
+    std::map<int, std::vector<KeySym>> ownKeysyms_;  // of the keys in use we lent groups of
     KeyCode modifierKeys_[3] = {0, 0, 0};  // Shift, Ctrl, Alt
     int modifierDepth_[3] = {0, 0, 0};      // open groups per modifier
     std::vector<KeyCode> held_;             // in the order pressed
