@@ -237,7 +237,9 @@ int main(int argc, char* argv[])
         Say("drev-keyboard: " + line);
         QCoreApplication::exit(1);
     };
-    drev::TypingFailureGuard guardedSink(*sink, choice.typerName, endProgram);
+    // A key-string that could not be typed is said, and the next chord types.
+    const auto sayNotTyped = [](const std::string& line) { Say("drev-keyboard: " + line); };
+    drev::TypingFailureGuard guardedSink(*sink, choice.typerName, endProgram, sayNotTyped);
 
     // Borrowed keycodes go back once typing has paused, not only at exit;
     // the timer sleeps while nothing is lent.

@@ -32,6 +32,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +97,15 @@ std::string_view ModifierName(Modifier modifier);  // "Shift", "Ctrl", "Alt"
 // A typing backend: performs already-read actions. A KeyStringTyper reads
 // the key-string and hands the actions over; a refused key-string types
 // nothing.
+// Thrown by a sink that cannot type one key-string (a character with no
+// key anywhere, no place to bind it), with one line saying which and why.
+// The sink still works for the next one; any other exception means the
+// sink itself has failed.
+class KeyStringNotTyped : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class KeyActionSink {
 public:
     virtual ~KeyActionSink() = default;

@@ -154,6 +154,40 @@ TEST(TypingFailureGuard, AFailingBackendSaysOneLineReleasesEveryHolderAndIsUsedN
     }
 }
 
+// A key-string the backend cannot type (a character with no place) is one
+// line through `notTyped`: the backend lets go of its own keys, nothing
+// else is released, and the next key-string types. Without `notTyped` it
+// ends the program as any failure.
+TEST(TypingFailureGuard, AKeyStringNotTypedIsSaidAndTheNextOneTypes) {
+    const auto notTyped = [] { throw KeyStringNotTyped("cannot type U+00BE: no spare keycode"); };
+    for (const bool goesOn : {true, false}) {
+        SCOPED_TRACE(goesOn ? "with notTyped" : "without notTyped");
+        CountingHolder source;
+        FakeBackend backend(notTyped);
+        std::vector<std::string> failed, said;
+        TypingFailureGuard guard(
+            backend, "xtest", [&](const std::string& line) { failed.push_back(line); },
+            goesOn ? TypingFailureGuard::Failed([&](const std::string& line) { said.push_back(line); })
+                   : TypingFailureGuard::Failed());
+        testing::internal::CaptureStderr();
+        KeyStringTyper typer(guard);
+        EXPECT_NO_THROW(typer.TypeKeyString("+(ab)"));
+        EXPECT_NO_THROW(typer.TypeKeyString("c"));
+        const std::string backendSaw = testing::internal::GetCapturedStderr();
+        if (goesOn) {
+            EXPECT_EQ(said, std::vector<std::string>{"typing through xtest: cannot type U+00BE: no spare keycode"});
+            EXPECT_TRUE(failed.empty());
+            EXPECT_EQ(source.releases, 0) << "the chord keys stay taken";
+            EXPECT_FALSE(guard.HasFailed());
+            EXPECT_EQ(backendSaw, "press Shift\ntype a\nreleased 1\ntype c\n");
+        } else {
+            EXPECT_EQ(failed.size(), 1u);
+            EXPECT_TRUE(guard.HasFailed());
+            EXPECT_EQ(backendSaw, "press Shift\ntype a\nreleased 1\n");
+        }
+    }
+}
+
 TEST(TypingFailureGuard, AWorkingBackendIsPassedThrough) {
     FakeBackend backend(nullptr);
     bool failed = false;

@@ -7,8 +7,9 @@
 
 namespace drev {
 
-TypingFailureGuard::TypingFailureGuard(KeyActionSink& backend, std::string typerName, Failed failed)
-    : backend_(backend), typerName_(std::move(typerName)), report_(std::move(failed)) {}
+TypingFailureGuard::TypingFailureGuard(KeyActionSink& backend, std::string typerName, Failed failed,
+                                       Failed notTyped)
+    : backend_(backend), typerName_(std::move(typerName)), report_(std::move(failed)), notTyped_(std::move(notTyped)) {}
 
 void TypingFailureGuard::Perform(const KeyActions& actions) {
     Guarded([&] { backend_.Perform(actions); });
@@ -27,6 +28,11 @@ void TypingFailureGuard::Guarded(Call&& call) {
     if (failed_) return;
     try {
         call();
+    } catch (const KeyStringNotTyped& notTyped) {
+        // The backend let go of what it held for that key-string (the
+        // release guard) and still types the next one.
+        if (!notTyped_) Fail(notTyped.what());
+        else notTyped_("typing through " + typerName_ + ": " + notTyped.what());
     } catch (const std::exception& failure) {
         Fail(failure.what());
     } catch (...) {

@@ -24,8 +24,11 @@ class TypingFailureGuard final : public KeyActionSink {
 public:
     using Failed = std::function<void(const std::string& line)>;
 
-    // `typerName` as --typer takes it ("uinput", "wayland").
-    TypingFailureGuard(KeyActionSink& backend, std::string typerName, Failed failed);
+    // `typerName` as --typer takes it ("uinput", "wayland"). `notTyped`
+    // gets the line of a key-string the backend could not type
+    // (KeyStringNotTyped); the program goes on. Without it, that too ends
+    // the program.
+    TypingFailureGuard(KeyActionSink& backend, std::string typerName, Failed failed, Failed notTyped = {});
 
     void Perform(const KeyActions& actions) override;
     void WhileIdle() override;
@@ -41,6 +44,7 @@ private:
     KeyActionSink& backend_;
     std::string typerName_;
     Failed report_;
+    Failed notTyped_;
     bool failed_ = false;
 };
 

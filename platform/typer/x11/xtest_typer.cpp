@@ -616,7 +616,7 @@ void XTestTyper::TypeOnSpare(const SpareBinding& binding, KeySym keysym) {
     if (!place) {
         BindAhead(binding, keysym);
         place = pool_.Find(binding);
-        if (!place) throw std::runtime_error(NotTyped(keysym, "its binding was taken back at once"));
+        if (!place) throw KeyStringNotTyped(NotTyped(keysym, "its binding was taken back at once"));
     }
     lastBindingUse_ = Clock::now();
     const bool upper = binding.Paired() && keysym != binding.lower;
@@ -633,7 +633,7 @@ void XTestTyper::TypeOnSpare(const SpareBinding& binding, KeySym keysym) {
 void XTestTyper::BindAhead(const SpareBinding& needed, KeySym keysym) {
     const std::optional<SparePlacePool::Lease> lease = LendPlace(needed, false);
     if (!lease)
-        throw std::runtime_error(NotTyped(
+        throw KeyStringNotTyped(NotTyped(
             keysym, pool_.AnyWithdrawn()
                         ? "other typers running hold every spare keycode of the X keymap and have bound nothing nor given "
                           "one back for " +
