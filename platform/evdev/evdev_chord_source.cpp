@@ -89,7 +89,10 @@ bool EvdevChordSource::OpenPad(std::string& error) {
 }
 
 bool EvdevChordSource::OpenKeyboards(std::string& error) {
-    for (std::size_t i = 0; i < keys_.size(); ++i) keys_[i] = static_cast<int>(PcChordKeys[i].evdevCode);
+    // The six chord keys; the Braille keys beside them are the PC keyboard's
+    // own (the router's), so the places after the six name no key.
+    keys_ = {};
+    for (std::size_t i = 0; i < PcChordKeys.size(); ++i) keys_[i] = static_cast<int>(PcChordKeys[i].evdevCode);
     filter_ = std::make_unique<PcKeyboardFilter>(wiring_, settings_.toggleKey.evdevCode, settings_.modifiers);
     int listError = 0;
     const std::vector<std::string> paths = syscalls_.ListDevices(listError);

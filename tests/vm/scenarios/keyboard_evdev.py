@@ -79,7 +79,7 @@ def console_keymap_loaded_with_loadkeys(guest, tools):
     """loadkeys de on the console (the file /etc/default/keyboard saying
     us): the chord for z types the key the console's keymap has z on."""
     guest.ok("printf 'XKBLAYOUT=\"us\"\\n' > /etc/default/keyboard")
-    loadkeys = f"{tools.build}/tests/vm/drev-vm-loadkeys"
+    loadkeys = tools.tool("tests", "vm", "drev-vm-loadkeys")
     guest.ok(f"{loadkeys} de")
     try:
         run, typed = start(guest, tools)
@@ -222,6 +222,9 @@ def two_keyboards(guest, tools):
     """Ctrl held on the virtio keyboard, F on the PS/2 one: Ctrl+F."""
     run, typed = start(guest, tools)
     guest.key("ctrl", True, "virtio")
+    # Held means read: the two keyboards are two devices, and a press on the
+    # other one a few microseconds later may be read first.
+    typed.wait_count(1)
     guest.press(["f"])
     guest.key("ctrl", False, "virtio")
     typed.expect(["KEY_LEFTCTRL 1", "KEY_F 1", "KEY_F 0", "KEY_LEFTCTRL 0"])

@@ -48,7 +48,7 @@ def typed_on_layout(layout, variant, text, file_layout=None):
         named = file_layout or layout
         guest.ok(f"printf 'XKBLAYOUT=\"{named}\"\\nXKBVARIANT=\"{variant if not file_layout else ''}\"\\n'"
                  " > /etc/default/keyboard")
-        loadkeys = os.path.join(tools.build, "tests", "vm", "drev-vm-loadkeys")
+        loadkeys = tools.tool("tests", "vm", "drev-vm-loadkeys")
         guest.ok(f"{loadkeys} {layout} {variant}")
         typed = tools.watch_later(VIRTUAL)
         drev_type = tools.tool("tools", "drev-type", "drev-type")
