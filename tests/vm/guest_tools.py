@@ -178,6 +178,16 @@ class Watch:
                               f"{count} events on \"{self.name}\" (have: {self.events()})")
         return self.events()
 
+    def expect_without_repeats(self, expected, timeout=20, settle=0.3):
+        """As expect, with the auto-repeats (value 2) of keys held left out."""
+        presses = lambda: [event for event in self.events() if not event.endswith(" 2")]
+        deadline = time.monotonic() + timeout
+        while len(presses()) < len(expected) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        time.sleep(settle)
+        if presses() != expected:
+            raise AssertionError(f"on \"{self.name}\": expected {expected}, got {self.events()}")
+
     def expect(self, expected, timeout=20, settle=0.3):
         """Waits for the events expected, then a little more for any extra."""
         try:

@@ -227,7 +227,7 @@ def two_keyboards(guest, tools):
     typed.wait_count(1)
     guest.press(["f"])
     guest.key("ctrl", False, "virtio")
-    typed.expect(["KEY_LEFTCTRL 1", "KEY_F 1", "KEY_F 0", "KEY_LEFTCTRL 0"])
+    typed.expect_without_repeats(["KEY_LEFTCTRL 1", "KEY_F 1", "KEY_F 0", "KEY_LEFTCTRL 0"])
     typed.mark()
     # Chord keys from both at once make one chord.
     guest.key("f", True, "virtio")
