@@ -178,6 +178,26 @@ TEST(SessionKeyboardUnicodeInput, OnlyWhereIbusOrGtksOwnInputMethodIsKnownToRun)
     }
 }
 
+// pam_systemd says "tty" for a compositor started from a text login: the
+// compositor that answers decides, with the desktop's layout and input method.
+TEST(SessionKeyboardTextConsole, ACompositorThatAnswersOutweighsATtySessionType) {
+    FakeKeyboardSettings settings(
+        {{"XDG_SESSION_TYPE", "tty"}, {"XDG_CURRENT_DESKTOP", "GNOME"}, {"WAYLAND_DISPLAY", "wayland-1"}},
+        {{"/etc/default/keyboard", DefaultKeyboard}}, UsAnthyGerman);
+    settings.ibusOnBus = true;
+    settings.displayServer = true;
+    SessionKeyboard keyboard = FindSessionKeyboard(settings);
+    EXPECT_FALSE(keyboard.textConsole);
+    EXPECT_EQ(keyboard.source, "GNOME's input sources");
+    EXPECT_EQ(keyboard.LayoutNames(), "us,de");
+    EXPECT_TRUE(keyboard.unicodeInput);
+
+    settings.displayServer = false;  // the variable outlived its compositor
+    keyboard = FindSessionKeyboard(settings);
+    EXPECT_TRUE(keyboard.textConsole);
+    EXPECT_EQ(keyboard.source, "/etc/default/keyboard");
+}
+
 TEST(SessionKeyboardDescribe, NamesLayoutsVariantsTheOneTypedForAndTheSource) {
     SessionKeyboard keyboard;
     keyboard.layouts = {{"de", "nodeadkeys"}};

@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -75,6 +79,54 @@ TEST(SystemKeyboardSettings, ReadsFilesAndTheEnvironment) {
     EXPECT_EQ(settings.ReadFile(directory / "missing"), std::nullopt);
     EXPECT_EQ(settings.Environment("DREV_TEST_SETTING"), "us,ru");
     EXPECT_EQ(settings.Environment("DREV_TEST_UNSET"), "");
+    std::filesystem::remove_all(directory);
+}
+
+// A listening Unix socket at `path` ('@': the abstract namespace); -1 when none.
+int Listen(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    if (path.front() == '@') address.sun_path[0] = '\0';
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 || listen(fd, 4) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A compositor started from a text login: what answers at WAYLAND_DISPLAY
+// or at a local DISPLAY counts, a socket left behind or a forwarded
+// display does not.
+TEST(SystemKeyboardSettings, TellsWhetherADisplayServerAnswers) {
+    const std::filesystem::path directory = PrivateDirectory();
+    setenv("XDG_RUNTIME_DIR", directory.c_str(), 1);
+    setenv("WAYLAND_DISPLAY", "wayland-drev-test", 1);
+    unsetenv("DISPLAY");
+    const SystemKeyboardSettings settings;
+    EXPECT_FALSE(settings.DisplayServerAnswers()) << "no socket at all";
+
+    const int compositor = Listen(directory / "wayland-drev-test");
+    ASSERT_GE(compositor, 0);
+    EXPECT_TRUE(settings.DisplayServerAnswers()) << "a compositor listening at WAYLAND_DISPLAY";
+    close(compositor);
+    EXPECT_FALSE(settings.DisplayServerAnswers()) << "the socket of a compositor that has ended";
+
+    unsetenv("WAYLAND_DISPLAY");
+    const std::string number = std::to_string(50000 + getpid() % 10000);
+    const int xServer = Listen("@/tmp/.X11-unix/X" + number);
+    ASSERT_GE(xServer, 0);
+    for (const std::string& display : {":" + number, ":" + number + ".0", "unix:" + number}) {
+        setenv("DISPLAY", display.c_str(), 1);
+        EXPECT_TRUE(settings.DisplayServerAnswers()) << display;
+    }
+    setenv("DISPLAY", ("localhost:" + number).c_str(), 1);
+    EXPECT_FALSE(settings.DisplayServerAnswers()) << "a display on another host (ssh's forwarding)";
+    close(xServer);
+    unsetenv("DISPLAY");
+    unsetenv("XDG_RUNTIME_DIR");
     std::filesystem::remove_all(directory);
 }
 

@@ -212,9 +212,9 @@ std::optional<SessionKeyboard> KeyboardFromCompositor(const CompositorKeymap& co
 
 SessionKeyboard FindSessionKeyboard(const KeyboardSettings& settings) {
     const std::string sessionType = settings.Environment("XDG_SESSION_TYPE");
-    const bool textConsole = sessionType == "tty" ||
-                             (sessionType.empty() && settings.Environment("WAYLAND_DISPLAY").empty() &&
-                              settings.Environment("DISPLAY").empty());
+    const bool textConsole = sessionType == "tty" ? !settings.DisplayServerAnswers()
+                                                  : sessionType.empty() && settings.Environment("WAYLAND_DISPLAY").empty() &&
+                                                        settings.Environment("DISPLAY").empty();
     const std::string desktop = settings.Environment("XDG_CURRENT_DESKTOP");
 
     std::optional<SessionKeyboard> found = FromEnvironment(settings);

@@ -21,7 +21,10 @@
 //  7. "us".
 // On the text console steps 2 to 5 are skipped: the console's keymap is
 // made from /etc/default/keyboard, not from a desktop's settings or
-// localed's X11 ones.
+// localed's X11 ones. The console is XDG_SESSION_TYPE=tty, unless a display
+// server answers at WAYLAND_DISPLAY or DISPLAY (a compositor or X server
+// started from a text login keeps the login's "tty"), or no session type
+// and no display at all.
 //
 // A session may have several layouts (groups) of which one is locked at a
 // time. A virtual keyboard cannot see which: the typer types for the one
@@ -120,6 +123,9 @@ public:
     virtual std::optional<CompositorKeymap> Compositor() const { return std::nullopt; }
     // Whether IBus owns its name on the session bus.
     virtual bool IbusOnSessionBus() const { return false; }
+    // Whether a display server answers at WAYLAND_DISPLAY or DISPLAY: a
+    // compositor started from a text login runs with XDG_SESSION_TYPE=tty.
+    virtual bool DisplayServerAnswers() const { return false; }
 };
 
 SessionKeyboard FindSessionKeyboard(const KeyboardSettings& settings);

@@ -18,6 +18,10 @@ public:
     std::optional<CompositorKeymap> Compositor() const override;
     // Asks the session bus, waiting at most two seconds.
     bool IbusOnSessionBus() const override;
+    // A connection to the compositor's socket, or to a local X server's
+    // (":N"; a display on another host, as ssh forwards it, is not this
+    // machine's screen).
+    bool DisplayServerAnswers() const override;
 };
 
 }  // namespace drev

@@ -35,7 +35,9 @@ struct FakeKeyboardSettings final : KeyboardSettings {
     std::optional<LocaledKeyboard> Localed() const override { return localed; }
     std::optional<CompositorKeymap> Compositor() const override { return compositor; }
     bool IbusOnSessionBus() const override { return ibusOnBus; }
+    bool DisplayServerAnswers() const override { return displayServer; }
     bool ibusOnBus = false;
+    bool displayServer = false;
 };
 
 }  // namespace drev::testing
