@@ -313,6 +313,18 @@ TEST_F(UinputTyperTest, SkippingRefusedKeyStringsTypesNothingAndThrowsNothing) {
     EXPECT_NE(limits[1].find("no key for U"), std::string::npos) << limits[1];
 }
 
+// Said once at start-up, where no single character is at hand: the notice
+// names what it is about.
+TEST_F(UinputTyperTest, WithoutAnInputMethodTheNoticeSaysWhatTypesNothing) {
+    options_.skipUntypable = true;
+    SessionKeyboard keyboard = Keyboard("de");
+    keyboard.unicodeInput = false;
+    UinputTyper& typer = Open(keyboard);
+    EXPECT_EQ(typer.Layout().Limits().back(),
+              "characters the keyboard layout de lacks type nothing: no input method that reads the Unicode "
+              "input Ctrl+Shift+U (IBus, GTK's own) is known to run: set GTK_IM_MODULE=ibus where IBus runs");
+}
+
 // Ctrl+Shift+U, as GTK reads it.
 struct UnicodeCase {
     const char* name;
