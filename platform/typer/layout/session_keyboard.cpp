@@ -140,13 +140,16 @@ std::map<std::string, std::string> Assignments(const std::string& text, std::str
 
 // The input methods that read Ctrl+Shift+U, by the names the toolkits'
 // variables give them.
-bool UnicodeInputRuns(const KeyboardSettings& settings) {
+bool IbusRuns(const KeyboardSettings& settings) {
     for (const char* variable : {"GTK_IM_MODULE", "QT_IM_MODULE"})
         if (settings.Environment(variable) == "ibus") return true;
-    const std::string gtk = settings.Environment("GTK_IM_MODULE");
-    if (gtk == "gtk-im-context-simple" || gtk == "simple") return true;
     if (settings.Environment("XMODIFIERS").find("@im=ibus") != std::string::npos) return true;
     return settings.IbusOnSessionBus();
+}
+
+bool UnicodeInputRuns(const KeyboardSettings& settings, bool ibus) {
+    const std::string gtk = settings.Environment("GTK_IM_MODULE");
+    return ibus || gtk == "gtk-im-context-simple" || gtk == "simple";
 }
 
 }  // namespace
@@ -232,7 +235,8 @@ SessionKeyboard FindSessionKeyboard(const KeyboardSettings& settings) {
     SessionKeyboard keyboard = found.value_or(SessionKeyboard{});
     KeepWithinGroups(keyboard);
     keyboard.textConsole = textConsole;
-    keyboard.unicodeInput = !textConsole && UnicodeInputRuns(settings);
+    keyboard.ibusInKeyPath = !textConsole && IbusRuns(settings);
+    keyboard.unicodeInput = !textConsole && UnicodeInputRuns(settings, keyboard.ibusInKeyPath);
     return keyboard;
 }
 

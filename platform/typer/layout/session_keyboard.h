@@ -74,6 +74,11 @@ struct SessionKeyboard {
     // or GTK's own when GTK_IM_MODULE chooses it. Elsewhere those keys
     // would arrive as Ctrl+U, which erases the line in a shell.
     bool unicodeInput = false;
+    // IBus takes the keys on their way to the applications (on the session
+    // bus, or named by GTK_IM_MODULE, QT_IM_MODULE or XMODIFIERS): it
+    // answers each key later, so a key typed right before a modifier
+    // change can arrive with the changed modifiers.
+    bool ibusInKeyPath = false;
 
     // The rule names for xkbcommon: "us,ru" and ",phonetic".
     std::string LayoutNames() const;

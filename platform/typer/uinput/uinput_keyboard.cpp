@@ -1,5 +1,6 @@
 #include "uinput_keyboard.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -95,14 +96,23 @@ int UinputKeyboard::Write(const input_event* events, std::size_t count) {
     return device_->Write(events, count);
 }
 
-int UinputKeyboard::WriteKey(int code, int value) {
+int UinputKeyboard::WriteKey(int code, int value, bool modifier) {
+    const Options::InputMethodPacing& pacing = options_.inputMethod;
+    if (pacing.gap.count() > 0 || pacing.modifierSettle.count() > 0) {
+        PacingClock::TimePoint due = lastKey_ + pacing.gap;
+        if (modifier) due = std::max(due, lastOtherKey_ + pacing.modifierSettle);
+        if (due > clock_.Now()) clock_.SleepUntil(due);
+    }
     input_event events[2]{};
     events[0].type = EV_KEY;
     events[0].code = static_cast<__u16>(code);
     events[0].value = value;
     events[1].type = EV_SYN;
     events[1].code = SYN_REPORT;
-    return Write(events, 2);
+    const int failure = Write(events, 2);
+    lastKey_ = clock_.Now();
+    if (!modifier) lastOtherKey_ = lastKey_;
+    return failure;
 }
 
 }  // namespace drev

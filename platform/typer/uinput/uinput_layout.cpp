@@ -163,6 +163,14 @@ std::vector<KeyEvent> UinputLayout::StrokeEvents(const KeyStroke& stroke) const 
     return events;
 }
 
+bool UinputLayout::IsModifierKey(int code) const {
+    constexpr int PcModifierKeys[] = {KEY_LEFTSHIFT, KEY_RIGHTSHIFT, KEY_LEFTCTRL, KEY_RIGHTCTRL, KEY_LEFTALT,
+                                      KEY_RIGHTALT,  KEY_LEFTMETA,   KEY_RIGHTMETA, KEY_CAPSLOCK};
+    return std::find(std::begin(PcModifierKeys), std::end(PcModifierKeys), code) != std::end(PcModifierKeys) ||
+           std::find(modifierKeys_.begin(), modifierKeys_.end(), code) != modifierKeys_.end() ||
+           code == map_.levelThreeKey();
+}
+
 void UinputLayout::FindModifierKeys() {
     for (std::size_t m = 0; m < ModifierTable.size(); ++m) {
         modifierKeys_[m] = ModifierTable[m].fallback;

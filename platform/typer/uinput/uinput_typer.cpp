@@ -33,11 +33,16 @@ std::string ItemText(const KeyAction& action) {
 
 }  // namespace
 
-UinputTyper::Options UinputTyper::OptionsForSession() {
+UinputTyper::Options UinputTyper::OptionsFor(SessionKeyboard keyboard, std::string composeLocale) {
     Options options;
-    options.keyboard = FindSessionKeyboard(SystemKeyboardSettings{});
-    options.composeLocale = FirstSet({"LC_ALL", "LC_CTYPE", "LANG"}, "C");
+    options.keyboard = std::move(keyboard);
+    options.composeLocale = std::move(composeLocale);
+    if (options.keyboard.ibusInKeyPath) options.device.inputMethod = IbusPacing;
     return options;
+}
+
+UinputTyper::Options UinputTyper::OptionsForSession() {
+    return OptionsFor(FindSessionKeyboard(SystemKeyboardSettings{}), FirstSet({"LC_ALL", "LC_CTYPE", "LANG"}, "C"));
 }
 
 std::unique_ptr<UinputTyper> UinputTyper::Open(std::string& error) {
@@ -177,20 +182,22 @@ void UinputTyper::LiftHeldModifiers() {
 bool UinputTyper::IsDown(int code) const { return std::find(down_.begin(), down_.end(), code) != down_.end(); }
 
 void UinputTyper::Press(int code) {
-    if (const int failure = keyboard_->WriteKey(code, 1); failure != 0) WriteFailed(failure);
+    if (const int failure = keyboard_->WriteKey(code, 1, layout_.IsModifierKey(code)); failure != 0)
+        WriteFailed(failure);
     down_.push_back(code);
 }
 
 void UinputTyper::Release(int code) {
     std::erase(down_, code);
-    if (const int failure = keyboard_->WriteKey(code, 0); failure != 0) WriteFailed(failure);
+    if (const int failure = keyboard_->WriteKey(code, 0, layout_.IsModifierKey(code)); failure != 0)
+        WriteFailed(failure);
 }
 
 void UinputTyper::ReleaseHeldKeys() noexcept {
     while (!down_.empty()) {
         const int code = down_.back();
         down_.pop_back();
-        keyboard_->WriteKey(code, 0);  // nothing more can be done if the device is gone
+        keyboard_->WriteKey(code, 0, layout_.IsModifierKey(code));  // nothing more can be done if the device is gone
     }
     modifiers_.clear();
 }

@@ -55,6 +55,20 @@ public:
         bool skipUntypable = false;
     };
 
+    // IBus answers each key in its own time, and GNOME Shell hands the key
+    // on only then, with the modifiers in effect then. Measured in GNOME
+    // Shell 43 with IBus 1.5.27 under an emulated CPU: unpaced, about half
+    // of a text's capitals lost their Shift or small letters caught the
+    // next capital's; 40 ms before each modifier change alone still lost
+    // some in long runs of small letters (IBus's queue grows); 5 ms between
+    // key events and 25 ms before a modifier change lost none. A real CPU
+    // is several times faster, which leaves room.
+    static constexpr UinputKeyboard::Options::InputMethodPacing IbusPacing{std::chrono::milliseconds(5),
+                                                                           std::chrono::milliseconds(25)};
+
+    // Typing for `keyboard` with the Compose table of `composeLocale`, paced
+    // for IBus where it takes the keys (SessionKeyboard::ibusInKeyPath).
+    static Options OptionsFor(SessionKeyboard keyboard, std::string composeLocale);
     // The session's keyboard (FindSessionKeyboard over the real settings)
     // and the locale of LC_ALL, LC_CTYPE or LANG.
     static Options OptionsForSession();
