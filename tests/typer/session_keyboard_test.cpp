@@ -198,6 +198,33 @@ TEST(SessionKeyboardTextConsole, ACompositorThatAnswersOutweighsATtySessionType)
     EXPECT_EQ(keyboard.source, "/etc/default/keyboard");
 }
 
+struct NoChange final : LayoutWatch {
+    std::optional<SessionKeyboard> Changed(const SessionKeyboard&) override { return std::nullopt; }
+};
+
+// The desktop's current layout at start, and its watch for later switches:
+// KDE Plasma's org.kde.keyboard, GNOME's input sources.
+TEST(SessionKeyboardWatch, TheDesktopsCurrentLayoutAndItsWatch) {
+    FakeKeyboardSettings kde(KdeWayland, {{"/home/u/cfg/kxkbrc", Kxkbrc}}, UsAnthyGerman, LocaledKeyboard{"fr"});
+    kde.kdeCurrent = 1;
+    kde.kdeWatch = std::make_shared<NoChange>();
+    kde.gnomeWatch = std::make_shared<NoChange>();
+    SessionKeyboard keyboard = FindSessionKeyboard(kde);
+    EXPECT_EQ(keyboard.activeLayout, 1u) << "ru, as Plasma says";
+    EXPECT_EQ(keyboard.watch, kde.kdeWatch);
+    kde.kdeCurrent = 7;  // more than kxkbrc lists
+    EXPECT_EQ(FindSessionKeyboard(kde).activeLayout, 0u);
+
+    FakeKeyboardSettings gnome(GnomeWayland, {}, UsAnthyGerman);
+    gnome.kdeWatch = std::make_shared<NoChange>();
+    gnome.gnomeWatch = std::make_shared<NoChange>();
+    EXPECT_EQ(FindSessionKeyboard(gnome).watch, gnome.gnomeWatch);
+
+    FakeKeyboardSettings sway(SwayWayland, {{"/etc/default/keyboard", DefaultKeyboard}});
+    sway.gnomeWatch = std::make_shared<NoChange>();
+    EXPECT_EQ(FindSessionKeyboard(sway).watch, nullptr) << "a file tells of no switch";
+}
+
 TEST(SessionKeyboardDescribe, NamesLayoutsVariantsTheOneTypedForAndTheSource) {
     SessionKeyboard keyboard;
     keyboard.layouts = {{"de", "nodeadkeys"}};

@@ -3,7 +3,10 @@
 // localed (usupport/fake_localed.py) on a private D-Bus daemon named as
 // the system bus.
 #include "system_keyboard_settings.h"
+
+#include <gio/gio.h>
 #include "support/child_process.h"
+#include "support/wait_for.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +82,47 @@ TEST(SystemKeyboardSettings, ReadsFilesAndTheEnvironment) {
     EXPECT_EQ(settings.ReadFile(directory / "missing"), std::nullopt);
     EXPECT_EQ(settings.Environment("DREV_TEST_SETTING"), "us,ru");
     EXPECT_EQ(settings.Environment("DREV_TEST_UNSET"), "");
+    std::filesystem::remove_all(directory);
+}
+
+// KDE Plasma's current layout at start, and each switch after it, through
+// a stand-in org.kde.keyboard on a private session bus.
+TEST(SystemKeyboardSettings, AsksKdePlasmaForItsLayoutAndHearsOfSwitches) {
+    const std::filesystem::path directory = PrivateDirectory();
+    const std::string socket = "unix:path=" + (directory / "bus").string();
+    Child bus({"/usr/bin/dbus-daemon", "--session", "--nofork", "--address=" + socket, "--print-address=1"}, true);
+    const std::string address = bus.FirstLine();
+    ASSERT_FALSE(address.empty()) << "dbus-daemon did not start";
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    const SystemKeyboardSettings settings;
+    EXPECT_EQ(settings.KdeCurrentLayout(), std::nullopt) << "no Plasma on the bus";
+
+    Child plasma({"/usr/bin/python3", FAKE_KDE_KEYBOARD, address, "1"});
+    ASSERT_EQ(plasma.FirstLine(), "ready");
+    EXPECT_EQ(settings.KdeCurrentLayout(), 1u);
+    const std::shared_ptr<LayoutWatch> watch = settings.WatchKde();
+    ASSERT_TRUE(watch);
+    SessionKeyboard keyboard;
+    keyboard.layouts = {{"de", ""}, {"us", ""}};
+    keyboard.activeLayout = 1;
+    EXPECT_EQ(watch->Changed(keyboard), std::nullopt);
+
+    // The user switches, as Plasma's layout indicator or shortcut does.
+    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    ASSERT_NE(connection, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(connection, "org.kde.keyboard", "/Layouts",
+                                                  "org.kde.KeyboardLayouts", "setLayout", g_variant_new("(u)", 0u),
+                                                  nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    ASSERT_NE(reply, nullptr);
+    g_variant_unref(reply);
+    std::optional<SessionKeyboard> changed;
+    EXPECT_TRUE(drev::test::WaitFor([&] { return (changed = watch->Changed(keyboard)).has_value(); }))
+        << "the switch was not heard";
+    if (changed) {
+        EXPECT_EQ(changed->activeLayout, 0u);
+        EXPECT_EQ(changed->layouts, keyboard.layouts);
+    }
+    g_object_unref(connection);
     std::filesystem::remove_all(directory);
 }
 

@@ -72,6 +72,7 @@ void KeepWithinGroups(SessionKeyboard& keyboard) {
     if (keyboard.layouts.size() <= MaxGroups) return;
     keyboard.layouts = {keyboard.layouts[keyboard.activeLayout]};
     keyboard.activeLayout = 0;
+    keyboard.watch = nullptr;  // the desktop's indexes no longer fit
 }
 
 std::optional<SessionKeyboard> FromEnvironment(const KeyboardSettings& settings) {
@@ -80,9 +81,11 @@ std::optional<SessionKeyboard> FromEnvironment(const KeyboardSettings& settings)
                      "XKB_DEFAULT_LAYOUT");
 }
 
+}  // namespace
+
 // GNOME's xkb ids are "layout" or "layout+variant"; IBus sources are
 // input methods with a layout of their own and are left out.
-std::optional<SessionKeyboard> FromGnome(const GnomeInputSources& gnome) {
+std::optional<SessionKeyboard> KeyboardFromGnome(const GnomeInputSources& gnome) {
     SessionKeyboard keyboard;
     keyboard.layouts.clear();
     std::vector<std::string> ids;
@@ -103,6 +106,8 @@ std::optional<SessionKeyboard> FromGnome(const GnomeInputSources& gnome) {
     keyboard.source = "GNOME's input sources";
     return keyboard;
 }
+
+namespace {
 
 std::string KdeConfigPath(const KeyboardSettings& settings) {
     const std::string configHome = settings.Environment("XDG_CONFIG_HOME");
@@ -222,9 +227,19 @@ SessionKeyboard FindSessionKeyboard(const KeyboardSettings& settings) {
 
     std::optional<SessionKeyboard> found = FromEnvironment(settings);
     if (!found && !textConsole && NamesDesktop(desktop, "GNOME"))
-        if (const auto gnome = settings.GnomeInputSettings()) found = FromGnome(*gnome);
+        if (const auto gnome = settings.GnomeInputSettings()) {
+            found = KeyboardFromGnome(*gnome);
+            if (found) found->watch = settings.WatchGnome();
+        }
     if (!found && !textConsole && NamesDesktop(desktop, "KDE"))
-        if (const auto text = settings.ReadFile(KdeConfigPath(settings))) found = KeyboardFromKxkbrc(*text);
+        if (const auto text = settings.ReadFile(KdeConfigPath(settings))) {
+            found = KeyboardFromKxkbrc(*text);
+            if (found) {
+                if (const auto current = settings.KdeCurrentLayout(); current && *current < found->layouts.size())
+                    found->activeLayout = *current;
+                found->watch = settings.WatchKde();
+            }
+        }
     if (!found && !textConsole && !settings.Environment("WAYLAND_DISPLAY").empty())
         if (const auto compositor = settings.Compositor()) found = KeyboardFromCompositor(*compositor);
     if (!found && !textConsole)

@@ -28,14 +28,18 @@
 //
 // A session may have several layouts (groups) of which one is locked at a
 // time. A virtual keyboard cannot see which: the typer types for the one
-// the settings name as current when it starts (GNOME's current input
-// source, the compositor's group; with every other source the first
-// layout). Only the compositor's keymap tells of a later change.
+// the desktop names as current (GNOME's current input source, KDE
+// Plasma's current layout, the compositor's group; with every other
+// source the first layout), and asks before each key-string whether it
+// changed (SessionKeyboard::watch, the compositor's keymap). GNOME names
+// its current source only once IBus runs (it writes mru-sources then).
 //
 // Every setting is read through KeyboardSettings, so that tests can feed
 // made-up settings; SystemKeyboardSettings (system_keyboard_settings.h)
 // reads the real ones.
 #pragma once
+
+#include "layout_watch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +72,8 @@ struct SessionKeyboard {
     std::string keymapText;
     // The compositor that sent it, to ask for changes; may be null.
     std::shared_ptr<CompositorKeyboard> compositor;
+    // The desktop that tells of a switch to another of `layouts`; may be null.
+    std::shared_ptr<LayoutWatch> watch;
     // An input method that reads Ctrl+Shift+U, the hexadecimal code and a
     // space as that character is known to run: IBus (named by
     // GTK_IM_MODULE, QT_IM_MODULE or XMODIFIERS, or on the session bus),
@@ -128,6 +134,12 @@ public:
     virtual std::optional<CompositorKeymap> Compositor() const { return std::nullopt; }
     // Whether IBus owns its name on the session bus.
     virtual bool IbusOnSessionBus() const { return false; }
+    // KDE Plasma's layout in effect, an index into kxkbrc's LayoutList
+    // (org.kde.keyboard); nullopt when Plasma does not answer.
+    virtual std::optional<std::size_t> KdeCurrentLayout() const { return std::nullopt; }
+    // Who tells of a switch of layout in GNOME and KDE Plasma; null when none can.
+    virtual std::shared_ptr<LayoutWatch> WatchGnome() const { return nullptr; }
+    virtual std::shared_ptr<LayoutWatch> WatchKde() const { return nullptr; }
     // Whether a display server answers at WAYLAND_DISPLAY or DISPLAY: a
     // compositor started from a text login runs with XDG_SESSION_TYPE=tty.
     virtual bool DisplayServerAnswers() const { return false; }
@@ -138,6 +150,8 @@ SessionKeyboard FindSessionKeyboard(const KeyboardSettings& settings);
 // The parsers behind steps 3 and 5, for kxkbrc's and /etc/default/keyboard's
 // text. nullopt when the text names no layout.
 std::optional<SessionKeyboard> KeyboardFromKxkbrc(const std::string& text);
+// GNOME's xkb input sources, the current one first of mru-sources.
+std::optional<SessionKeyboard> KeyboardFromGnome(const GnomeInputSources& gnome);
 std::optional<SessionKeyboard> KeyboardFromDefaultKeyboardFile(const std::string& text);
 // The keyboard of a compositor's keymap: its layouts' names, the group in
 // effect; nullopt when the keymap does not compile.

@@ -1,6 +1,7 @@
 #include "system_keyboard_settings.h"
 
 #include "compositor_keyboard.h"
+#include "desktop_layout_watch.h"
 
 #include <gio/gio.h>
 
@@ -118,6 +119,13 @@ bool SystemKeyboardSettings::DisplayServerAnswers() const {
     const std::string number = LocalXDisplayNumber(Environment("DISPLAY"));
     return !number.empty() && (SocketAnswers("@/tmp/.X11-unix/X" + number) || SocketAnswers("/tmp/.X11-unix/X" + number));
 }
+
+std::optional<std::size_t> SystemKeyboardSettings::KdeCurrentLayout() const {
+    return AskKdeCurrentLayout(LocaledTimeoutMs);
+}
+
+std::shared_ptr<LayoutWatch> SystemKeyboardSettings::WatchGnome() const { return WatchGnomeInputSources(); }
+std::shared_ptr<LayoutWatch> SystemKeyboardSettings::WatchKde() const { return WatchKdeLayouts(); }
 
 bool SystemKeyboardSettings::IbusOnSessionBus() const {
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);

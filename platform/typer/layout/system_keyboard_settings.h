@@ -22,6 +22,10 @@ public:
     // (":N"; a display on another host, as ssh forwards it, is not this
     // machine's screen).
     bool DisplayServerAnswers() const override;
+    // Asks org.kde.keyboard, waiting at most two seconds.
+    std::optional<std::size_t> KdeCurrentLayout() const override;
+    std::shared_ptr<LayoutWatch> WatchGnome() const override;
+    std::shared_ptr<LayoutWatch> WatchKde() const override;
 };
 
 }  // namespace drev

@@ -66,10 +66,12 @@ public:
         // An input method that answers each key some time after the
         // compositor has taken it (IBus in GNOME Shell) has the key go to
         // the application then, with the modifiers in effect then: a
-        // modifier's event waits `modifierSettle` after the last other key
-        // written with WriteKey, and each such event `gap` after the one
-        // before, so that a key keeps the modifiers it was typed under.
+        // modifier's event written with WriteKey waits `modifierSettle`
+        // after the last other key's, so that a key keeps the modifiers it
+        // was typed under; and after a burst of `burstEvents` such events
+        // one goes every `gap`, so that the input method's queue stays short.
         struct InputMethodPacing {
+            std::size_t burstEvents = 8;
             std::chrono::microseconds gap{0};
             std::chrono::microseconds modifierSettle{0};
         };
@@ -109,8 +111,8 @@ private:
     PacingClock& clock_;
     EventPacer pacer_;
     bool written_ = false;
-    PacingClock::TimePoint lastKey_{};       // WriteKey's last event
-    PacingClock::TimePoint lastOtherKey_{};  // ... of a key that is no modifier
+    EventPacer inputMethodPacer_;
+    PacingClock::TimePoint lastOtherKey_{};  // WriteKey's last event of a key that is no modifier
 };
 
 }  // namespace drev

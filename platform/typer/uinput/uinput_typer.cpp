@@ -104,12 +104,21 @@ std::vector<std::optional<KeySequence>> UinputTyper::Plan(const KeyActions& acti
     return plan;
 }
 
-// A new keymap or group from the compositor: the layout typed for from now
-// on, if it compiles and the device has its keys; else the old one stays.
-void UinputTyper::FollowCompositorKeymap() {
-    const std::shared_ptr<CompositorKeyboard>& compositor = layout_.Session().compositor;
-    if (!compositor || !compositor->Poll()) return;
-    auto keyboard = KeyboardFromCompositor({compositor->KeymapText(), compositor->Group(), compositor});
+// A new keymap or group from the compositor, or another layout from the
+// desktop: the layout typed for from now on, if it compiles and the device
+// has its keys; else the old one stays.
+void UinputTyper::FollowLayout() {
+    std::optional<SessionKeyboard> keyboard;
+    if (const std::shared_ptr<CompositorKeyboard>& compositor = layout_.Session().compositor;
+        compositor && compositor->Poll())
+    {
+        keyboard = KeyboardFromCompositor({compositor->KeymapText(), compositor->Group(), compositor});
+        if (keyboard) {  // the input methods stay what they were
+            keyboard->unicodeInput = layout_.Session().unicodeInput;
+            keyboard->ibusInKeyPath = layout_.Session().ibusInKeyPath;
+        }
+    } else if (const std::shared_ptr<LayoutWatch>& watch = layout_.Session().watch)
+        keyboard = watch->Changed(layout_.Session());
     if (!keyboard) return;
     std::string error;
     std::optional<UinputLayout> layout = UinputLayout::Load(*keyboard, composeLocale_, error);
@@ -120,7 +129,7 @@ void UinputTyper::FollowCompositorKeymap() {
 }
 
 void UinputTyper::Perform(const KeyActions& actions) {
-    FollowCompositorKeymap();
+    FollowLayout();
     std::string problem;
     const std::vector<std::optional<KeySequence>> plan = Plan(actions, problem);
     if (!problem.empty()) {

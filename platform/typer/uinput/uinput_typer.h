@@ -23,8 +23,9 @@
 //
 // The device cannot tell the session's Caps Lock state; with Caps Lock on,
 // letters arrive in the other case. A layout switched while the typer runs
-// is noticed only where the layout is the compositor's keymap: before each
-// key-string the typer asks whether a new keymap or group came.
+// is followed where the desktop tells of it (the compositor's keymap, KDE
+// Plasma, GNOME once IBus runs): before each key-string the typer asks
+// whether the layout in effect changed.
 #pragma once
 
 #include "key_release_guard.h"
@@ -63,8 +64,8 @@ public:
     // some in long runs of small letters (IBus's queue grows); 5 ms between
     // key events and 25 ms before a modifier change lost none. A real CPU
     // is several times faster, which leaves room.
-    static constexpr UinputKeyboard::Options::InputMethodPacing IbusPacing{std::chrono::milliseconds(5),
-                                                                           std::chrono::milliseconds(25)};
+    static constexpr UinputKeyboard::Options::InputMethodPacing IbusPacing{8, std::chrono::milliseconds(5),
+                                                                           std::chrono::milliseconds(60)};
 
     // Typing for `keyboard` with the Compose table of `composeLocale`, paced
     // for IBus where it takes the keys (SessionKeyboard::ibusInKeyPath).
@@ -100,7 +101,7 @@ public:
 
 private:
     UinputTyper(std::shared_ptr<UinputKeyboard> keyboard, UinputLayout layout, bool skipUntypable);
-    void FollowCompositorKeymap();
+    void FollowLayout();
 
     struct HeldModifier {
         Modifier modifier;
