@@ -124,6 +124,8 @@ TEST(UinputPacing, WhereIbusTakesTheKeysModifierChangesWaitForItsAnswer) {
 
     const UinputTyper::Options paced = UinputTyper::OptionsFor(German(true), "C");
     EXPECT_EQ(paced.device.inputMethod.modifierSettle, UinputTyper::IbusPacing.modifierSettle);
+    EXPECT_EQ(paced.device.settleAfterCreate, UinputTyper::IbusSettleAfterCreate);
+    EXPECT_LT(unpaced.device.settleAfterCreate, UinputTyper::IbusSettleAfterCreate);
     for (const auto answer : {1ms, 5ms, 20ms}) {
         SCOPED_TRACE(std::to_string(answer.count()) + " ms until IBus answers");
         EXPECT_EQ(ThroughIbus(German(true), paced, keyString, answer), text);

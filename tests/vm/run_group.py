@@ -32,7 +32,12 @@ def main():
     chosen = [(name, run) for name, run in scenarios.SCENARIOS if not only or name in only]
     started = time.monotonic()
     failed = []
-    with vm.Guest(**getattr(scenarios, "GUEST", {})) as guest:
+    try:  # a group may need more of the machine (a desktop)
+        getattr(scenarios, "check_host", lambda: None)()
+    except vm.Unavailable as reason:
+        print(f"SKIP: {reason}")
+        return SKIP
+    with getattr(scenarios, "GUEST_CLASS", vm.Guest)(**getattr(scenarios, "GUEST", {})) as guest:
         print(f"booted Debian's kernel {guest.ok('uname -r').strip()} in {time.monotonic() - started:.1f} s")
         guest.modprobe(*scenarios.MODULES)
         tools = Tools(guest, build_dir)

@@ -37,7 +37,10 @@ UinputTyper::Options UinputTyper::OptionsFor(SessionKeyboard keyboard, std::stri
     Options options;
     options.keyboard = std::move(keyboard);
     options.composeLocale = std::move(composeLocale);
-    if (options.keyboard.ibusInKeyPath) options.device.inputMethod = IbusPacing;
+    if (options.keyboard.ibusInKeyPath) {
+        options.device.inputMethod = IbusPacing;
+        options.device.settleAfterCreate = std::max(options.device.settleAfterCreate, IbusSettleAfterCreate);
+    }
     return options;
 }
 

@@ -66,6 +66,10 @@ public:
     // is several times faster, which leaves room.
     static constexpr UinputKeyboard::Options::InputMethodPacing IbusPacing{8, std::chrono::milliseconds(5),
                                                                            std::chrono::milliseconds(60)};
+    // There, keys typed within a second of a new keyboard's arrival lost
+    // their modifiers even so (the Shell takes a while over a new device):
+    // the virtual keyboard waits this long before its first key.
+    static constexpr std::chrono::milliseconds IbusSettleAfterCreate{1500};
 
     // Typing for `keyboard` with the Compose table of `composeLocale`, paced
     // for IBus where it takes the keys (SessionKeyboard::ibusInKeyPath).
