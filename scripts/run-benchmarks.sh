@@ -33,6 +33,14 @@ else
   echo "skipped: no QEMU or kernel for the test machine (scripts/install-deps.sh)"
 fi
 
+section "uinput typer on real desktops (QEMU guest): time per character on GNOME with and without IBus, KDE Plasma, sway"
+if python3 -c 'import sys; sys.path.insert(0, "tests/vm"); import vm; vm.check_host()' 2>/dev/null; then
+  cmake --build "$build" --target drev-vm-input drev-type
+  python3 bench/vm/desktop_typing_bench.py "$build" --runs 3
+else
+  echo "skipped: no QEMU or kernel for the test machine (scripts/install-deps.sh)"
+fi
+
 section "typing into an X client: drev-type against xdotool, and latency"
 "$build/bench/typer/xtest_typing_bench" --runs 15
 
