@@ -44,10 +44,13 @@ def scenarios(name):
         lines = d.gtk3()
         typed(d, TEXT, "{ENTER}")
         expect_line(d, lines, 1, TEXT, "the GTK 3 entry, from drev-type's default")
-        # On GNOME, run right after the last one ended, the second lost
-        # modifiers (3 of 3 runs under the emulated CPU, not understood); a
-        # second apart, never (9 of 9).
-        time.sleep(1)
+        # A virtual keyboard made right after the last one went away lost
+        # keys under the emulated CPU: its modifiers on GNOME (3 of 3 runs
+        # back to back, 0 of 9 a second apart), its first keys on KDE (1 of
+        # 3 a second apart, 0 of 4 two seconds apart). Both compositors are
+        # still busy with the keyboard that went; a user's runs are further
+        # apart.
+        time.sleep(2)
         typed(d, "--backend", "uinput", "Grüße: ½ ¥ ß", "{ENTER}")
         expect_line(d, lines, 2, "Grüße: ½ ¥ ß", "the GTK 3 entry, from --backend uinput")
 

@@ -58,12 +58,16 @@ public:
 
     // IBus answers each key in its own time, and GNOME Shell hands the key
     // on only then, with the modifiers in effect then. Measured in GNOME
-    // Shell 43 with IBus 1.5.27 under an emulated CPU: unpaced, about half
-    // of a text's capitals lost their Shift or small letters caught the
-    // next capital's; 40 ms before each modifier change alone still lost
-    // some in long runs of small letters (IBus's queue grows); 5 ms between
-    // key events and 25 ms before a modifier change lost none. A real CPU
-    // is several times faster, which leaves room.
+    // Shell 43 with IBus 1.5.27 under an emulated CPU (QEMU's TCG): unpaced,
+    // about half of a text's capitals lost their Shift or small letters
+    // caught the next capital's; 8 ms before each modifier change changed
+    // little, 40 ms alone still lost some in long runs of small letters
+    // (IBus's queue grows), 80 ms none; with 5 ms between events, 20 ms lost
+    // 1 in 114. Through this typer 60 ms and 5 ms per event after 8 typed
+    // the tests' texts exactly; of 100-character texts with 20 capitals 1
+    // and 2 of 3 arrived whole. A real CPU is several times faster.
+    // No sync is to be had: the Shell tells no other program when IBus has
+    // answered.
     static constexpr UinputKeyboard::Options::InputMethodPacing IbusPacing{8, std::chrono::milliseconds(5),
                                                                            std::chrono::milliseconds(60)};
     // There, keys typed within a second of a new keyboard's arrival lost
