@@ -8,7 +8,6 @@ beside it with the session's environment (as pam_systemd leaves it for a
 desktop started from a text login: XDG_SESSION_TYPE=tty)."""
 import os
 import shlex
-import time
 
 import desktop_guest
 
@@ -229,7 +228,3 @@ class Desktop:
         return self.guest.sh(self.env + "gdbus call --session --dest org.kde.StatusNotifierWatcher "
                              "--object-path /StatusNotifierWatcher --method org.freedesktop.DBus.Properties.Get "
                              "org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems")[1]
-
-
-def settle():
-    time.sleep(0.5)
