@@ -168,7 +168,12 @@ TEST(SessionKeyboardUnicodeInput, OnlyWhereIbusOrGtksOwnInputMethodIsKnownToRun)
         {"XMODIFIERS names IBus", With(SwayWayland, Var{"XMODIFIERS", "@im=ibus"}), false, true},
         {"GTK's own input method", With(SwayWayland, Var{"GTK_IM_MODULE", "gtk-im-context-simple"}), false, true},
         {"another input method", With(SwayWayland, Var{"GTK_IM_MODULE", "fcitx"}), false, false},
-        {"IBus on the session bus (GNOME starts it)", GnomeWayland, true, true},
+        {"IBus on the session bus (GNOME on X11 starts it)",
+         {{"XDG_CURRENT_DESKTOP", "GNOME"}, {"XDG_SESSION_TYPE", "x11"}, {"DISPLAY", ":0"}}, true, true},
+        // The Shell hands the keys to IBus, whose own Unicode entry then
+        // takes every key after Ctrl+Shift+U.
+        {"not IBus through GNOME Shell on Wayland", GnomeWayland, true, false},
+        {"GNOME on Wayland, GTK told to use IBus", With(GnomeWayland, Var{"GTK_IM_MODULE", "ibus"}), true, true},
         {"never on the console", {{"XDG_SESSION_TYPE", "tty"}, {"GTK_IM_MODULE", "ibus"}}, true, false},
     };
     for (const auto& c : cases) {
@@ -190,7 +195,7 @@ TEST(SessionKeyboardTextConsole, ACompositorThatAnswersOutweighsATtySessionType)
     EXPECT_FALSE(keyboard.textConsole);
     EXPECT_EQ(keyboard.source, "GNOME's input sources");
     EXPECT_EQ(keyboard.LayoutNames(), "us,de");
-    EXPECT_TRUE(keyboard.unicodeInput);
+    EXPECT_TRUE(keyboard.ibusInKeyPath);
 
     settings.displayServer = false;  // the variable outlived its compositor
     keyboard = FindSessionKeyboard(settings);

@@ -2,9 +2,9 @@
 scenarios/desktop_kde.py), on the desktop the group names. drev-type and
 drev-keyboard type through /dev/uinput (neither desktop offers other
 programs the virtual-keyboard protocol) into a GTK 3 entry and a Qt line
-edit: capitals, AltGr characters, chords with the Shift chord, a switch of
-layout followed by drev-type and by a running drev-keyboard, the tray icon
-registered."""
+edit: capitals, AltGr characters, a character the layout lacks refused
+whole, chords with the Shift chord, a switch of layout followed by
+drev-type and by a running drev-keyboard, the tray icon registered."""
 import time
 
 import desktop_tools
@@ -53,6 +53,20 @@ def scenarios(name):
         time.sleep(2)
         typed(d, "--backend", "uinput", "Grüße: ½ ¥ ß", "{ENTER}")
         expect_line(d, lines, 2, "Grüße: ½ ¥ ß", "the GTK 3 entry, from --backend uinput")
+
+    def lacking_character_refused_whole(guest, tools):
+        """A character that neither the layout nor an input method can give
+        here (GNOME's IBus Unicode entry would take every key after it; KDE
+        runs no input method) refuses the key-string in one line, and nothing
+        of it arrives."""
+        d = desktop(guest, tools)
+        lines = d.gtk3()
+        status, output = d.drev_type("--backend", "uinput", "a✓b")
+        assert status == 1 and output.count("\n") == 1 and "cannot type" in output, \
+            f"drev-type ended with {status}: {output!r}"
+        time.sleep(2)
+        typed(d, "ok", "{ENTER}")
+        expect_line(d, lines, 1, "ok", "the GTK 3 entry, after the refused key-string")
 
     def qt_line_edit_exact(guest, tools):
         d = desktop(guest, tools)
@@ -115,5 +129,6 @@ def scenarios(name):
                            f"the program's icon to be registered (before: {before})", run.base + ".log")
         run.stop("TERM")
 
-    return [(f.__name__, f) for f in (drev_type_exact, qt_line_edit_exact, chords_with_the_shift_chord,
+    return [(f.__name__, f) for f in (drev_type_exact, lacking_character_refused_whole, qt_line_edit_exact,
+                                      chords_with_the_shift_chord,
                                       layout_switch_followed, tray_icon_registered)]

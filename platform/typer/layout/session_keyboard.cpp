@@ -152,9 +152,22 @@ bool IbusRuns(const KeyboardSettings& settings) {
     return settings.IbusOnSessionBus();
 }
 
+// GNOME Shell on Wayland hands the keys to IBus itself, where Ctrl+Shift+U
+// opens IBus's own Unicode entry: in GNOME 43 with IBus 1.5.27 that took the
+// code, the space and every key after them (3 runs of 3), and nothing
+// arrived. There IBus on the bus does not count; a toolkit told to use IBus
+// or its own input method does.
+bool ShellTakesIbusKeys(const KeyboardSettings& settings) {
+    return NamesDesktop(settings.Environment("XDG_CURRENT_DESKTOP"), "GNOME") &&
+           !settings.Environment("WAYLAND_DISPLAY").empty();
+}
+
 bool UnicodeInputRuns(const KeyboardSettings& settings, bool ibus) {
     const std::string gtk = settings.Environment("GTK_IM_MODULE");
-    return ibus || gtk == "gtk-im-context-simple" || gtk == "simple";
+    if (gtk == "gtk-im-context-simple" || gtk == "simple") return true;
+    if (!ibus) return false;
+    if (!ShellTakesIbusKeys(settings)) return true;
+    return gtk == "ibus" || settings.Environment("QT_IM_MODULE") == "ibus";
 }
 
 }  // namespace
