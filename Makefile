@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 # that exists keeps its choice (`make test` turns them on).
 RUN_CONFIGURATION := $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DDREV_BUILD_TESTS=OFF -DDREV_BUILD_BENCH=OFF)
 
-.PHONY: run test deps run-deps configure build install uninstall bench fuzz package screenshots clean
+.PHONY: run test test-desktops deps run-deps configure build install uninstall bench fuzz package screenshots clean
 
 run: run-deps
 	cmake --preset $(PRESET) $(RUN_CONFIGURATION)
@@ -18,7 +18,15 @@ run: run-deps
 test: deps
 	cmake --preset $(PRESET) -DDREV_BUILD_TESTS=ON -DDREV_BUILD_BENCH=ON
 	cmake --build --preset $(PRESET)
-	ctest --preset $(PRESET)
+	ctest --preset $(PRESET) -LE desktop
+
+# GNOME Shell and KDE Plasma on Wayland in the real-kernel guest (tests/vm):
+# a few minutes each, and timing-sensitive on a loaded machine, so not part
+# of `make test`.
+test-desktops: deps
+	cmake --preset $(PRESET) -DDREV_BUILD_TESTS=ON -DDREV_BUILD_BENCH=ON
+	cmake --build --preset $(PRESET)
+	ctest --preset $(PRESET) -L desktop
 
 run-deps:
 	./scripts/install-deps.sh --run

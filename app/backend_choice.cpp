@@ -71,7 +71,11 @@ struct Candidate {
     std::string_view reason;
 };
 
-std::vector<Candidate> AutomaticCandidates(const Session& session) {
+std::vector<Candidate> AutomaticCandidates(const Session& session, std::optional<TyperKind> sourceTyper) {
+    if (sourceTyper == TyperKind::XTest)
+        return {{TyperKind::XTest, session.IsX11() ? "X11 session"
+                                                   : "--port keyboard:x11 reads the keys of XWayland's X server and "
+                                                     "types there: only X11 applications get the text"}};
     if (session.IsWayland())
         return {{TyperKind::Wayland, "Wayland session whose compositor offers the virtual-keyboard protocol"},
                 {TyperKind::UInput, "Wayland session"}};
@@ -83,10 +87,11 @@ std::vector<Candidate> AutomaticCandidates(const Session& session) {
 // this program's own windows with a notice (unless that is no use). A
 // typer after one that failed gives the failure as part of its reason.
 TyperResult OpenAutomaticTyper(const TyperOpeners& openers, const Session& session,
-                               bool ownWindowsWillDo, std::vector<std::string>& messages) {
+                               std::optional<TyperKind> sourceTyper, bool ownWindowsWillDo,
+                               std::vector<std::string>& messages) {
     TyperResult result;
     std::string failures;  // of the typers passed over, "; " before each
-    for (const Candidate& candidate : AutomaticCandidates(session)) {
+    for (const Candidate& candidate : AutomaticCandidates(session, sourceTyper)) {
         result = OpenExplicitTyper(candidate.kind, openers, session);
         if (result.typer) {
             result.reason = std::string(candidate.reason) + failures;
@@ -117,6 +122,8 @@ struct KeyboardSource {
     std::optional<TyperKind> ownTyper;
     // A typer whose keys it would read back as chord keys, refused.
     std::optional<TyperKind> readsBack;
+    // The typer "auto" takes with it.
+    std::optional<TyperKind> autoTyper;
     std::string_view refusal;  // the line refusing a typer, after "--port keyboard:NAME "
 };
 
@@ -128,7 +135,7 @@ constexpr std::array KeyboardSources{
                        if (openers.x11) opened.source = openers.x11(wiring, options.toggleKey, session, error);
                        return opened;
                    },
-                   false, std::nullopt, TyperKind::UInput,
+                   false, std::nullopt, TyperKind::UInput, TyperKind::XTest,
                    "with --typer uinput would take the keys this program types as chord keys (its virtual "
                    "keyboard is one more keyboard of the session); use --typer xtest or leave --typer out"},
     KeyboardSource{"evdev", [](const Session& session) { return !session.IsX11(); },
@@ -137,7 +144,7 @@ constexpr std::array KeyboardSources{
                        if (!openers.evdevKeyboards) return {};
                        return openers.evdevKeyboards(wiring, options.toggleKey, error);
                    },
-                   true, TyperKind::UInput, std::nullopt,
+                   true, TyperKind::UInput, std::nullopt, std::nullopt,
                    "types through its own virtual keyboard on /dev/uinput; use --typer uinput or leave --typer "
                    "out"},
 };
@@ -229,6 +236,7 @@ void ChooseSource(BackendChoice& choice, const ProgramOptions& options, const So
         return;
     }
     choice.backends.source = std::move(opened.source);
+    choice.sourceAutoTyper = source->autoTyper;
     if (source->ownTyper) {
         choice.sourceTyper = std::move(opened.typer);
         choice.sourceTyperName = TyperName(*source->ownTyper);
@@ -263,7 +271,8 @@ void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
         typer.reason = "into this program's own windows, where the practice keys are read";
     }
     else
-        typer = OpenAutomaticTyper(openers, session, choice.backends.simulated == nullptr, choice.messages);
+        typer = OpenAutomaticTyper(openers, session, choice.sourceAutoTyper, choice.backends.simulated == nullptr,
+                                   choice.messages);
     if (!typer.typer) {
         Fail(choice, typer.error);
         return;

@@ -13,7 +13,9 @@
 // Typer: "auto" uses the in-process Qt typer with the practice keyboard;
 // the typers whose keys come back through the window system (xtest,
 // uinput, wayland) are refused with it, as it would take them as chord keys.
-// With a real port it uses xtest in an X11 session; in a Wayland session
+// With --port keyboard:x11 it uses xtest, in a Wayland session too (the
+// source reads XWayland's keys, and would read back those of the uinput and
+// wayland typers). With a real port it uses xtest in an X11 session; in a Wayland session
 // the wayland typer when the compositor offers the virtual-keyboard
 // protocol, else uinput when /dev/uinput can be opened; uinput on the
 // console; and otherwise the Qt typer, with a notice that keystrokes then
@@ -118,6 +120,9 @@ struct BackendChoice {
     std::unique_ptr<KeyActionSink> sourceTyper;
     std::string sourceTyperName;  // as --typer names it
     TyperReport sourceTyperReport;
+    // The typer "auto" takes with a source that would read others back
+    // (keyboard:x11: xtest, also under Wayland through XWayland).
+    std::optional<TyperKind> sourceAutoTyper;
     bool practice = false;  // the practice keyboard: typing goes into this program's windows
     bool noParallelPort = false;  // "auto" found no parallel port at all
 };

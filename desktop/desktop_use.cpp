@@ -4,6 +4,7 @@
 #include "settings_window.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QShortcut>
 
 namespace drev {
@@ -30,6 +31,9 @@ int RunSettingsWindow(int& argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("drev-keyboard"));
+    // The task bar shows the desktop entry's icon where the entry is
+    // installed, and the window's own elsewhere.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.drevkeyboard.DrevKeyboard"));
     QWidget* window = OpenSettingsWindow(nullptr, SettingsFilePath(), ProgramPath());
     auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window);

@@ -67,6 +67,11 @@ test_packages=(
   qemu-system-x86 busybox-static cpio kmod
   udev libinput-tools seatd
   xserver-xorg-core xserver-xorg-input-libinput xserver-xorg-video-dummy
+  # tests on real desktops in that guest (make test-desktops): GNOME Shell
+  # with IBus and the AppIndicator extension, KDE Plasma on KWin, and Qt 5's
+  # Wayland platform for Plasma's own programs
+  gnome-shell mutter gnome-shell-extension-appindicator ibus
+  kwin-wayland kwin-x11 plasma-workspace plasma-desktop kactivitymanagerd qtwayland5 wayland-utils
 )
 
 # The tests on a real kernel boot Debian's stock kernel: unpacked, never

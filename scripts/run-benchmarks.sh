@@ -38,6 +38,9 @@ bench "input devices: pass-through per frame, and poll ticks with the keyboard s
 bench "keyboard:evdev on Debian's real kernel (QEMU guest): pass-through latency from the kernel's timestamps" \
   drev-keyboard drev-vm-input -- python3 bench/vm/keyboard_evdev_latency.py "$build" --keys 200
 
+bench "uinput typer on real desktops (QEMU guest): time per character on GNOME with and without IBus, KDE Plasma, sway" \
+  drev-vm-input drev-type -- python3 bench/vm/desktop_typing_bench.py "$build" --runs 3
+
 bench "typing into an X client: drev-type against xdotool, and latency" \
   xtest_typing_bench -- "$build/bench/typer/xtest_typing_bench" --runs 15
 

@@ -84,6 +84,10 @@ rm -r "$work/config/drev-keyboard"
 XDG_CONFIG_HOME=$work/config "$program" --settings 2>"$work/err" &
 settings_pid=$!
 pids+=($settings_pid)
+# Its own icon, for task bars that show the window's (KDE Plasma's).
+wait_until focused "DREV Keyboard settings" &&
+  { xprop -id "$(xdotool getwindowfocus)" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = ' ||
+    fail "the settings window has no icon of its own"; }
 quits_with_ctrl_q "$settings_pid" "DREV Keyboard settings"
 [ -e "$work/config/drev-keyboard" ] && fail "the settings window wrote a file without a choice: $(ls -R "$work/config")"
 grep -q . "$work/err" && fail "--settings said something: $(cat "$work/err")"

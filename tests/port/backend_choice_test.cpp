@@ -348,10 +348,13 @@ TEST(BackendChoiceTest, KeyboardPortTakesTheSessionsKeyboard) {
         {"keyboard in an X11 session", "", X11, true, true, {"x11 :1 pause"}, {"xtest :1"},
          {"drev-keyboard: port: keyboard:x11 (chord keys on every keyboard of the X11 session: "
           "F D S = A B C, J K L = D E F; toggle key: Pause); typer: xtest (X11 session)"}},
-        {"keyboard:x11 even under Wayland", "x11", Wayland, true, true, {"x11 :0 pause"}, {"wayland"},
+        // Its keys come from XWayland, which would read the uinput or wayland
+        // typer's keys back as chord keys: xtest types into the same X server.
+        {"keyboard:x11 even under Wayland, typing through the same X server", "x11", Wayland, true, true,
+         {"x11 :0 pause"}, {"xtest :0"},
          {"drev-keyboard: port: keyboard:x11 (chord keys on every keyboard of the X11 session: "
-          "F D S = A B C, J K L = D E F; toggle key: Pause); typer: wayland (Wayland session whose "
-          "compositor offers the virtual-keyboard protocol)"}},
+          "F D S = A B C, J K L = D E F; toggle key: Pause); typer: xtest (--port keyboard:x11 reads the keys "
+          "of XWayland's X server and types there: only X11 applications get the text)"}},
         {"keyboard in a Wayland session", "", Wayland, true, true, {"evdev pause"}, {},
          {"drev-keyboard: port: keyboard:evdev (chord keys on every keyboard in /dev/input: "
           "F D S = A B C, J K L = D E F; toggle key: Pause); typer: uinput (keyboard layout us)",

@@ -254,6 +254,21 @@ TEST(DrevType, MissingUinputDeviceIsNamedWithTheFix) {
     }
 }
 
+// Without --backend in a Wayland session whose compositor cannot be had
+// for the wayland backend (here: none answers), drev-type goes on to
+// uinput, as drev-keyboard's typer "auto" does, and names both failures.
+TEST(DrevType, WaylandSessionWithoutTheProtocolFallsBackToUinput) {
+    if (access("/dev/uinput", F_OK) == 0) GTEST_SKIP() << "/dev/uinput exists here";
+    const Outcome run =
+        DrevType({"a"}, {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", "XDG_RUNTIME_DIR=/nonexistent",
+                         "WAYLAND_DISPLAY=drev-type-test-none"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_NE(run.err.find("cannot type through wayland: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("; cannot type through uinput: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("modprobe uinput"), std::string::npos) << run.err;
+}
+
 // Killed in the middle of a long key-string (its output blocked on a full
 // pipe): the Shift it holds still comes up, and it dies by the signal.
 TEST(DrevType, TerminatedWhileTypingReleasesItsKeys) {

@@ -226,7 +226,12 @@ TEST(SessionKeyboardUnicodeInput, OnlyWhereIbusOrGtksOwnInputMethodIsKnownToRun)
         {"XMODIFIERS names IBus", With(SwayWayland, Var{"XMODIFIERS", "@im=ibus"}), false, true},
         {"GTK's own input method", With(SwayWayland, Var{"GTK_IM_MODULE", "gtk-im-context-simple"}), false, true},
         {"another input method", With(SwayWayland, Var{"GTK_IM_MODULE", "fcitx"}), false, false},
-        {"IBus on the session bus (GNOME starts it)", GnomeWayland, true, true},
+        {"IBus on the session bus (GNOME on X11 starts it)",
+         {{"XDG_CURRENT_DESKTOP", "GNOME"}, {"XDG_SESSION_TYPE", "x11"}, {"DISPLAY", ":0"}}, true, true},
+        // The Shell hands the keys to IBus, whose own Unicode entry then
+        // takes every key after Ctrl+Shift+U.
+        {"not IBus through GNOME Shell on Wayland", GnomeWayland, true, false},
+        {"GNOME on Wayland, GTK told to use IBus", With(GnomeWayland, Var{"GTK_IM_MODULE", "ibus"}), true, true},
         {"never on the console", {{"XDG_SESSION_TYPE", "tty"}, {"GTK_IM_MODULE", "ibus"}}, true, false},
     };
     for (const auto& c : cases) {
@@ -234,6 +239,53 @@ TEST(SessionKeyboardUnicodeInput, OnlyWhereIbusOrGtksOwnInputMethodIsKnownToRun)
         settings.ibusOnBus = c.ibusOnBus;
         EXPECT_EQ(FindSessionKeyboard(settings).unicodeInput, c.expected) << c.name;
     }
+}
+
+// pam_systemd says "tty" for a compositor started from a text login: the
+// compositor that answers decides, with the desktop's layout and input method.
+TEST(SessionKeyboardTextConsole, ACompositorThatAnswersOutweighsATtySessionType) {
+    FakeKeyboardSettings settings(
+        {{"XDG_SESSION_TYPE", "tty"}, {"XDG_CURRENT_DESKTOP", "GNOME"}, {"WAYLAND_DISPLAY", "wayland-1"}},
+        {{"/etc/default/keyboard", DefaultKeyboard}}, UsAnthyGerman);
+    settings.ibusOnBus = true;
+    settings.displayServer = true;
+    SessionKeyboard keyboard = FindSessionKeyboard(settings);
+    EXPECT_FALSE(keyboard.textConsole);
+    EXPECT_EQ(keyboard.source, "GNOME's input sources");
+    EXPECT_EQ(keyboard.LayoutNames(), "us,de");
+    EXPECT_TRUE(keyboard.ibusInKeyPath);
+
+    settings.displayServer = false;  // the variable outlived its compositor
+    keyboard = FindSessionKeyboard(settings);
+    EXPECT_TRUE(keyboard.textConsole);
+    EXPECT_EQ(keyboard.source, "/etc/default/keyboard");
+}
+
+struct NoChange final : LayoutWatch {
+    std::optional<SessionKeyboard> Changed(const SessionKeyboard&) override { return std::nullopt; }
+};
+
+// The desktop's current layout at start, and its watch for later switches:
+// KDE Plasma's org.kde.keyboard, GNOME's input sources.
+TEST(SessionKeyboardWatch, TheDesktopsCurrentLayoutAndItsWatch) {
+    FakeKeyboardSettings kde(KdeWayland, {{"/home/u/cfg/kxkbrc", Kxkbrc}}, UsAnthyGerman, LocaledKeyboard{"fr"});
+    kde.kdeCurrent = 1;
+    kde.kdeWatch = std::make_shared<NoChange>();
+    kde.gnomeWatch = std::make_shared<NoChange>();
+    SessionKeyboard keyboard = FindSessionKeyboard(kde);
+    EXPECT_EQ(keyboard.activeLayout, 1u) << "ru, as Plasma says";
+    EXPECT_EQ(keyboard.watch, kde.kdeWatch);
+    kde.kdeCurrent = 7;  // more than kxkbrc lists
+    EXPECT_EQ(FindSessionKeyboard(kde).activeLayout, 0u);
+
+    FakeKeyboardSettings gnome(GnomeWayland, {}, UsAnthyGerman);
+    gnome.kdeWatch = std::make_shared<NoChange>();
+    gnome.gnomeWatch = std::make_shared<NoChange>();
+    EXPECT_EQ(FindSessionKeyboard(gnome).watch, gnome.gnomeWatch);
+
+    FakeKeyboardSettings sway(SwayWayland, {{"/etc/default/keyboard", DefaultKeyboard}});
+    sway.gnomeWatch = std::make_shared<NoChange>();
+    EXPECT_EQ(FindSessionKeyboard(sway).watch, nullptr) << "a file tells of no switch";
 }
 
 TEST(SessionKeyboardDescribe, NamesLayoutsVariantsTheOneTypedForAndTheSource) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace drev {
@@ -74,6 +75,66 @@ TEST(UinputPacing, AChordsKeyStringIsNotHeldBack) {
         SCOPED_TRACE(keyString);
         EXPECT_EQ(TypeThroughReader(keyString, 15000us).took, 0us);
     }
+}
+
+// GNOME Shell with IBus, as far as timing goes: a modifier's event takes
+// effect at the application at once; every other key reaches it only once
+// IBus has answered, `answer` after the key and never before the keys
+// written earlier, and is read there with the modifiers in effect then.
+std::string ThroughIbus(const SessionKeyboard& keyboard, const UinputTyper::Options& options,
+                        const Cp1252String& keyString, std::chrono::microseconds answer) {
+    struct Frame {
+        PacingClock::TimePoint due;
+        std::vector<input_event> events;
+    };
+    std::vector<Frame> frames;
+    std::unique_ptr<RecordingTyper> typing;
+    PacingClock::TimePoint lastAnswered{};
+    typing = std::make_unique<RecordingTyper>(keyboard, options, [&](const input_event* e, std::size_t n) {
+        const auto now = typing->clock.Now();
+        const bool modifier = std::any_of(e, e + n, [&](const input_event& event) {
+            return event.type == EV_KEY && typing->Typer().Layout().IsModifierKey(event.code);
+        });
+        PacingClock::TimePoint due = now;
+        if (!modifier) due = lastAnswered = std::max(now + answer, lastAnswered);
+        frames.push_back({due, {e, e + n}});
+    });
+    typing->Type(keyString);
+    std::stable_sort(frames.begin(), frames.end(), [](const Frame& a, const Frame& b) { return a.due < b.due; });
+    SessionDecoder decoder(keyboard);
+    for (const Frame& frame : frames) decoder.Feed(frame.events.data(), frame.events.size());
+    return decoder.Text();
+}
+
+SessionKeyboard German(bool ibus) {
+    SessionKeyboard keyboard;
+    keyboard.layouts = {{"de", ""}};
+    keyboard.ibusInKeyPath = keyboard.unicodeInput = ibus;
+    return keyboard;
+}
+
+// Capitals, AltGr characters and small letters between them keep their
+// modifiers where IBus answers later than the compositor takes modifier
+// changes; elsewhere nothing waits.
+TEST(UinputPacing, WhereIbusTakesTheKeysModifierChangesWaitForItsAnswer) {
+    const std::string text = "Grüße aus Köln, ÄÖÜ € @ HeLLo WoRLD aBcDeF";
+    const Cp1252String keyString(*Utf8ToCp1252(text));
+    const UinputTyper::Options unpaced = UinputTyper::OptionsFor(German(false), "C");
+    EXPECT_NE(ThroughIbus(German(true), unpaced, keyString, 2ms), text) << "the model shows the loss";
+
+    const UinputTyper::Options paced = UinputTyper::OptionsFor(German(true), "C");
+    EXPECT_EQ(paced.device.inputMethod.modifierSettle, UinputTyper::IbusPacing.modifierSettle);
+    EXPECT_EQ(paced.device.settleAfterCreate, UinputTyper::IbusSettleAfterCreate);
+    EXPECT_LT(unpaced.device.settleAfterCreate, UinputTyper::IbusSettleAfterCreate);
+    for (const auto answer : {1ms, 5ms, 20ms}) {
+        SCOPED_TRACE(std::to_string(answer.count()) + " ms until IBus answers");
+        EXPECT_EQ(ThroughIbus(German(true), paced, keyString, answer), text);
+    }
+
+    RecordingTyper typing(German(false), unpaced);
+    const auto start = typing.clock.Elapsed();
+    typing.Type(Utf8ToCp1252("Köln €").value());
+    EXPECT_EQ(typing.clock.Elapsed() - start, 0us) << "without IBus no key waits for it";
 }
 
 TEST(EventPacer, LetsABurstGoAtOnceThenOneEventPerStep) {

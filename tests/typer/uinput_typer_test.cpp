@@ -313,6 +313,44 @@ TEST_F(UinputTyperTest, SkippingRefusedKeyStringsTypesNothingAndThrowsNothing) {
     EXPECT_NE(limits[1].find("no key for U"), std::string::npos) << limits[1];
 }
 
+// A desktop that tells of a switch between "de,us" as a layout watch does.
+struct SwitchingDesktop final : LayoutWatch {
+    std::optional<std::size_t> active;  // what the desktop says now
+    std::optional<SessionKeyboard> Changed(const SessionKeyboard& current) override {
+        if (!active || *active == current.activeLayout) return std::nullopt;
+        SessionKeyboard changed = current;
+        changed.activeLayout = *active;
+        return changed;
+    }
+};
+
+// Each key-string is typed for the layout in effect when it comes: "z" is
+// the key Y of a German keyboard and the key Z of a US one.
+TEST_F(UinputTyperTest, FollowsTheLayoutTheDesktopSwitchesTo) {
+    auto desktop = std::make_shared<SwitchingDesktop>();
+    SessionKeyboard keyboard = Keyboard("de,us");
+    keyboard.watch = desktop;
+    Open(keyboard);
+    Type("z");
+    desktop->active = 1;
+    Type("z");
+    desktop->active = 0;
+    Type("z");
+    EXPECT_EQ(Keys(), Then(Then(Tap(KEY_Y), Tap(KEY_Z)), Tap(KEY_Y)));
+}
+
+// Said once at start-up, where no single character is at hand: the notice
+// names what it is about.
+TEST_F(UinputTyperTest, WithoutAnInputMethodTheNoticeSaysWhatTypesNothing) {
+    options_.skipUntypable = true;
+    SessionKeyboard keyboard = Keyboard("de");
+    keyboard.unicodeInput = false;
+    UinputTyper& typer = Open(keyboard);
+    EXPECT_EQ(typer.Layout().Limits().back(),
+              "characters the keyboard layout de lacks type nothing: no input method that reads the Unicode "
+              "input Ctrl+Shift+U (IBus, GTK's own) is known to run: set GTK_IM_MODULE=ibus where IBus runs");
+}
+
 // Ctrl+Shift+U, as GTK reads it.
 struct UnicodeCase {
     const char* name;

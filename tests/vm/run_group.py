@@ -32,7 +32,16 @@ def main():
     chosen = [(name, run) for name, run in scenarios.SCENARIOS if not only or name in only]
     started = time.monotonic()
     failed = []
-    with vm.Guest(shares=[build_dir], **getattr(scenarios, "GUEST", {})) as guest:
+    try:  # a group may need more of the machine (a desktop)
+        getattr(scenarios, "check_host", lambda: None)()
+    except vm.Unavailable as reason:
+        print(f"SKIP: {reason}")
+        return SKIP
+    # A desktop's guest boots systemd on the host's root as it is; every
+    # other group shares the build tree at its own path.
+    options = getattr(scenarios, "GUEST", {})
+    guest_class = getattr(scenarios, "GUEST_CLASS", None)
+    with (guest_class(**options) if guest_class else vm.Guest(shares=[build_dir], **options)) as guest:
         print(f"booted Debian's kernel {guest.ok('uname -r').strip()} in {time.monotonic() - started:.1f} s")
         guest.modprobe(*scenarios.MODULES)
         tools = Tools(guest, build_dir)

@@ -70,10 +70,10 @@ Arguments ParseArguments(const std::vector<std::string_view>& arguments) {
     return parsed;
 }
 
-Backend DefaultBackend(const char* display, const char* waylandDisplay) {
+std::vector<Backend> DefaultBackends(const char* display, const char* waylandDisplay) {
     const auto set = [](const char* value) { return value != nullptr && *value != '\0'; };
-    if (set(waylandDisplay)) return Backend::Wayland;
-    return set(display) ? Backend::XTest : Backend::Uinput;
+    if (set(waylandDisplay)) return {Backend::Wayland, Backend::Uinput};
+    return {set(display) ? Backend::XTest : Backend::Uinput};
 }
 
 std::string_view BackendName(Backend backend) {
@@ -99,8 +99,9 @@ std::string UsageText() {
         "                    wayland a virtual keyboard of the Wayland compositor (sway and\n"
         "                            other wlroots compositors), with a keymap of its own\n"
         "                    print   type nothing; print the key actions, one per line\n"
-        "                  default: wayland when WAYLAND_DISPLAY is set, else xtest when\n"
-        "                  DISPLAY is set, else uinput\n"
+        "                  default: with WAYLAND_DISPLAY set, wayland where the compositor\n"
+        "                  offers the virtual-keyboard protocol, else uinput (GNOME,\n"
+        "                  KDE Plasma); else xtest when DISPLAY is set; else uinput\n"
         "  --              the arguments that follow are key-strings, even if they\n"
         "                  begin with '-'\n"
         "  --help          show this help and exit\n"

@@ -20,9 +20,12 @@ struct Arguments {
 
 Arguments ParseArguments(const std::vector<std::string_view>& arguments);
 
-// wayland when WAYLAND_DISPLAY names a Wayland display, else xtest when
-// DISPLAY names an X server, else uinput.
-Backend DefaultBackend(const char* display, const char* waylandDisplay);
+// The backends tried in turn when none is given, as drev-keyboard's typer
+// "auto" tries them: in a Wayland session (WAYLAND_DISPLAY set) wayland,
+// and uinput where the compositor lacks the virtual-keyboard protocol
+// (GNOME, KDE Plasma); else xtest when DISPLAY names an X server; else
+// uinput.
+std::vector<Backend> DefaultBackends(const char* display, const char* waylandDisplay);
 
 std::string_view BackendName(Backend backend);
 

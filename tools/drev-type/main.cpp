@@ -58,11 +58,24 @@ int main(int argc, char** argv) {
     // A signal while typing or while the backend gives back what it borrowed
     // waits until the keys are up again.
     drev::DeferTermination defer;
-    const Backend backend = arguments.backend.value_or(DefaultBackend(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")));
-    std::string error;
-    std::unique_ptr<drev::KeyActionSink> sink = OpenBackend(backend, error);
+    const std::vector<Backend> backends =
+        arguments.backend ? std::vector<Backend>{*arguments.backend}
+                          : DefaultBackends(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    Backend backend = backends.front();
+    std::unique_ptr<drev::KeyActionSink> sink;
+    std::string failures;  // of the backends tried before, "; " after each
+    for (Backend tried : backends) {
+        std::string error;
+        sink = OpenBackend(tried, error);
+        if (sink) {
+            backend = tried;
+            break;
+        }
+        failures += (backends.size() > 1 ? "cannot type through " + std::string(BackendName(tried)) + ": " : "") +
+                    error + "; ";
+    }
     if (!sink) {
-        Say(error);
+        Say(failures.substr(0, failures.size() - 2));
         return BackendFailed;
     }
     try {

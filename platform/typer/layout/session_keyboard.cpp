@@ -74,6 +74,7 @@ void KeepWithinGroups(SessionKeyboard& keyboard) {
     if (keyboard.layouts.size() <= MaxGroups) return;
     keyboard.layouts = {keyboard.layouts[keyboard.activeLayout]};
     keyboard.activeLayout = 0;
+    keyboard.watch = nullptr;  // the desktop's indexes no longer fit
 }
 
 std::optional<SessionKeyboard> FromEnvironment(const KeyboardSettings& settings) {
@@ -82,9 +83,11 @@ std::optional<SessionKeyboard> FromEnvironment(const KeyboardSettings& settings)
                      "XKB_DEFAULT_LAYOUT");
 }
 
+}  // namespace
+
 // GNOME's xkb ids are "layout" or "layout+variant"; IBus sources are
 // input methods with a layout of their own and are left out.
-std::optional<SessionKeyboard> FromGnome(const GnomeInputSources& gnome) {
+std::optional<SessionKeyboard> KeyboardFromGnome(const GnomeInputSources& gnome) {
     SessionKeyboard keyboard;
     keyboard.layouts.clear();
     std::vector<std::string> ids;
@@ -105,6 +108,8 @@ std::optional<SessionKeyboard> FromGnome(const GnomeInputSources& gnome) {
     keyboard.source = "GNOME's input sources";
     return keyboard;
 }
+
+namespace {
 
 std::string KdeConfigPath(const KeyboardSettings& settings) {
     const std::string configHome = settings.Environment("XDG_CONFIG_HOME");
@@ -142,13 +147,29 @@ std::map<std::string, std::string> Assignments(const std::string& text, std::str
 
 // The input methods that read Ctrl+Shift+U, by the names the toolkits'
 // variables give them.
-bool UnicodeInputRuns(const KeyboardSettings& settings) {
+bool IbusRuns(const KeyboardSettings& settings) {
     for (const char* variable : {"GTK_IM_MODULE", "QT_IM_MODULE"})
         if (settings.Environment(variable) == "ibus") return true;
-    const std::string gtk = settings.Environment("GTK_IM_MODULE");
-    if (gtk == "gtk-im-context-simple" || gtk == "simple") return true;
     if (settings.Environment("XMODIFIERS").find("@im=ibus") != std::string::npos) return true;
     return settings.IbusOnSessionBus();
+}
+
+// GNOME Shell on Wayland hands the keys to IBus itself, where Ctrl+Shift+U
+// opens IBus's own Unicode entry: in GNOME 43 with IBus 1.5.27 that took the
+// code, the space and every key after them (3 runs of 3), and nothing
+// arrived. There IBus on the bus does not count; a toolkit told to use IBus
+// or its own input method does.
+bool ShellTakesIbusKeys(const KeyboardSettings& settings) {
+    return NamesDesktop(settings.Environment("XDG_CURRENT_DESKTOP"), "GNOME") &&
+           !settings.Environment("WAYLAND_DISPLAY").empty();
+}
+
+bool UnicodeInputRuns(const KeyboardSettings& settings, bool ibus) {
+    const std::string gtk = settings.Environment("GTK_IM_MODULE");
+    if (gtk == "gtk-im-context-simple" || gtk == "simple") return true;
+    if (!ibus) return false;
+    if (!ShellTakesIbusKeys(settings)) return true;
+    return gtk == "ibus" || settings.Environment("QT_IM_MODULE") == "ibus";
 }
 
 }  // namespace
@@ -244,17 +265,27 @@ std::optional<SessionKeyboard> KeyboardFromConsoleKeymap(const ConsoleKeymap& co
 
 SessionKeyboard FindSessionKeyboard(const KeyboardSettings& settings) {
     const std::string sessionType = settings.Environment("XDG_SESSION_TYPE");
-    const bool textConsole = sessionType == "tty" ||
-                             (sessionType.empty() && settings.Environment("WAYLAND_DISPLAY").empty() &&
-                              settings.Environment("DISPLAY").empty());
+    const bool textConsole = sessionType == "tty" ? !settings.DisplayServerAnswers()
+                                                  : sessionType.empty() && settings.Environment("WAYLAND_DISPLAY").empty() &&
+                                                        settings.Environment("DISPLAY").empty();
     const std::string desktop = settings.Environment("XDG_CURRENT_DESKTOP");
 
     const std::optional<SessionKeyboard> overridden = FromEnvironment(settings);
     std::optional<SessionKeyboard> found = overridden;
     if (!found && !textConsole && NamesDesktop(desktop, "GNOME"))
-        if (const auto gnome = settings.GnomeInputSettings()) found = FromGnome(*gnome);
+        if (const auto gnome = settings.GnomeInputSettings()) {
+            found = KeyboardFromGnome(*gnome);
+            if (found) found->watch = settings.WatchGnome();
+        }
     if (!found && !textConsole && NamesDesktop(desktop, "KDE"))
-        if (const auto text = settings.ReadFile(KdeConfigPath(settings))) found = KeyboardFromKxkbrc(*text);
+        if (const auto text = settings.ReadFile(KdeConfigPath(settings))) {
+            found = KeyboardFromKxkbrc(*text);
+            if (found) {
+                if (const auto current = settings.KdeCurrentLayout(); current && *current < found->layouts.size())
+                    found->activeLayout = *current;
+                found->watch = settings.WatchKde();
+            }
+        }
     if (!found && !textConsole && !settings.Environment("WAYLAND_DISPLAY").empty())
         if (const auto compositor = settings.Compositor()) found = KeyboardFromCompositor(*compositor);
     if (!found && !textConsole)
@@ -269,7 +300,8 @@ SessionKeyboard FindSessionKeyboard(const KeyboardSettings& settings) {
     SessionKeyboard keyboard = found.value_or(SessionKeyboard{});
     KeepWithinGroups(keyboard);
     keyboard.textConsole = textConsole;
-    keyboard.unicodeInput = !textConsole && UnicodeInputRuns(settings);
+    keyboard.ibusInKeyPath = !textConsole && IbusRuns(settings);
+    keyboard.unicodeInput = !textConsole && UnicodeInputRuns(settings, keyboard.ibusInKeyPath);
     return keyboard;
 }
 

@@ -23,18 +23,25 @@
 // keymap comes before step 6 where it can be read (console_keymap.h): the
 // console types with it, whether it was made from /etc/default/keyboard
 // or loaded since (`loadkeys de`); the layout the steps find gives it the
-// named keys (Enter, the arrows).
+// named keys (Enter, the arrows). The console is XDG_SESSION_TYPE=tty,
+// unless a display server answers at WAYLAND_DISPLAY or DISPLAY (a
+// compositor or X server started from a text login keeps the login's
+// "tty"), or no session type and no display at all.
 //
 // A session may have several layouts (groups) of which one is locked at a
 // time. A virtual keyboard cannot see which: the typer types for the one
-// the settings name as current when it starts (GNOME's current input
-// source, the compositor's group; with every other source the first
-// layout). Only the compositor's keymap tells of a later change.
+// the desktop names as current (GNOME's current input source, KDE
+// Plasma's current layout, the compositor's group; with every other
+// source the first layout), and asks before each key-string whether it
+// changed (SessionKeyboard::watch, the compositor's keymap). GNOME names
+// its current source only once IBus runs (it writes mru-sources then).
 //
 // Every setting is read through KeyboardSettings, so that tests can feed
 // made-up settings; SystemKeyboardSettings (system_keyboard_settings.h)
 // reads the real ones.
 #pragma once
+
+#include "layout_watch.h"
 
 #include <array>
 #include <cstddef>
@@ -68,12 +75,19 @@ struct SessionKeyboard {
     std::string keymapText;
     // The compositor that sent it, to ask for changes; may be null.
     std::shared_ptr<CompositorKeyboard> compositor;
+    // The desktop that tells of a switch to another of `layouts`; may be null.
+    std::shared_ptr<LayoutWatch> watch;
     // An input method that reads Ctrl+Shift+U, the hexadecimal code and a
     // space as that character is known to run: IBus (named by
     // GTK_IM_MODULE, QT_IM_MODULE or XMODIFIERS, or on the session bus),
     // or GTK's own when GTK_IM_MODULE chooses it. Elsewhere those keys
     // would arrive as Ctrl+U, which erases the line in a shell.
     bool unicodeInput = false;
+    // IBus takes the keys on their way to the applications (on the session
+    // bus, or named by GTK_IM_MODULE, QT_IM_MODULE or XMODIFIERS): it
+    // answers each key later, so a key typed right before a modifier
+    // change can arrive with the changed modifiers.
+    bool ibusInKeyPath = false;
 
     // The rule names for xkbcommon: "us,ru" and ",phonetic".
     std::string LayoutNames() const;
@@ -132,6 +146,15 @@ public:
     virtual bool IbusOnSessionBus() const { return false; }
     // nullopt where no console's keymap can be read.
     virtual std::optional<ConsoleKeymap> ConsoleKeys() const { return std::nullopt; }
+    // KDE Plasma's layout in effect, an index into kxkbrc's LayoutList
+    // (org.kde.keyboard); nullopt when Plasma does not answer.
+    virtual std::optional<std::size_t> KdeCurrentLayout() const { return std::nullopt; }
+    // Who tells of a switch of layout in GNOME and KDE Plasma; null when none can.
+    virtual std::shared_ptr<LayoutWatch> WatchGnome() const { return nullptr; }
+    virtual std::shared_ptr<LayoutWatch> WatchKde() const { return nullptr; }
+    // Whether a display server answers at WAYLAND_DISPLAY or DISPLAY: a
+    // compositor started from a text login runs with XDG_SESSION_TYPE=tty.
+    virtual bool DisplayServerAnswers() const { return false; }
 };
 
 SessionKeyboard FindSessionKeyboard(const KeyboardSettings& settings);
@@ -139,6 +162,8 @@ SessionKeyboard FindSessionKeyboard(const KeyboardSettings& settings);
 // The parsers behind steps 3 and 5, for kxkbrc's and /etc/default/keyboard's
 // text. nullopt when the text names no layout.
 std::optional<SessionKeyboard> KeyboardFromKxkbrc(const std::string& text);
+// GNOME's xkb input sources, the current one first of mru-sources.
+std::optional<SessionKeyboard> KeyboardFromGnome(const GnomeInputSources& gnome);
 std::optional<SessionKeyboard> KeyboardFromDefaultKeyboardFile(const std::string& text);
 // The keyboard of a compositor's keymap: its layouts' names, the group in
 // effect; nullopt when the keymap does not compile.

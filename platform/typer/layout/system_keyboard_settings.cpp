@@ -2,14 +2,20 @@
 
 #include "compositor_keyboard.h"
 #include "console_keymap.h"
+#include "desktop_layout_watch.h"
 
 #include <gio/gio.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace drev {
@@ -32,6 +38,34 @@ std::vector<std::pair<std::string, std::string>> SourceList(GSettings* settings,
     const char* id = nullptr;
     while (g_variant_iter_next(&iter, "(&s&s)", &type, &id)) sources.emplace_back(type, id);
     return sources;
+}
+
+// Whether something listens on the Unix socket at `path` (a leading '@':
+// Linux's abstract namespace).
+bool SocketAnswers(const std::string& path) {
+    sockaddr_un address{};
+    if (path.empty() || path.size() >= sizeof address.sun_path) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    if (path.front() == '@') address.sun_path[0] = '\0';
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
+    const bool answers = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 || errno == EAGAIN;
+    close(fd);
+    return answers;
+}
+
+// The local X server's socket number of ":N", ":N.S" or "unix:N"; empty
+// for a display on another host.
+std::string LocalXDisplayNumber(const std::string& display) {
+    std::string rest;
+    if (display.starts_with(":")) rest = display.substr(1);
+    else if (display.starts_with("unix:")) rest = display.substr(5);
+    else return {};
+    const std::string number = rest.substr(0, rest.find('.'));
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return {};
+    return number;
 }
 
 std::string StringProperty(GVariant* properties, const char* name) {
@@ -91,6 +125,22 @@ std::optional<ConsoleKeymap> SystemKeyboardSettings::ConsoleKeys() const {
     }
     return std::nullopt;
 }
+
+bool SystemKeyboardSettings::DisplayServerAnswers() const {
+    const std::string wayland = Environment("WAYLAND_DISPLAY");
+    if (!wayland.empty() &&
+        SocketAnswers(wayland.front() == '/' ? wayland : Environment("XDG_RUNTIME_DIR") + "/" + wayland))
+        return true;
+    const std::string number = LocalXDisplayNumber(Environment("DISPLAY"));
+    return !number.empty() && (SocketAnswers("@/tmp/.X11-unix/X" + number) || SocketAnswers("/tmp/.X11-unix/X" + number));
+}
+
+std::optional<std::size_t> SystemKeyboardSettings::KdeCurrentLayout() const {
+    return AskKdeCurrentLayout(LocaledTimeoutMs);
+}
+
+std::shared_ptr<LayoutWatch> SystemKeyboardSettings::WatchGnome() const { return WatchGnomeInputSources(); }
+std::shared_ptr<LayoutWatch> SystemKeyboardSettings::WatchKde() const { return WatchKdeLayouts(); }
 
 bool SystemKeyboardSettings::IbusOnSessionBus() const {
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);

@@ -22,6 +22,14 @@ public:
     // Through the program's terminal, where it is a console, else the
     // foreground console (/dev/tty0, which only root may open).
     std::optional<ConsoleKeymap> ConsoleKeys() const override;
+    // A connection to the compositor's socket, or to a local X server's
+    // (":N"; a display on another host, as ssh forwards it, is not this
+    // machine's screen).
+    bool DisplayServerAnswers() const override;
+    // Asks org.kde.keyboard, waiting at most two seconds.
+    std::optional<std::size_t> KdeCurrentLayout() const override;
+    std::shared_ptr<LayoutWatch> WatchGnome() const override;
+    std::shared_ptr<LayoutWatch> WatchKde() const override;
 };
 
 }  // namespace drev

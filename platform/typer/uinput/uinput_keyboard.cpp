@@ -1,5 +1,6 @@
 #include "uinput_keyboard.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -39,7 +40,8 @@ UinputKeyboard::UinputKeyboard(std::unique_ptr<UinputDevice> device, const Uinpu
       keys_(setup.keys),
       options_(options),
       clock_(options.clock != nullptr ? *options.clock : SteadyPacingClock()),
-      pacer_(options.pacing, clock_) {}
+      pacer_(options.pacing, clock_),
+      inputMethodPacer_({options.inputMethod.burstEvents, options.inputMethod.gap}, clock_) {}
 
 std::shared_ptr<UinputKeyboard> UinputKeyboard::Create(std::unique_ptr<UinputDevice> device,
                                                        const UinputKeyboardSetup& setup, const Options& options,
@@ -95,14 +97,20 @@ int UinputKeyboard::Write(const input_event* events, std::size_t count) {
     return device_->Write(events, count);
 }
 
-int UinputKeyboard::WriteKey(int code, int value) {
+int UinputKeyboard::WriteKey(int code, int value, bool modifier) {
+    const Options::InputMethodPacing& pacing = options_.inputMethod;
+    if (modifier && pacing.modifierSettle.count() > 0 && lastOtherKey_ + pacing.modifierSettle > clock_.Now())
+        clock_.SleepUntil(lastOtherKey_ + pacing.modifierSettle);
+    if (pacing.gap.count() > 0) inputMethodPacer_.Wait(1);
     input_event events[2]{};
     events[0].type = EV_KEY;
     events[0].code = static_cast<__u16>(code);
     events[0].value = value;
     events[1].type = EV_SYN;
     events[1].code = SYN_REPORT;
-    return Write(events, 2);
+    const int failure = Write(events, 2);
+    if (!modifier) lastOtherKey_ = clock_.Now();
+    return failure;
 }
 
 }  // namespace drev

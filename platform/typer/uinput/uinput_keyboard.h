@@ -63,6 +63,19 @@ public:
         std::chrono::milliseconds settleAfterCreate{500};
         std::chrono::milliseconds drainBeforeDestroy{100};
         PacingClock* clock = nullptr;  // nullptr: the steady clock
+        // An input method that answers each key some time after the
+        // compositor has taken it (IBus in GNOME Shell) has the key go to
+        // the application then, with the modifiers in effect then: a
+        // modifier's event written with WriteKey waits `modifierSettle`
+        // after the last other key's, so that a key keeps the modifiers it
+        // was typed under; and after a burst of `burstEvents` such events
+        // one goes every `gap`, so that the input method's queue stays short.
+        struct InputMethodPacing {
+            std::size_t burstEvents = 8;
+            std::chrono::microseconds gap{0};
+            std::chrono::microseconds modifierSettle{0};
+        };
+        InputMethodPacing inputMethod;
     };
 
     // Announces the setup, creates the device and waits for it to settle.
@@ -78,8 +91,9 @@ public:
 
     // Writes whole frames, paced. Returns 0 or the errno value.
     int Write(const input_event* events, std::size_t count);
-    // One key event and the SYN_REPORT that ends its frame.
-    int WriteKey(int code, int value);
+    // One key event and the SYN_REPORT that ends its frame, paced for an
+    // input method (Options::inputMethod); `modifier`: a modifier key's.
+    int WriteKey(int code, int value, bool modifier = false);
 
     bool Announces(int code) const { return keys_.count(code) != 0; }
 
@@ -97,6 +111,8 @@ private:
     PacingClock& clock_;
     EventPacer pacer_;
     bool written_ = false;
+    EventPacer inputMethodPacer_;
+    PacingClock::TimePoint lastOtherKey_{};  // WriteKey's last event of a key that is no modifier
 };
 
 }  // namespace drev

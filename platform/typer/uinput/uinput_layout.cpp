@@ -14,6 +14,12 @@
 namespace drev {
 namespace {
 
+// Why a character the layout lacks cannot be entered, where no input
+// method that reads the Unicode input runs.
+const std::string NoUnicodeInput =
+    "no input method that reads the Unicode input Ctrl+Shift+U (IBus, GTK's own) is known to run: set "
+    "GTK_IM_MODULE=ibus where IBus runs";
+
 // xkbcommon numbers keys as the X server does: the Linux code plus 8.
 constexpr int EvdevOffset = 8;
 // X clients (under XWayland too) cannot receive keycodes above 255.
@@ -157,6 +163,14 @@ std::vector<KeyEvent> UinputLayout::StrokeEvents(const KeyStroke& stroke) const 
     return events;
 }
 
+bool UinputLayout::IsModifierKey(int code) const {
+    constexpr int PcModifierKeys[] = {KEY_LEFTSHIFT, KEY_RIGHTSHIFT, KEY_LEFTCTRL, KEY_RIGHTCTRL, KEY_LEFTALT,
+                                      KEY_RIGHTALT,  KEY_LEFTMETA,   KEY_RIGHTMETA, KEY_CAPSLOCK};
+    return std::find(std::begin(PcModifierKeys), std::end(PcModifierKeys), code) != std::end(PcModifierKeys) ||
+           std::find(modifierKeys_.begin(), modifierKeys_.end(), code) != modifierKeys_.end() ||
+           code == map_.levelThreeKey();
+}
+
 void UinputLayout::FindModifierKeys() {
     for (std::size_t m = 0; m < ModifierTable.size(); ++m) {
         modifierKeys_[m] = ModifierTable[m].fallback;
@@ -252,10 +266,7 @@ std::optional<KeySequence> UinputLayout::Character(char32_t codePoint, std::stri
 }
 
 std::string UinputLayout::UnicodeInputProblem(std::string_view hexDigits) const {
-    if (!keyboard_.unicodeInput)
-        return "the keyboard layout " + LayoutName() +
-               " has no key for it, and no input method that reads the Unicode input Ctrl+Shift+U (IBus, "
-               "GTK's own) is known to run: set GTK_IM_MODULE=ibus where IBus runs";
+    if (!keyboard_.unicodeInput) return NoUnicodeInput;
     const std::string needs = ", which the Unicode input Ctrl+Shift+U needs";
     if (!unicodeStart_) return "the keyboard layout " + LayoutName() + " has no key for U" + needs;
     if (spaceKey_ == 0) return "the keyboard layout " + LayoutName() + " has no space bar" + needs;
@@ -269,6 +280,7 @@ std::string UinputLayout::UnicodeInputProblem(std::string_view hexDigits) const 
 std::optional<KeySequence> UinputLayout::UnicodeInput(char32_t codePoint, std::string& why) const {
     const std::string digits = Hex(codePoint);
     why = UnicodeInputProblem(digits);
+    if (why == NoUnicodeInput) why = "the keyboard layout " + LayoutName() + " has no key for it, and " + why;
     if (!why.empty()) return std::nullopt;
     const int ctrl = ModifierKey(Modifier::Ctrl);
     const int shift = ModifierKey(Modifier::Shift);
@@ -322,7 +334,9 @@ std::vector<std::string> UinputLayout::Limits() const {
         limits.push_back("the keyboard layout " + LayoutName() + " has no key for" + missing +
                          "; key-strings with them type nothing");
     if (const std::string problem = UnicodeInputProblem("0123456789abcdef");
-        !keyboard_.textConsole && !problem.empty())
+        !keyboard_.textConsole && problem == NoUnicodeInput)
+        limits.push_back("characters the keyboard layout " + LayoutName() + " lacks type nothing: " + problem);
+    else if (!keyboard_.textConsole && !problem.empty())
         limits.push_back(problem + "; characters the layout lacks type nothing");
     return limits;
 }

@@ -77,6 +77,9 @@ public:
     // The key that is Shift, Ctrl or Alt in the current layout (it may be
     // another key than the usual one, as with ctrl:swapcaps).
     int ModifierKey(Modifier modifier) const { return modifierKeys_[static_cast<std::size_t>(modifier)]; }
+    // Whether the key changes the modifiers when pressed: Shift, Ctrl, Alt,
+    // the level-three key (AltGr) and the other modifier keys of a PC keyboard.
+    bool IsModifierKey(int code) const;
 
     // Every key code a sequence may press.
     std::set<int> Keys() const;

@@ -33,11 +33,19 @@ std::string ItemText(const KeyAction& action) {
 
 }  // namespace
 
-UinputTyper::Options UinputTyper::OptionsForSession() {
+UinputTyper::Options UinputTyper::OptionsFor(SessionKeyboard keyboard, std::string composeLocale) {
     Options options;
-    options.keyboard = FindSessionKeyboard(SystemKeyboardSettings{});
-    options.composeLocale = FirstSet({"LC_ALL", "LC_CTYPE", "LANG"}, "C");
+    options.keyboard = std::move(keyboard);
+    options.composeLocale = std::move(composeLocale);
+    if (options.keyboard.ibusInKeyPath) {
+        options.device.inputMethod = IbusPacing;
+        options.device.settleAfterCreate = std::max(options.device.settleAfterCreate, IbusSettleAfterCreate);
+    }
     return options;
+}
+
+UinputTyper::Options UinputTyper::OptionsForSession() {
+    return OptionsFor(FindSessionKeyboard(SystemKeyboardSettings{}), FirstSet({"LC_ALL", "LC_CTYPE", "LANG"}, "C"));
 }
 
 std::unique_ptr<UinputTyper> UinputTyper::Open(std::string& error) {
@@ -99,12 +107,21 @@ std::vector<std::optional<KeySequence>> UinputTyper::Plan(const KeyActions& acti
     return plan;
 }
 
-// A new keymap or group from the compositor: the layout typed for from now
-// on, if it compiles and the device has its keys; else the old one stays.
-void UinputTyper::FollowCompositorKeymap() {
-    const std::shared_ptr<CompositorKeyboard>& compositor = layout_.Session().compositor;
-    if (!compositor || !compositor->Poll()) return;
-    auto keyboard = KeyboardFromCompositor({compositor->KeymapText(), compositor->Group(), compositor});
+// A new keymap or group from the compositor, or another layout from the
+// desktop: the layout typed for from now on, if it compiles and the device
+// has its keys; else the old one stays.
+void UinputTyper::FollowLayout() {
+    std::optional<SessionKeyboard> keyboard;
+    if (const std::shared_ptr<CompositorKeyboard>& compositor = layout_.Session().compositor;
+        compositor && compositor->Poll())
+    {
+        keyboard = KeyboardFromCompositor({compositor->KeymapText(), compositor->Group(), compositor});
+        if (keyboard) {  // the input methods stay what they were
+            keyboard->unicodeInput = layout_.Session().unicodeInput;
+            keyboard->ibusInKeyPath = layout_.Session().ibusInKeyPath;
+        }
+    } else if (const std::shared_ptr<LayoutWatch>& watch = layout_.Session().watch)
+        keyboard = watch->Changed(layout_.Session());
     if (!keyboard) return;
     std::string error;
     std::optional<UinputLayout> layout = UinputLayout::Load(*keyboard, composeLocale_, error);
@@ -115,7 +132,7 @@ void UinputTyper::FollowCompositorKeymap() {
 }
 
 void UinputTyper::Perform(const KeyActions& actions) {
-    FollowCompositorKeymap();
+    FollowLayout();
     std::string problem;
     const std::vector<std::optional<KeySequence>> plan = Plan(actions, problem);
     if (!problem.empty()) {
@@ -177,20 +194,22 @@ void UinputTyper::LiftHeldModifiers() {
 bool UinputTyper::IsDown(int code) const { return std::find(down_.begin(), down_.end(), code) != down_.end(); }
 
 void UinputTyper::Press(int code) {
-    if (const int failure = keyboard_->WriteKey(code, 1); failure != 0) WriteFailed(failure);
+    if (const int failure = keyboard_->WriteKey(code, 1, layout_.IsModifierKey(code)); failure != 0)
+        WriteFailed(failure);
     down_.push_back(code);
 }
 
 void UinputTyper::Release(int code) {
     std::erase(down_, code);
-    if (const int failure = keyboard_->WriteKey(code, 0); failure != 0) WriteFailed(failure);
+    if (const int failure = keyboard_->WriteKey(code, 0, layout_.IsModifierKey(code)); failure != 0)
+        WriteFailed(failure);
 }
 
 void UinputTyper::ReleaseHeldKeys() noexcept {
     while (!down_.empty()) {
         const int code = down_.back();
         down_.pop_back();
-        keyboard_->WriteKey(code, 0);  // nothing more can be done if the device is gone
+        keyboard_->WriteKey(code, 0, layout_.IsModifierKey(code));  // nothing more can be done if the device is gone
     }
     modifiers_.clear();
 }

@@ -23,8 +23,9 @@
 //
 // The device cannot tell the session's Caps Lock state; with Caps Lock on,
 // letters arrive in the other case. A layout switched while the typer runs
-// is noticed only where the layout is the compositor's keymap: before each
-// key-string the typer asks whether a new keymap or group came.
+// is followed where the desktop tells of it (the compositor's keymap, KDE
+// Plasma, GNOME once IBus runs): before each key-string the typer asks
+// whether the layout in effect changed.
 #pragma once
 
 #include "key_release_guard.h"
@@ -55,6 +56,28 @@ public:
         bool skipUntypable = false;
     };
 
+    // IBus answers each key in its own time, and GNOME Shell hands the key
+    // on only then, with the modifiers in effect then. Measured in GNOME
+    // Shell 43 with IBus 1.5.27 under an emulated CPU (QEMU's TCG): unpaced,
+    // about half of a text's capitals lost their Shift or small letters
+    // caught the next capital's; 8 ms before each modifier change changed
+    // little, 40 ms alone still lost some in long runs of small letters
+    // (IBus's queue grows), 80 ms none; with 5 ms between events, 20 ms lost
+    // 1 in 114. Through this typer 60 ms and 5 ms per event after 8 typed
+    // the tests' texts exactly; of 100-character texts with 20 capitals 1
+    // and 2 of 3 arrived whole. A real CPU is several times faster.
+    // No sync is to be had: the Shell tells no other program when IBus has
+    // answered.
+    static constexpr UinputKeyboard::Options::InputMethodPacing IbusPacing{8, std::chrono::milliseconds(5),
+                                                                           std::chrono::milliseconds(60)};
+    // There, keys typed within a second of a new keyboard's arrival lost
+    // their modifiers even so (the Shell takes a while over a new device):
+    // the virtual keyboard waits this long before its first key.
+    static constexpr std::chrono::milliseconds IbusSettleAfterCreate{1500};
+
+    // Typing for `keyboard` with the Compose table of `composeLocale`, paced
+    // for IBus where it takes the keys (SessionKeyboard::ibusInKeyPath).
+    static Options OptionsFor(SessionKeyboard keyboard, std::string composeLocale);
     // The session's keyboard (FindSessionKeyboard over the real settings)
     // and the locale of LC_ALL, LC_CTYPE or LANG.
     static Options OptionsForSession();
@@ -86,7 +109,7 @@ public:
 
 private:
     UinputTyper(std::shared_ptr<UinputKeyboard> keyboard, UinputLayout layout, bool skipUntypable);
-    void FollowCompositorKeymap();
+    void FollowLayout();
 
     struct HeldModifier {
         Modifier modifier;

@@ -35,9 +35,16 @@ struct FakeKeyboardSettings final : KeyboardSettings {
     std::optional<LocaledKeyboard> Localed() const override { return localed; }
     std::optional<CompositorKeymap> Compositor() const override { return compositor; }
     bool IbusOnSessionBus() const override { return ibusOnBus; }
+    bool DisplayServerAnswers() const override { return displayServer; }
+    std::optional<std::size_t> KdeCurrentLayout() const override { return kdeCurrent; }
+    std::shared_ptr<LayoutWatch> WatchGnome() const override { return gnomeWatch; }
+    std::shared_ptr<LayoutWatch> WatchKde() const override { return kdeWatch; }
     bool ibusOnBus = false;
     std::optional<ConsoleKeymap> ConsoleKeys() const override { return console; }
     std::optional<ConsoleKeymap> console;  // the kernel's keymap of the console
+    bool displayServer = false;
+    std::optional<std::size_t> kdeCurrent;
+    std::shared_ptr<LayoutWatch> gnomeWatch, kdeWatch;
 };
 
 }  // namespace drev::testing
