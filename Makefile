@@ -23,7 +23,8 @@ test: deps
 # GNOME Shell and KDE Plasma on Wayland in the real-kernel guest (tests/vm):
 # a few minutes each, and timing-sensitive on a loaded machine, so not part
 # of `make test`.
-test-desktops: deps
+test-desktops:
+	./scripts/install-deps.sh --desktops
 	cmake --preset $(PRESET) -DDREV_BUILD_TESTS=ON -DDREV_BUILD_BENCH=ON
 	cmake --build --preset $(PRESET)
 	ctest --preset $(PRESET) -L desktop

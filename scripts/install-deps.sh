@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages DREV Keyboard needs. With --run only what
 # building and running the program need (`make run`); without options also
 # what its tests, benchmarks and package checks need (`make test`); with
-# --fuzz also clang and its libFuzzer, for `make fuzz`.
+# --fuzz also clang and its libFuzzer, for `make fuzz`; with --desktops also
+# GNOME Shell and KDE Plasma, for `make test-desktops`.
 # Safe to run again: it installs only what is missing.
 set -euo pipefail
 
@@ -67,9 +68,12 @@ test_packages=(
   qemu-system-x86 busybox-static cpio kmod
   udev libinput-tools seatd
   xserver-xorg-core xserver-xorg-input-libinput xserver-xorg-video-dummy
-  # tests on real desktops in that guest (make test-desktops): GNOME Shell
-  # with IBus and the AppIndicator extension, KDE Plasma on KWin, and Qt 5's
-  # Wayland platform for Plasma's own programs
+)
+
+# The tests on real desktops in that guest (`make test-desktops`, about
+# 1 GB): GNOME Shell with IBus and the AppIndicator extension, KDE Plasma on
+# KWin, and Qt 5's Wayland platform for Plasma's own programs.
+desktop_packages=(
   gnome-shell mutter gnome-shell-extension-appindicator ibus
   kwin-wayland kwin-x11 plasma-workspace plasma-desktop kactivitymanagerd qtwayland5 wayland-utils
 )
@@ -86,8 +90,9 @@ case "${1:-}" in
   --run) packages=("${run_packages[@]}"); vm_kernel=no ;;
   "") packages=("${run_packages[@]}" "${test_packages[@]}") ;;
   --fuzz) packages=("${run_packages[@]}" "${test_packages[@]}" clang libclang-rt-14-dev llvm) ;;
+  --desktops) packages=("${run_packages[@]}" "${test_packages[@]}" "${desktop_packages[@]}") ;;
   --list-run) printf '%s\n' "${run_packages[@]}"; exit 0 ;;
-  *) echo "usage: $0 [--run | --fuzz | --list-run]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--run | --fuzz | --desktops | --list-run]" >&2; exit 2 ;;
 esac
 
 missing=()

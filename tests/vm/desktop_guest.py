@@ -84,7 +84,7 @@ def check_desktop(programs):
     """Skips (vm.Unavailable) when the desktop is not installed."""
     for program in programs:
         if not shutil.which(program):
-            raise vm.Unavailable(f"{program} is not installed: run scripts/install-deps.sh")
+            raise vm.Unavailable(f"{program} is not installed: run scripts/install-deps.sh --desktops")
 
 
 class DesktopGuest(vm.Guest):
