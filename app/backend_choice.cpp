@@ -1,6 +1,6 @@
-#include "backend_choice.h"
+#include "app/backend_choice.h"
 
-#include "practice_keys.h"
+#include "platform/source/practice/practice_keys.h"
 
 #include <array>
 #include <cstdlib>
@@ -8,26 +8,26 @@
 #include <utility>
 
 #ifdef DREV_HAVE_QT_TYPER
-#include "qt_typer.h"
+#include "platform/typer/qt_typer.h"
 #endif
 #ifdef DREV_HAVE_XTEST_TYPER
-#include "xtest_typer.h"
+#include "platform/typer/x11/xtest_typer.h"
 #endif
 #ifdef DREV_HAVE_UINPUT_TYPER
-#include "uinput_typer.h"
+#include "platform/typer/uinput/uinput_typer.h"
 #endif
 #ifdef DREV_HAVE_WAYLAND_TYPER
-#include "wayland_typer.h"
+#include "platform/typer/wayland/wayland_typer.h"
 #endif
 #ifdef DREV_HAVE_PRACTICE
-#include "practice_keyboard.h"
+#include "platform/source/practice/practice_keyboard.h"
 #endif
 #ifdef DREV_HAVE_SOURCE_X11
-#include "x11_keyboard_source.h"
+#include "platform/source/x11/x11_keyboard_source.h"
 #endif
 #ifdef DREV_HAVE_EVDEV
-#include "evdev_chord_source.h"
-#include "evdev_keyboards.h"
+#include "platform/source/evdev/evdev_chord_source.h"
+#include "platform/source/evdev/evdev_keyboards.h"
 #endif
 
 namespace drev {

@@ -25,10 +25,10 @@
 // in it, and what that layout cannot type follows as notices.
 #pragma once
 
-#include "chord_key_source.h"
-#include "command_line.h"
-#include "keystring.h"
-#include "port_choice.h"
+#include "platform/source/chord_key_source.h"
+#include "app/command_line.h"
+#include "engine/text/keystring.h"
+#include "platform/port/port_choice.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "command_line.h"
+#include "app/command_line.h"
 
-#include "practice_keys.h"
+#include "platform/source/practice/practice_keys.h"
 
 #include <algorithm>
 #include <array>

@@ -10,9 +10,9 @@
 // command line overrides them for one run.
 #pragma once
 
-#include "evdev_key_names.h"
-#include "pc_keys.h"
-#include "port_choice.h"
+#include "platform/source/evdev/device/evdev_key_names.h"
+#include "platform/source/pc_keys.h"
+#include "platform/port/port_choice.h"
 
 #include <optional>
 #include <string>

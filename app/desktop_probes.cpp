@@ -1,6 +1,6 @@
-#include "desktop_probes.h"
+#include "app/desktop_probes.h"
 
-#include "connect_deadline.h"
+#include "platform/typer/connect_deadline.h"
 
 #include <QCoreApplication>
 #include <QDir>

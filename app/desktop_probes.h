@@ -3,7 +3,7 @@
 // a compositor, and Qt's own plugin metadata for the platforms it has.
 #pragma once
 
-#include "desktop_session.h"
+#include "app/desktop_session.h"
 
 #include <memory>
 

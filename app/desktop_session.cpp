@@ -1,4 +1,4 @@
-#include "desktop_session.h"
+#include "app/desktop_session.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "toolkit_start_guard.h"
+#include "app/toolkit_start_guard.h"
 
-#include "shown_text.h"
+#include "engine/text/shown_text.h"
 
 #include <QString>
 #include <QtGlobal>

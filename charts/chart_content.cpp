@@ -1,8 +1,8 @@
-#include "chart_content.h"
+#include "charts/chart_content.h"
 
-#include "chart_labels.h"
-#include "chord_layout.h"
-#include "chord_tables.h"
+#include "charts/chart_labels.h"
+#include "engine/layout/chord_layout.h"
+#include "engine/chord_tables.h"
 
 #include <string_view>
 

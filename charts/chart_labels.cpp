@@ -1,9 +1,9 @@
-#include "chart_labels.h"
+#include "charts/chart_labels.h"
 
-#include "chord_layout.h"
-#include "chord_tables.h"
-#include "cp1252.h"
-#include "keystring.h"
+#include "engine/layout/chord_layout.h"
+#include "engine/chord_tables.h"
+#include "engine/text/cp1252.h"
+#include "engine/text/keystring.h"
 
 #include <array>
 #include <stdexcept>

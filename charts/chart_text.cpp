@@ -1,7 +1,7 @@
-#include "chart_text.h"
+#include "charts/chart_text.h"
 
-#include "chart_labels.h"
-#include "chord_tables.h"
+#include "charts/chart_labels.h"
+#include "engine/chord_tables.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // such as "h = A+D+E", with a note in brackets where the picture adds one.
 #pragma once
 
-#include "chart_content.h"
+#include "charts/chart_content.h"
 
 #include <string>
 #include <string_view>

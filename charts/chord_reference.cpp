@@ -1,10 +1,10 @@
-#include "chord_reference.h"
+#include "charts/chord_reference.h"
 
-#include "chart_labels.h"
-#include "chord_tables.h"
-#include "cp1252.h"
-#include "pc_keys.h"
-#include "status_texts.h"
+#include "charts/chart_labels.h"
+#include "engine/chord_tables.h"
+#include "engine/text/cp1252.h"
+#include "platform/source/pc_keys.h"
+#include "engine/status_texts.h"
 
 #include <algorithm>
 #include <bit>

@@ -6,8 +6,8 @@
 // short, one statement each, for screen readers and Braille displays.
 #pragma once
 
-#include "chart_text.h"
-#include "engine_probe.h"
+#include "charts/chart_text.h"
+#include "charts/engine_probe.h"
 
 #include <optional>
 #include <string>

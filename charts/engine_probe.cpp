@@ -1,6 +1,6 @@
-#include "engine_probe.h"
+#include "charts/engine_probe.h"
 
-#include "cp1252.h"
+#include "engine/text/cp1252.h"
 
 namespace drev::charts {
 

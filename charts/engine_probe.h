@@ -4,7 +4,7 @@
 // than the engine.
 #pragma once
 
-#include "chord_engine.h"
+#include "engine/chord_engine.h"
 
 #include <initializer_list>
 #include <memory>

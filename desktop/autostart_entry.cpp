@@ -1,6 +1,6 @@
-#include "autostart_entry.h"
+#include "desktop/autostart_entry.h"
 
-#include "settings_file.h"
+#include "desktop/settings_file.h"
 
 #include <QDir>
 #include <QFile>

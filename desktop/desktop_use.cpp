@@ -1,7 +1,7 @@
-#include "desktop_use.h"
+#include "desktop/desktop_use.h"
 
-#include "settings_file.h"
-#include "settings_window.h"
+#include "desktop/settings_file.h"
+#include "desktop/settings_window.h"
 
 #include <QApplication>
 #include <QIcon>

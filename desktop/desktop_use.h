@@ -3,9 +3,9 @@
 // settings window and its keys.
 #pragma once
 
-#include "command_line.h"
-#include "program_windows.h"
-#include "tray_control.h"
+#include "app/command_line.h"
+#include "windows/program_windows.h"
+#include "desktop/tray_control.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
-#include "layout_editor.h"
+#include "desktop/layout_editor.h"
 
-#include "announcer.h"
-#include "cp1252.h"
-#include "chord_tables.h"
-#include "keyboard_use.h"
-#include "layout_file.h"
-#include "layout_files.h"
-#include "pictures.h"
+#include "windows/accessibility/announcer.h"
+#include "engine/text/cp1252.h"
+#include "engine/chord_tables.h"
+#include "windows/widgets/keyboard_use.h"
+#include "engine/layout/layout_file.h"
+#include "platform/layouts/layout_files.h"
+#include "tools/make-assets/pictures.h"
 
 #include <QComboBox>
 #include <QFileInfo>

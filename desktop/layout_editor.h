@@ -7,8 +7,8 @@
 // Layout list finds it.
 #pragma once
 
-#include "chord_layout.h"
-#include "program_windows.h"
+#include "engine/layout/chord_layout.h"
+#include "windows/program_windows.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "settings_file.h"
+#include "desktop/settings_file.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 // other line kept byte for byte.
 #pragma once
 
-#include "command_line.h"
+#include "app/command_line.h"
 
 #include <string>
 #include <vector>

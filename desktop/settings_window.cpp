@@ -1,13 +1,13 @@
-#include "settings_window.h"
+#include "desktop/settings_window.h"
 
-#include "accessibility.h"
-#include "announcer.h"
-#include "autostart_entry.h"
-#include "keyboard_use.h"
-#include "layout_editor.h"
-#include "layout_files.h"
-#include "louis_table.h"
-#include "settings_file.h"
+#include "windows/accessibility/accessibility.h"
+#include "windows/accessibility/announcer.h"
+#include "desktop/autostart_entry.h"
+#include "windows/widgets/keyboard_use.h"
+#include "desktop/layout_editor.h"
+#include "platform/layouts/layout_files.h"
+#include "platform/braille/louis_table.h"
+#include "desktop/settings_file.h"
 
 #include <QCheckBox>
 #include <QComboBox>

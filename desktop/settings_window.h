@@ -10,7 +10,7 @@
 // that cannot be opened is not saved.
 #pragma once
 
-#include "program_windows.h"
+#include "windows/program_windows.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "tray_control.h"
+#include "desktop/tray_control.h"
 
 #include <QApplication>
 

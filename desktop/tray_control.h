@@ -8,8 +8,8 @@
 // so once; the icon is made when a tray appears (tray_host_watch.h).
 #pragma once
 
-#include "program_windows.h"
-#include "tray_host_watch.h"
+#include "windows/program_windows.h"
+#include "desktop/tray_host_watch.h"
 
 #include <QAction>
 #include <QMenu>

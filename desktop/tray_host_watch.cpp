@@ -1,4 +1,4 @@
-#include "tray_host_watch.h"
+#include "desktop/tray_host_watch.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

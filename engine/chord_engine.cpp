@@ -1,7 +1,7 @@
 // Start state, tables, the status line and the indicator window's own lines.
-#include "chord_engine.h"
-#include "cp1252.h"
-#include "status_texts.h"
+#include "engine/chord_engine.h"
+#include "engine/text/cp1252.h"
+#include "engine/status_texts.h"
 
 namespace drev {
 

@@ -3,9 +3,9 @@
 // status line are described by, so that every test and tool starts afresh.
 #pragma once
 
-#include "braille_translator.h"
-#include "chord_tables.h"
-#include "interfaces.h"
+#include "engine/braille/braille_translator.h"
+#include "engine/chord_tables.h"
+#include "engine/interfaces.h"
 
 namespace drev {
 

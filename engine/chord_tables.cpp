@@ -1,6 +1,6 @@
-#include "chord_tables.h"
+#include "engine/chord_tables.h"
 
-#include "chord_layout.h"
+#include "engine/layout/chord_layout.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // the five-column layout and the three-column Braille table.
 #pragma once
 
-#include "interfaces.h"
+#include "engine/interfaces.h"
 
 #include <array>
 #include <string_view>

@@ -1,6 +1,6 @@
 // Turning a chord into a key-string outside Braille mode: the column from
 // the modes, the row's group, the Ctrl/Alt wrapping and the Shift selection.
-#include "chord_engine.h"
+#include "engine/chord_engine.h"
 
 #include <optional>
 #include <string_view>

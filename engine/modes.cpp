@@ -1,6 +1,6 @@
 // The five mode chords, the one-shot latches and the end of every chord.
-#include "chord_engine.h"
-#include "status_texts.h"
+#include "engine/chord_engine.h"
+#include "engine/status_texts.h"
 
 #include <string_view>
 

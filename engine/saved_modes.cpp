@@ -1,4 +1,4 @@
-#include "chord_engine.h"
+#include "engine/chord_engine.h"
 
 namespace drev {
 

@@ -1,6 +1,6 @@
 // The poll tick: scan the six keys, collect the chord, and decide whether it
 // is complete, due for repeat, dropped, or still being formed.
-#include "chord_engine.h"
+#include "engine/chord_engine.h"
 
 namespace drev {
 namespace {

@@ -3,7 +3,7 @@
 // The windows read the same names to say the status line in words.
 #pragma once
 
-#include "interfaces.h"
+#include "engine/interfaces.h"
 
 #include <string_view>
 

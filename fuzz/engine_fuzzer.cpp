@@ -7,11 +7,11 @@
 // F, bit 6 set when they bounce (the first scan pass only), bit 7 set to
 // hold that state for 20 ticks, so that auto-repeat and long holds are
 // reached.
-#include "fuzz_check.h"
+#include "fuzz/fuzz_check.h"
 
-#include "chord_engine.h"
-#include "keystring.h"
-#include "simulated_port.h"
+#include "engine/chord_engine.h"
+#include "engine/text/keystring.h"
+#include "platform/port/simulated/simulated_port.h"
 
 #include <cstddef>
 #include <cstdint>

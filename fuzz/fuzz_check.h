@@ -2,8 +2,8 @@
 // prints what broke and aborts, so libFuzzer keeps the input that did it.
 #pragma once
 
-#include "cp1252.h"
-#include "keystring.h"
+#include "engine/text/cp1252.h"
+#include "engine/text/keystring.h"
 
 #include <array>
 #include <cstdio>

@@ -1,11 +1,11 @@
 // The key-string reader, and drev-type's check of an argument, over any
 // bytes, as Windows-1252 and as UTF-8: a refused key-string performs
 // nothing; an accepted one balances its modifiers.
-#include "fuzz_check.h"
+#include "fuzz/fuzz_check.h"
 
-#include "key_string_check.h"
-#include "keystring.h"
-#include "shown_text.h"
+#include "tools/drev-type/key_string_check.h"
+#include "engine/text/keystring.h"
+#include "engine/text/shown_text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,12 +3,12 @@
 // layout changes only cells of rows 1 to 58, each once, with a key-string
 // the key-string reader takes; filled into the tables it leaves the mode
 // chords empty; and written out again it reads back the same.
-#include "fuzz_check.h"
+#include "fuzz/fuzz_check.h"
 
-#include "chord_tables.h"
-#include "cp1252.h"
-#include "layout_file.h"
-#include "shown_text.h"
+#include "engine/chord_tables.h"
+#include "engine/text/cp1252.h"
+#include "engine/layout/layout_file.h"
+#include "engine/text/shown_text.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,10 +2,10 @@
 // whole; a trace past its limit is refused; a refusal names a line of the
 // text and, as shown, is one line of plain text; an accepted trace keeps
 // every tick, and written out again it reads back the same.
-#include "fuzz_check.h"
+#include "fuzz/fuzz_check.h"
 
-#include "shown_text.h"
-#include "trace.h"
+#include "engine/text/shown_text.h"
+#include "tools/drev-replay/trace.h"
 
 #include <algorithm>
 #include <cstddef>

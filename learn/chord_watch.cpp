@@ -1,4 +1,4 @@
-#include "chord_watch.h"
+#include "learn/chord_watch.h"
 
 namespace drev::learn {
 

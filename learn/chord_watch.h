@@ -3,7 +3,7 @@
 // go. A chord held until it repeats counts once.
 #pragma once
 
-#include "chord_engine.h"
+#include "engine/chord_engine.h"
 
 #include <optional>
 

@@ -1,9 +1,9 @@
-#include "layout_letters.h"
+#include "learn/layout_letters.h"
 
-#include "chord_layout.h"
-#include "chord_tables.h"
-#include "cp1252.h"
-#include "keystring.h"
+#include "engine/layout/chord_layout.h"
+#include "engine/chord_tables.h"
+#include "engine/text/cp1252.h"
+#include "engine/text/keystring.h"
 
 #include <algorithm>
 #include <string_view>

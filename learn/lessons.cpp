@@ -1,10 +1,10 @@
-#include "lessons.h"
+#include "learn/lessons.h"
 
-#include "chart_labels.h"
-#include "chord_reference.h"
-#include "chord_layout.h"
-#include "cp1252.h"
-#include "layout_letters.h"
+#include "charts/chart_labels.h"
+#include "charts/chord_reference.h"
+#include "engine/layout/chord_layout.h"
+#include "engine/text/cp1252.h"
+#include "learn/layout_letters.h"
 
 #include <optional>
 #include <stdexcept>

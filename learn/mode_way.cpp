@@ -1,4 +1,4 @@
-#include "mode_way.h"
+#include "learn/mode_way.h"
 
 #include <algorithm>
 

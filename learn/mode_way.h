@@ -4,8 +4,8 @@
 // a learner these before a target whose mode they are not in.
 #pragma once
 
-#include "chord_engine.h"
-#include "engine_probe.h"
+#include "engine/chord_engine.h"
+#include "charts/engine_probe.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "progress.h"
+#include "learn/progress.h"
 
 #include <algorithm>
 #include <climits>

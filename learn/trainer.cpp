@@ -1,8 +1,8 @@
-#include "trainer.h"
+#include "learn/trainer.h"
 
-#include "chart_labels.h"
-#include "chord_reference.h"
-#include "mode_way.h"
+#include "charts/chart_labels.h"
+#include "charts/chord_reference.h"
+#include "learn/mode_way.h"
 
 #include <cmath>
 

@@ -8,9 +8,9 @@
 // the lesson and of each target.
 #pragma once
 
-#include "chord_engine.h"
-#include "lessons.h"
-#include "progress.h"
+#include "engine/chord_engine.h"
+#include "learn/lessons.h"
+#include "learn/progress.h"
 
 #include <functional>
 #include <string>

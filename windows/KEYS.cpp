@@ -1,8 +1,8 @@
-#include "KEYS.h"
+#include "windows/KEYS.h"
 
-#include "accessibility.h"
-#include "announcer.h"
-#include "form_layout.h"
+#include "windows/accessibility/accessibility.h"
+#include "windows/accessibility/announcer.h"
+#include "windows/widgets/form_layout.h"
 
 #include <QCloseEvent>
 #include <QIcon>

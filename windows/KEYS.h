@@ -3,12 +3,12 @@
 // one-minute typing-speed test.
 #pragma once
 
-#include "chord_watch.h"
-#include "keyboard_use.h"
-#include "picture_area.h"
-#include "poll_scheduler.h"
-#include "program_windows.h"
-#include "qt_tick_timer.h"
+#include "learn/chord_watch.h"
+#include "windows/widgets/keyboard_use.h"
+#include "windows/widgets/picture_area.h"
+#include "platform/timing/poll_scheduler.h"
+#include "windows/program_windows.h"
+#include "platform/timing/qt_tick_timer.h"
 
 #include <QPushButton>
 #include <QTimer>

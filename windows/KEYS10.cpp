@@ -1,6 +1,6 @@
-#include "KEYS10.h"
+#include "windows/KEYS10.h"
 
-#include "form_layout.h"
+#include "windows/widgets/form_layout.h"
 
 #include <QLineEdit>
 

@@ -1,7 +1,7 @@
 // Form10, the About window: one line naming the program's maker.
 #pragma once
 
-#include "program_windows.h"
+#include "windows/program_windows.h"
 
 #include <QWidget>
 

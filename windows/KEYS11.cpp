@@ -1,4 +1,4 @@
-#include "KEYS11.h"
+#include "windows/KEYS11.h"
 
 namespace drev {
 

@@ -1,7 +1,7 @@
 // Form11: the keyboard on the back panel of the device.
 #pragma once
 
-#include "picture_window.h"
+#include "windows/widgets/picture_window.h"
 
 namespace drev {
 

@@ -1,9 +1,9 @@
-#include "KEYS2.h"
+#include "windows/KEYS2.h"
 
-#include "chart_pictures.h"
-#include "chart_text_view.h"
-#include "form_layout.h"
-#include "learn_window.h"
+#include "windows/widgets/chart_pictures.h"
+#include "windows/accessibility/chart_text_view.h"
+#include "windows/widgets/form_layout.h"
+#include "windows/learn_window.h"
 
 #include <QPainter>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 // that open the other charts, the indicator and the About window.
 #pragma once
 
-#include "program_windows.h"
+#include "windows/program_windows.h"
 
 #include <QPixmap>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "KEYS3.h"
+#include "windows/KEYS3.h"
 
 namespace drev {
 

@@ -1,7 +1,7 @@
 // Form3: the wiring schematic of the keyboard, as the window's own background.
 #pragma once
 
-#include "picture_window.h"
+#include "windows/widgets/picture_window.h"
 
 namespace drev {
 

@@ -1,4 +1,4 @@
-#include "KEYS4.h"
+#include "windows/KEYS4.h"
 
 namespace drev {
 

@@ -1,7 +1,7 @@
 // Form4: the chart of the Symbols and 123 modes.
 #pragma once
 
-#include "picture_window.h"
+#include "windows/widgets/picture_window.h"
 
 namespace drev {
 

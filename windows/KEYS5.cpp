@@ -1,7 +1,7 @@
-#include "KEYS5.h"
+#include "windows/KEYS5.h"
 
-#include "accessibility.h"
-#include "form_layout.h"
+#include "windows/accessibility/accessibility.h"
+#include "windows/widgets/form_layout.h"
 
 #include <QApplication>
 #include <QCloseEvent>

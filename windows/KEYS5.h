@@ -2,8 +2,8 @@
 // line while the user types into another application.
 #pragma once
 
-#include "picture_area.h"
-#include "program_windows.h"
+#include "windows/widgets/picture_area.h"
+#include "windows/program_windows.h"
 
 #include <QPointer>
 

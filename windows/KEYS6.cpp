@@ -1,4 +1,4 @@
-#include "KEYS6.h"
+#include "windows/KEYS6.h"
 
 namespace drev {
 

@@ -1,7 +1,7 @@
 // Form6: the punctuation chart.
 #pragma once
 
-#include "picture_window.h"
+#include "windows/widgets/picture_window.h"
 
 namespace drev {
 

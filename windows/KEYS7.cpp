@@ -1,4 +1,4 @@
-#include "KEYS7.h"
+#include "windows/KEYS7.h"
 
 namespace drev {
 

@@ -1,7 +1,7 @@
 // Form7: the control-chord chart.
 #pragma once
 
-#include "picture_window.h"
+#include "windows/widgets/picture_window.h"
 
 namespace drev {
 

@@ -1,4 +1,4 @@
-#include "KEYS8.h"
+#include "windows/KEYS8.h"
 
 namespace drev {
 

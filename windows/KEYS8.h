@@ -1,7 +1,7 @@
 // Form8: the navigation chart.
 #pragma once
 
-#include "picture_window.h"
+#include "windows/widgets/picture_window.h"
 
 namespace drev {
 

@@ -1,4 +1,4 @@
-#include "KEYS9.h"
+#include "windows/KEYS9.h"
 
 namespace drev {
 

@@ -1,7 +1,7 @@
 // Form9: the accent-mark chart.
 #pragma once
 
-#include "picture_window.h"
+#include "windows/widgets/picture_window.h"
 
 namespace drev {
 

@@ -1,6 +1,6 @@
-#include "chord_catcher.h"
+#include "windows/chord_catcher.h"
 
-#include "cp1252.h"
+#include "engine/text/cp1252.h"
 
 namespace drev {
 

@@ -5,7 +5,7 @@
 // in the poll tick the chord was acted on.
 #pragma once
 
-#include "interfaces.h"
+#include "engine/interfaces.h"
 
 #include <functional>
 #include <string>

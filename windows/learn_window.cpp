@@ -1,9 +1,9 @@
-#include "learn_window.h"
+#include "windows/learn_window.h"
 
-#include "accessibility.h"
-#include "announcer.h"
-#include "chart_text.h"
-#include "chord_reference.h"
+#include "windows/accessibility/accessibility.h"
+#include "windows/accessibility/announcer.h"
+#include "charts/chart_text.h"
+#include "charts/chord_reference.h"
 
 #include <QChart>
 #include <QChartView>

@@ -8,8 +8,8 @@
 // window is left or closed.
 #pragma once
 
-#include "program_windows.h"
-#include "trainer.h"
+#include "windows/program_windows.h"
+#include "learn/trainer.h"
 
 #include <QWidget>
 

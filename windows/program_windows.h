@@ -3,11 +3,11 @@
 // opening one that is open brings it to the front. Nothing here blocks.
 #pragma once
 
-#include "chord_catcher.h"
-#include "chord_engine.h"
-#include "chord_key_source.h"
-#include "simulated_port.h"
-#include "window_status_strips.h"
+#include "windows/chord_catcher.h"
+#include "engine/chord_engine.h"
+#include "platform/source/chord_key_source.h"
+#include "platform/port/simulated/simulated_port.h"
+#include "windows/widgets/window_status_strips.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -2,10 +2,10 @@
 // contracted English back-translated, and the ticks that type it, beside an
 // idle poll tick (bench/engine measures the other ticks). A tick is 30 ms
 // apart from the next, so anything far below 1 ms is unnoticeable.
-#include "chord_engine.h"
-#include "discard_world.h"
-#include "louis_table.h"
-#include "simulated_port.h"
+#include "engine/chord_engine.h"
+#include "bench/support/discard_world.h"
+#include "platform/braille/louis_table.h"
+#include "platform/port/simulated/simulated_port.h"
 
 #include <benchmark/benchmark.h>
 

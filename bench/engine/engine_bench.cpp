@@ -1,9 +1,9 @@
 // The chord engine's own cost per poll tick, through the simulated keyboard
 // wiring. On real hardware the tick's 24 port accesses take about 24 us; the
 // engine's share should vanish beside that (goal: under 1 us).
-#include "chord_engine.h"
-#include "discard_world.h"
-#include "simulated_port.h"
+#include "engine/chord_engine.h"
+#include "bench/support/discard_world.h"
+#include "platform/port/simulated/simulated_port.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,11 +6,11 @@
 //  - a chord key's frame, which closes a switch instead;
 //  - poll ticks of the engine whose switches the source closes, to set
 //    beside the simulated keyboard's and the ppdev backend's ticks.
-#include "chord_engine.h"
-#include "discard_world.h"
-#include "evdev_chord_source.h"
-#include "simulated_port.h"
-#include "uinput_device.h"
+#include "engine/chord_engine.h"
+#include "bench/support/discard_world.h"
+#include "platform/source/evdev/evdev_chord_source.h"
+#include "platform/port/simulated/simulated_port.h"
+#include "platform/typer/uinput/uinput_device.h"
 
 #include <benchmark/benchmark.h>
 

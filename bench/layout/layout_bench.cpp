@@ -1,10 +1,10 @@
 // Layouts of one's own: reading a file of all 290 cells and filling the
 // tables with it (the program does both once, at start), and drawing every
 // chart from the tables at run time, as the windows do with a layout.
-#include "chord_layout.h"
-#include "chord_tables.h"
-#include "layout_file.h"
-#include "pictures.h"
+#include "engine/layout/chord_layout.h"
+#include "engine/chord_tables.h"
+#include "engine/layout/layout_file.h"
+#include "tools/make-assets/pictures.h"
 
 #include <QGuiApplication>
 

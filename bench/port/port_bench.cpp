@@ -4,8 +4,8 @@
 // calls (12 writes of the data register, 12 reads of the status register),
 // and what the settling time costs, per tick and as a share of one core at
 // one tick every 30 ms.
-#include "chord_engine.h"
-#include "ppdev_port.h"
+#include "engine/chord_engine.h"
+#include "platform/port/ppdev/ppdev_port.h"
 
 #include <benchmark/benchmark.h>
 #include <linux/ppdev.h>

@@ -16,10 +16,10 @@
 // once (every source before), and through the wiring's release rule, which
 // keeps a key let go closed until a scan has found it with every key
 // pressed before.
-#include "chord_engine.h"
-#include "poll_scheduler.h"
-#include "simulated_tick_timer.h"
-#include "simulated_port.h"
+#include "engine/chord_engine.h"
+#include "platform/timing/poll_scheduler.h"
+#include "platform/timing/simulated_tick_timer.h"
+#include "platform/port/simulated/simulated_port.h"
 
 #include <cstdio>
 #include <optional>

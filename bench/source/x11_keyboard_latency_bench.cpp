@@ -10,11 +10,11 @@
 // Each chord (F, which types "a") is held until the program has ticked
 // with it down, then, after a random part of a tick, let go, so the
 // releases fall anywhere between two ticks as a user's do.
-#include "percentile.h"
-#include "xsupport/key_recorder.h"
-#include "xsupport/physical_keyboard.h"
-#include "xsupport/test_programs.h"
-#include "xsupport/xvfb_server.h"
+#include "bench/support/percentile.h"
+#include "tests/typer/xsupport/key_recorder.h"
+#include "tests/typer/xsupport/physical_keyboard.h"
+#include "tests/typer/xsupport/test_programs.h"
+#include "tests/typer/xsupport/xvfb_server.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // counting the key-strings so that a benchmark can show it typed.
 #pragma once
 
-#include "interfaces.h"
+#include "engine/interfaces.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // every backend, and their command line.
 #pragma once
 
-#include "cp1252.h"
+#include "engine/text/cp1252.h"
 
 #include <algorithm>
 #include <cstdio>

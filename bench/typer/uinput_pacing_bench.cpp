@@ -2,7 +2,7 @@
 // key-string (about 280 events) through the virtual keyboard, paced so
 // that a reader reading every 15 ms loses nothing, and unpaced. The device
 // is a stand-in that drops the events; the layout does not matter here.
-#include "uinput_typer.h"
+#include "platform/typer/uinput/uinput_typer.h"
 
 #include <benchmark/benchmark.h>
 

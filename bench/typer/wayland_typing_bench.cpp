@@ -17,9 +17,9 @@
 // (e) 150, 300 and 1,000 different BMP letters, (f) 3,000 random ones, as
 //     (a), at most 2 runs: more than one keymap holds.
 // (g) two typers at once, each with letters of its own (Greek, Cyrillic).
-#include "typing_bench.h"
-#include "wlsupport/random_text.h"
-#include "wlsupport/sway_server.h"
+#include "bench/typer/typing_bench.h"
+#include "tests/typer/wlsupport/random_text.h"
+#include "tests/typer/wlsupport/sway_server.h"
 
 #include <algorithm>
 #include <chrono>

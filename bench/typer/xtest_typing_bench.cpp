@@ -30,15 +30,15 @@
 //     random ones, 10,000 random Windows-1252 characters.
 // (h) two typers at once, each with letters the layout lacks (Greek,
 //     Cyrillic): drev-type twice against xdotool twice.
-#include "cp1252.h"
-#include "keystring.h"
-#include "percentile.h"
-#include "typing_bench.h"
-#include "xsupport/key_recorder.h"
-#include "xsupport/physical_keyboard.h"
-#include "xsupport/test_programs.h"
-#include "xsupport/xvfb_server.h"
-#include "xtest_typer.h"
+#include "engine/text/cp1252.h"
+#include "engine/text/keystring.h"
+#include "bench/support/percentile.h"
+#include "bench/typer/typing_bench.h"
+#include "tests/typer/xsupport/key_recorder.h"
+#include "tests/typer/xsupport/physical_keyboard.h"
+#include "tests/typer/xsupport/test_programs.h"
+#include "tests/typer/xsupport/xvfb_server.h"
+#include "platform/typer/x11/xtest_typer.h"
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>

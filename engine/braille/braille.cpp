@@ -1,6 +1,6 @@
 // Braille entry: the chord is a six-dot cell.
-#include "chord_engine.h"
-#include "status_texts.h"
+#include "engine/chord_engine.h"
+#include "engine/status_texts.h"
 
 namespace drev {
 namespace {

@@ -10,10 +10,10 @@
 // table. An uncontracted table's cells are typed as they come; a contracted
 // table's word waits, shown in the status line, until a space or Enter ends
 // it, because the same cells mean other things inside a word.
-#include "chord_engine.h"
-#include "cp1252.h"
-#include "status_texts.h"
-#include "text_keystring.h"
+#include "engine/chord_engine.h"
+#include "engine/text/cp1252.h"
+#include "engine/status_texts.h"
+#include "engine/text/text_keystring.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // never part of a layout, so no layout can lock anyone in a mode.
 #pragma once
 
-#include "interfaces.h"
+#include "engine/interfaces.h"
 
 #include <memory>
 #include <string>

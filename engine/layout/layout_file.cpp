@@ -1,8 +1,8 @@
-#include "layout_file.h"
+#include "engine/layout/layout_file.h"
 
-#include "chord_tables.h"
-#include "cp1252.h"
-#include "keystring.h"
+#include "engine/chord_tables.h"
+#include "engine/text/cp1252.h"
+#include "engine/text/keystring.h"
 
 #include <array>
 #include <map>

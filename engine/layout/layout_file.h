@@ -16,7 +16,7 @@
 // first fault is the answer, and nothing of the file is kept.
 #pragma once
 
-#include "chord_layout.h"
+#include "engine/layout/chord_layout.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "cp1252.h"
+#include "engine/text/cp1252.h"
 
 #include <array>
 #include <cstdio>

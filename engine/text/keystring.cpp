@@ -1,8 +1,8 @@
 // The key-string reader: one pass from left to right that turns the
 // notation into key actions, or refuses the whole key-string.
-#include "keystring.h"
+#include "engine/text/keystring.h"
 
-#include "cp1252.h"
+#include "engine/text/cp1252.h"
 
 #include <array>
 #include <map>

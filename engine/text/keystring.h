@@ -28,7 +28,7 @@
 //    (at its "("). A refused key-string yields no actions at all.
 #pragma once
 
-#include "interfaces.h"
+#include "engine/interfaces.h"
 
 #include <cstddef>
 #include <optional>

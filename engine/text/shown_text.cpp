@@ -1,6 +1,6 @@
-#include "shown_text.h"
+#include "engine/text/shown_text.h"
 
-#include "cp1252.h"
+#include "engine/text/cp1252.h"
 
 namespace drev {
 namespace {

@@ -1,6 +1,6 @@
-#include "text_keystring.h"
+#include "engine/text/text_keystring.h"
 
-#include "cp1252.h"
+#include "engine/text/cp1252.h"
 
 namespace drev {
 namespace {

@@ -1,7 +1,7 @@
-#include "louis_fitness.h"
+#include "platform/braille/louis_fitness.h"
 
-#include "cp1252.h"
-#include "louis_log.h"
+#include "engine/text/cp1252.h"
+#include "platform/braille/louis_log.h"
 
 #include <liblouis.h>
 

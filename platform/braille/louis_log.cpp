@@ -1,4 +1,4 @@
-#include "louis_log.h"
+#include "platform/braille/louis_log.h"
 
 #include <liblouis.h>
 

@@ -1,7 +1,7 @@
-#include "louis_table.h"
+#include "platform/braille/louis_table.h"
 
-#include "louis_fitness.h"
-#include "louis_log.h"
+#include "platform/braille/louis_fitness.h"
+#include "platform/braille/louis_log.h"
 
 #include <liblouis.h>
 

@@ -2,8 +2,8 @@
 // from liblouis's table folder, it reads the cells of a word back to text.
 #pragma once
 
-#include "braille_translator.h"
-#include "chord_engine.h"
+#include "engine/braille/braille_translator.h"
+#include "engine/chord_engine.h"
 
 #include <memory>
 #include <string>

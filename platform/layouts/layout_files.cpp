@@ -1,6 +1,6 @@
-#include "layout_files.h"
+#include "platform/layouts/layout_files.h"
 
-#include "layout_file.h"
+#include "engine/layout/layout_file.h"
 
 #include <algorithm>
 #include <cerrno>

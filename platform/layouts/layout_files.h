@@ -3,7 +3,7 @@
 // the --layout value that names one of them or a file.
 #pragma once
 
-#include "chord_layout.h"
+#include "engine/layout/chord_layout.h"
 
 #include <memory>
 #include <string>

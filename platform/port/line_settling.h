@@ -4,7 +4,7 @@
 // given back.
 #pragma once
 
-#include "port_syscalls.h"
+#include "platform/port/port_syscalls.h"
 
 namespace drev {
 

@@ -1,6 +1,6 @@
-#include "port_choice.h"
+#include "platform/port/port_choice.h"
 
-#include "port_open_error.h"
+#include "platform/port/port_open_error.h"
 
 #include <cerrno>
 

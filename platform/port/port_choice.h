@@ -5,12 +5,12 @@
 // opens once it knows its session.
 #pragma once
 
-#include "direct_port.h"
-#include "interfaces.h"
-#include "line_settling.h"
-#include "port_syscalls.h"
-#include "ppdev_port.h"
-#include "simulated_port.h"
+#include "platform/port/direct/direct_port.h"
+#include "engine/interfaces.h"
+#include "platform/port/line_settling.h"
+#include "platform/port/port_syscalls.h"
+#include "platform/port/ppdev/ppdev_port.h"
+#include "platform/port/simulated/simulated_port.h"
 
 #include <cstdint>
 #include <memory>

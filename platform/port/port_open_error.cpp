@@ -1,4 +1,4 @@
-#include "port_open_error.h"
+#include "platform/port/port_open_error.h"
 
 #include <algorithm>
 #include <array>

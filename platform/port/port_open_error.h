@@ -6,7 +6,7 @@
 // kernel is locked down (/sys/kernel/security/lockdown).
 #pragma once
 
-#include "port_syscalls.h"
+#include "platform/port/port_syscalls.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "port_syscalls.h"
+#include "platform/port/port_syscalls.h"
 
-#include "time_limited_call.h"
+#include "platform/port/time_limited_call.h"
 
 #include <cerrno>
 #include <chrono>

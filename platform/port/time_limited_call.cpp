@@ -1,4 +1,4 @@
-#include "time_limited_call.h"
+#include "platform/port/time_limited_call.h"
 
 #include <cerrno>
 #include <csignal>

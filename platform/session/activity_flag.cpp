@@ -1,4 +1,4 @@
-#include "activity_flag.h"
+#include "platform/session/activity_flag.h"
 
 #include <fcntl.h>
 #include <unistd.h>

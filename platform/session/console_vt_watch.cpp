@@ -1,4 +1,4 @@
-#include "console_vt_watch.h"
+#include "platform/session/console_vt_watch.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -7,8 +7,8 @@
 // change by a descriptor turning readable, and asks Active().
 #pragma once
 
-#include "activity_flag.h"
-#include "session_activity.h"
+#include "platform/session/activity_flag.h"
+#include "platform/session/session_activity.h"
 
 #include <memory>
 #include <optional>

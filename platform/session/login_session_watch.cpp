@@ -1,4 +1,4 @@
-#include "login_session_watch.h"
+#include "platform/session/login_session_watch.h"
 
 #include <gio/gio.h>
 

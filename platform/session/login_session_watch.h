@@ -8,8 +8,8 @@
 // learns of a change by a descriptor turning readable, and asks Active().
 #pragma once
 
-#include "activity_flag.h"
-#include "session_activity.h"
+#include "platform/session/activity_flag.h"
+#include "platform/session/session_activity.h"
 
 #include <atomic>
 #include <memory>

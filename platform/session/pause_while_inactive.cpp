@@ -1,4 +1,4 @@
-#include "pause_while_inactive.h"
+#include "platform/session/pause_while_inactive.h"
 
 namespace drev {
 

@@ -3,7 +3,7 @@
 // one line each time.
 #pragma once
 
-#include "chord_key_source.h"
+#include "platform/source/chord_key_source.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "qt_session_pause.h"
+#include "platform/session/qt_session_pause.h"
 
-#include "console_vt_watch.h"
-#include "login_session_watch.h"
+#include "platform/session/console_vt_watch.h"
+#include "platform/session/login_session_watch.h"
 
 namespace drev {
 

@@ -2,8 +2,8 @@
 // paused while another session is in front, resumed when it is again.
 #pragma once
 
-#include "pause_while_inactive.h"
-#include "session_activity.h"
+#include "platform/session/pause_while_inactive.h"
+#include "platform/session/session_activity.h"
 
 #include <QSocketNotifier>
 

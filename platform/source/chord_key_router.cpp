@@ -1,4 +1,4 @@
-#include "chord_key_router.h"
+#include "platform/source/chord_key_router.h"
 
 namespace drev {
 

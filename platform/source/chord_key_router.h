@@ -29,8 +29,8 @@
 // Devices are told apart by any number the source gives them.
 #pragma once
 
-#include "pc_keys.h"
-#include "simulated_port.h"
+#include "platform/source/pc_keys.h"
+#include "platform/port/simulated/simulated_port.h"
 
 #include <array>
 #include <map>

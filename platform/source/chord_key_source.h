@@ -6,11 +6,11 @@
 // (SimulatedKeyboardPort::SetChangeListener), so no source can forget to.
 //
 // The sources, one file each:
-//   practice keyboard  platform/practice/practice_keyboard: six PC keys in
+//   practice keyboard  platform/source/practice/practice_keyboard: six PC keys in
 //                      this program's own windows (a Qt event filter)
 //   keyboard:x11       x11_keyboard_source: six PC keys on every keyboard
 //                      of the X11 session (XInput2 grabs)
-//   keyboard:evdev,    platform/evdev/evdev_chord_source: six PC keys on
+//   keyboard:evdev,    platform/source/evdev/evdev_chord_source: six PC keys on
 //   evdev:DEVICE       every keyboard in /dev/input, or a chord pad's six
 //                      keys (input devices taken with EVIOCGRAB)
 //
@@ -20,7 +20,7 @@
 // keyboard, which sees Qt's own key events) simply never ask.
 #pragma once
 
-#include "pc_keys.h"
+#include "platform/source/pc_keys.h"
 
 #include <string>
 

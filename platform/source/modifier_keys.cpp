@@ -1,4 +1,4 @@
-#include "modifier_keys.h"
+#include "platform/source/modifier_keys.h"
 
 #include <xkbcommon/xkbcommon.h>
 

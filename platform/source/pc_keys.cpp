@@ -1,4 +1,4 @@
-#include "pc_keys.h"
+#include "platform/source/pc_keys.h"
 
 #include <algorithm>
 #include <cctype>

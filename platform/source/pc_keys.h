@@ -5,7 +5,7 @@
 // wayland scan codes give them plus 8.
 #pragma once
 
-#include "interfaces.h"
+#include "engine/interfaces.h"
 
 #include <linux/input-event-codes.h>
 

@@ -1,4 +1,4 @@
-#include "qt_source_events.h"
+#include "platform/source/qt_source_events.h"
 
 namespace drev {
 

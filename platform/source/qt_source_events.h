@@ -2,7 +2,7 @@
 // each descriptor it watches, and its other reports handed on.
 #pragma once
 
-#include "chord_key_source.h"
+#include "platform/source/chord_key_source.h"
 
 #include <QObject>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "lent_keys_timer.h"
+#include "platform/timing/lent_keys_timer.h"
 
 namespace drev {
 

@@ -5,8 +5,8 @@
 // the typing backend, so it sees every typing that may lend.
 #pragma once
 
-#include "keystring.h"
-#include "tick_timer.h"
+#include "engine/text/keystring.h"
+#include "platform/timing/tick_timer.h"
 
 namespace drev {
 

@@ -1,4 +1,4 @@
-#include "poll_scheduler.h"
+#include "platform/timing/poll_scheduler.h"
 
 namespace drev {
 

@@ -20,9 +20,9 @@
 // chord just typed, now begins the next chord.
 #pragma once
 
-#include "chord_engine.h"
-#include "simulated_port.h"
-#include "tick_timer.h"
+#include "engine/chord_engine.h"
+#include "platform/port/simulated/simulated_port.h"
+#include "platform/timing/tick_timer.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 // A QTimer as a TickTimer.
 #pragma once
 
-#include "tick_timer.h"
+#include "platform/timing/tick_timer.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -4,7 +4,7 @@
 // scheduler exactly as the program's Qt timer would drive it.
 #pragma once
 
-#include "tick_timer.h"
+#include "platform/timing/tick_timer.h"
 
 #include <optional>
 

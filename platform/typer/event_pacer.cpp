@@ -1,4 +1,4 @@
-#include "event_pacer.h"
+#include "platform/typer/event_pacer.h"
 
 #include <algorithm>
 #include <thread>

@@ -1,6 +1,6 @@
-#include "print_typer.h"
+#include "platform/typer/print_typer.h"
 
-#include "cp1252.h"
+#include "engine/text/cp1252.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,8 +3,8 @@
 // tests, and for seeing what a key-string does.
 #pragma once
 
-#include "key_release_guard.h"
-#include "keystring.h"
+#include "platform/process/key_release_guard.h"
+#include "engine/text/keystring.h"
 
 #include <ostream>
 #include <string>

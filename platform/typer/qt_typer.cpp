@@ -1,6 +1,6 @@
-#include "qt_typer.h"
+#include "platform/typer/qt_typer.h"
 
-#include "cp1252.h"
+#include "engine/text/cp1252.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -14,7 +14,7 @@
 // release on a signal.
 #pragma once
 
-#include "keystring.h"
+#include "engine/text/keystring.h"
 
 #include <QKeyEvent>
 #include <QObject>

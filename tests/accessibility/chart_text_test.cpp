@@ -1,10 +1,10 @@
 // The charts as text, against the layout table: every line of a chart says
 // what its chord types in the chart's column, the lines the charts are
 // known by are there, and the man page lists the same lines.
-#include "chart_labels.h"
-#include "chart_text.h"
-#include "chord_tables.h"
-#include "man_section.h"
+#include "charts/chart_labels.h"
+#include "charts/chart_text.h"
+#include "engine/chord_tables.h"
+#include "tools/layout-text/man_section.h"
 
 #include <gtest/gtest.h>
 

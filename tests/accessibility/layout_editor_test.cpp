@@ -2,10 +2,10 @@
 // chord or pressing it, checked by the layout file's reader, the chart
 // redrawn with it, and the layout saved where the settings window's Layout
 // list finds it.
-#include "test_world.h"
+#include "tests/windows/test_world.h"
 
-#include "layout_editor.h"
-#include "layout_files.h"
+#include "desktop/layout_editor.h"
+#include "platform/layouts/layout_files.h"
 
 #include <QComboBox>
 #include <QDir>

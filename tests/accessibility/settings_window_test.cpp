@@ -4,11 +4,11 @@
 // written by merely going through the window (an input device's keys
 // too); and Ctrl+Comma opening it
 // from the program's windows.
-#include "test_world.h"
+#include "tests/windows/test_world.h"
 
-#include "autostart_entry.h"
-#include "settings_file.h"
-#include "settings_window.h"
+#include "desktop/autostart_entry.h"
+#include "desktop/settings_file.h"
+#include "desktop/settings_window.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -1,8 +1,8 @@
 // The status line in words: every line the engine prints, for every mode
 // and latch, reads as plain words; the indicator's own lines read alike.
-#include "chord_engine.h"
-#include "simulated_port.h"
-#include "status_words.h"
+#include "engine/chord_engine.h"
+#include "platform/port/simulated/simulated_port.h"
+#include "windows/accessibility/status_words.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // has the program's icon and its keys (Ctrl+Q, Ctrl+Comma the settings,
 // Ctrl+L the trainer), Escape closes it but the main window, and Escape in
 // an open drop-down list closes the list alone.
-#include "test_world.h"
+#include "tests/windows/test_world.h"
 
-#include "learn_window.h"
-#include "settings_file.h"
-#include "settings_window.h"
+#include "windows/learn_window.h"
+#include "desktop/settings_file.h"
+#include "desktop/settings_window.h"
 
 #include <QAccessible>
 #include <QComboBox>

@@ -2,12 +2,12 @@
 // names and descriptions beside the captions, the windows' roles, the
 // status strips in words, what is announced, the charts as text, Escape and
 // Ctrl+Tab.
-#include "test_world.h"
+#include "tests/windows/test_world.h"
 
-#include "KEYS.h"
-#include "announcer.h"
-#include "chart_text_view.h"
-#include "picture_area.h"
+#include "windows/KEYS.h"
+#include "windows/accessibility/announcer.h"
+#include "windows/accessibility/chart_text_view.h"
+#include "windows/widgets/picture_area.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

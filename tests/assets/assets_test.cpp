@@ -1,11 +1,11 @@
 // The pictures: what is committed under assets/ is what the generator draws,
 // in the sizes and colour depths the windows expect, and the drawing code
 // reads the chords from the layout table.
-#include "chord_group.h"
-#include "key_diagram.h"
-#include "layout_labels.h"
-#include "pictures.h"
-#include "support/scoped_layout.h"
+#include "tools/make-assets/drawing/chord_group.h"
+#include "tools/make-assets/drawing/key_diagram.h"
+#include "tools/make-assets/drawing/layout_labels.h"
+#include "tools/make-assets/pictures.h"
+#include "tests/support/scoped_layout.h"
 
 #include <QDir>
 #include <QFile>

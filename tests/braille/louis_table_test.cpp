@@ -2,8 +2,8 @@
 // types. The expected texts come from the braille codes' published rules
 // (the UEB rulebook; the German Vollschrift; the French Code Braille
 // Français Uniformisé), not from liblouis.
-#include "engine_rig.h"
-#include "louis_table.h"
+#include "tests/engine/engine_rig.h"
+#include "platform/braille/louis_table.h"
 
 #include <gtest/gtest.h>
 

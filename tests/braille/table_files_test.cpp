@@ -3,7 +3,7 @@
 // ever), a name longer than any file name (it overruns its buffers). Each
 // is refused in one line before liblouis opens it, and a FIFO among the
 // tables does not stop the list.
-#include "louis_table.h"
+#include "platform/braille/louis_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The settings file as the user may write it by hand, and as the settings
 // window writes it: one key at a time, every other key left as it is; and
 // the start-at-login entry written, valid, and removed.
-#include "autostart_entry.h"
-#include "settings_file.h"
+#include "desktop/autostart_entry.h"
+#include "desktop/settings_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The settings window when the file cannot take a choice: the control goes
 // back to what the file still says, and the window says why; a table that
 // would stop liblouis is not offered.
-#include "test_world.h"
+#include "tests/windows/test_world.h"
 
-#include "louis_table.h"
-#include "settings_file.h"
-#include "settings_window.h"
+#include "platform/braille/louis_table.h"
+#include "desktop/settings_file.h"
+#include "desktop/settings_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>

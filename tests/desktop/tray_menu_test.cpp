@@ -1,9 +1,9 @@
 // The tray menu, offscreen: its entries in order, the entries other windows
 // add (before and after the tray exists) above Settings, each calling what
 // it was given, and the tooltip in words.
-#include "test_world.h"
+#include "tests/windows/test_world.h"
 
-#include "tray_control.h"
+#include "desktop/tray_control.h"
 
 #include <QtTest>
 

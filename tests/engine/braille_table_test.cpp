@@ -1,7 +1,7 @@
 // Braille entry through a chosen table: the engine's side, with a small
 // made-up table, so that each rule of the pending word shows on its own.
-#include "engine_rig.h"
-#include "text_keystring.h"
+#include "tests/engine/engine_rig.h"
+#include "engine/text/text_keystring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Braille entry: the six keys as the six dots of a cell (A dot 1 ... F dot 6).
-#include "engine_rig.h"
+#include "tests/engine/engine_rig.h"
 
 #include <gtest/gtest.h>
 

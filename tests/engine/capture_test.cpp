@@ -1,6 +1,6 @@
 // Key scanning and chord capture: which key-string comes out in which tick
 // for a trace of key states, through the simulated keyboard wiring.
-#include "engine_rig.h"
+#include "tests/engine/engine_rig.h"
 
 #include <gtest/gtest.h>
 

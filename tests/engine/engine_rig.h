@@ -4,10 +4,10 @@
 // "-" for none, "AD*20" for twenty ticks.
 #pragma once
 
-#include "chord_engine.h"
-#include "replay.h"
-#include "simulated_port.h"
-#include "trace.h"
+#include "engine/chord_engine.h"
+#include "tools/drev-replay/replay.h"
+#include "platform/port/simulated/simulated_port.h"
+#include "tools/drev-replay/trace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Chord interpretation: the column each mode selects, the groups of rows,
 // the Ctrl and Alt wrapping, and which chords use up the one-shot latches.
-#include "engine_rig.h"
+#include "tests/engine/engine_rig.h"
 
 #include <gtest/gtest.h>
 

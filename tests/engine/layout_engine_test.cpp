@@ -1,7 +1,7 @@
 // The engine with a layout of one's own: the layout's cells typed as the
 // built-in ones are, the mode chords and Braille as they always are.
-#include "engine_rig.h"
-#include "support/scoped_layout.h"
+#include "tests/engine/engine_rig.h"
+#include "tests/support/scoped_layout.h"
 
 #include <gtest/gtest.h>
 

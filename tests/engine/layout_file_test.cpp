@@ -1,8 +1,8 @@
 // Layout files: what a good one loads, the one line each kind of fault
 // gets, and that nothing of a refused file is kept.
-#include "chord_layout.h"
-#include "chord_tables.h"
-#include "layout_file.h"
+#include "engine/layout/chord_layout.h"
+#include "engine/chord_tables.h"
+#include "engine/layout/layout_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Layout files on disk: found by name among one's own and the shipped ones,
 // by path, or standard; listed; and what the program starts with when one
 // cannot be read.
-#include "layout_file.h"
-#include "layout_files.h"
+#include "engine/layout/layout_file.h"
+#include "platform/layouts/layout_files.h"
 
 #include <gtest/gtest.h>
 

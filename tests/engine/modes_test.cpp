@@ -1,7 +1,7 @@
 // Mode chords, the one-shot latches and the status line, blank by blank.
 //   BE Shift chord, ACDF Symbols chord, ABCDEF all-six chord,
 //   ABCDF Ctrl chord, ABCEF Alt chord.
-#include "engine_rig.h"
+#include "tests/engine/engine_rig.h"
 
 #include <gtest/gtest.h>
 

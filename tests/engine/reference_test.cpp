@@ -1,9 +1,9 @@
 // The chord reference against the engine: for every mode the reference
 // names, the mode's way leads to the status it names, and each of the 63
 // chords is listed once, saying first what the engine types for it there.
-#include "chart_labels.h"
-#include "chord_reference.h"
-#include "engine_rig.h"
+#include "charts/chart_labels.h"
+#include "charts/chord_reference.h"
+#include "tests/engine/engine_rig.h"
 
 #include <gtest/gtest.h>
 

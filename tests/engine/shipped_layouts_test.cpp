@@ -1,8 +1,8 @@
 // The shipped layouts: each types its language's letters and capitals, and
 // the English letters where they always are.
-#include "engine_rig.h"
-#include "cp1252.h"
-#include "layout_files.h"
+#include "tests/engine/engine_rig.h"
+#include "engine/text/cp1252.h"
+#include "platform/layouts/layout_files.h"
 
 #include <gtest/gtest.h>
 

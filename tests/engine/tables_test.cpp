@@ -1,8 +1,8 @@
 // Every cell of the layout and the Braille table, against a transcription
 // made by hand from the printed layout, independent of the engine's data.
-#include "chord_engine.h"
-#include "chord_tables.h"
-#include "engine_rig.h"
+#include "engine/chord_engine.h"
+#include "engine/chord_tables.h"
+#include "tests/engine/engine_rig.h"
 
 #include <gtest/gtest.h>
 

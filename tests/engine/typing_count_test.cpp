@@ -1,6 +1,6 @@
 // What the typing test counts: one per chord of the letter and punctuation
 // rows and the space, whatever the cell holds; nothing else.
-#include "engine_rig.h"
+#include "tests/engine/engine_rig.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

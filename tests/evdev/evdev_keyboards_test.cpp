@@ -1,8 +1,8 @@
 // --port keyboard:evdev put together: the keyboards taken, one virtual
 // keyboard announcing their keys and scan codes, the chords typed on it in
 // order with what passes through, and nothing taken when a part fails.
-#include "evdev_keyboards.h"
-#include "source_rig.h"
+#include "platform/source/evdev/evdev_keyboards.h"
+#include "tests/evdev/source_rig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Key names through libevdev's tables, the --keys list, and which devices
 // count as a keyboard to take, on devices libevdev builds without a kernel.
-#include "evdev_capabilities.h"
-#include "evdev_key_names.h"
-#include "scripted_evdev.h"
-#include "virtual_keyboard_name.h"
+#include "platform/source/evdev/device/evdev_capabilities.h"
+#include "platform/source/evdev/device/evdev_key_names.h"
+#include "tests/evdev/scripted_evdev.h"
+#include "platform/typer/uinput/virtual_keyboard_name.h"
 
 #include <gtest/gtest.h>
 

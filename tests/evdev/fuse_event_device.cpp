@@ -1,5 +1,5 @@
 #define FUSE_USE_VERSION 35
-#include "fuse_event_device.h"
+#include "tests/evdev/fuse_event_device.h"
 
 #include <fuse.h>
 #include <sys/ioctl.h>

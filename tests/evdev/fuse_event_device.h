@@ -10,7 +10,7 @@
 // Needs root and /dev/fuse; Mount says why not otherwise.
 #pragma once
 
-#include "scripted_evdev.h"
+#include "tests/evdev/scripted_evdev.h"
 
 #include <memory>
 #include <string>

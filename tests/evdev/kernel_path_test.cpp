@@ -2,11 +2,11 @@
 // read, the end of a device) against a file that answers like an event
 // device, served through FUSE; only the grab is scripted, as FUSE cannot
 // pass it. Skipped where FUSE cannot be mounted (no root, no /dev/fuse).
-#include "evdev_capabilities.h"
-#include "evdev_chord_source.h"
-#include "evdev_device.h"
-#include "fuse_event_device.h"
-#include "source_rig.h"
+#include "platform/source/evdev/device/evdev_capabilities.h"
+#include "platform/source/evdev/evdev_chord_source.h"
+#include "platform/source/evdev/device/evdev_device.h"
+#include "tests/evdev/fuse_event_device.h"
+#include "tests/evdev/source_rig.h"
 
 #include <gtest/gtest.h>
 

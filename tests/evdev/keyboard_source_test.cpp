@@ -1,8 +1,8 @@
 // The PC keyboard through input devices, over scripted devices: which keys
 // close the chord switches, what goes through the virtual keyboard (byte
 // for byte), and that no key is ever left down anywhere.
-#include "source_rig.h"
-#include "virtual_keyboard_name.h"
+#include "tests/evdev/source_rig.h"
+#include "platform/typer/uinput/virtual_keyboard_name.h"
 
 #include <gtest/gtest.h>
 

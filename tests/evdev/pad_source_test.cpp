@@ -1,10 +1,10 @@
 // A chord pad through input devices, over scripted devices: its chords
 // reach the engine, its other keys do nothing, it survives being unplugged,
 // and every way it cannot be had is one clear line.
-#include "engine_world.h"
-#include "simulated_port.h"
-#include "source_rig.h"
-#include "virtual_keyboard_name.h"
+#include "tests/port/engine_world.h"
+#include "platform/port/simulated/simulated_port.h"
+#include "tests/evdev/source_rig.h"
+#include "platform/typer/uinput/virtual_keyboard_name.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Quick chords through the input-device sources' own event paths, over
 // scripted devices: the PC keyboards (keyboard:evdev), each millisecond's
 // key events one frame, and a chord pad (evdev:DEVICE).
-#include "support/quick_chords.h"
-#include "source_rig.h"
+#include "tests/support/quick_chords.h"
+#include "tests/evdev/source_rig.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 // anywhere.
 #pragma once
 
-#include "evdev_syscalls.h"
-#include "uinput_device.h"
+#include "platform/source/evdev/device/evdev_syscalls.h"
+#include "platform/typer/uinput/uinput_device.h"
 
 #include <cerrno>
 #include <deque>

@@ -2,11 +2,11 @@
 // login session is not the active one, and taken again when it is, as a
 // stand-in logind (fake_logind.py) on a private D-Bus daemon, named as the
 // system bus, tells it.
-#include "console_vt_watch.h"
-#include "login_session_watch.h"
-#include "pause_while_inactive.h"
-#include "source_rig.h"
-#include "support/child_process.h"
+#include "platform/session/console_vt_watch.h"
+#include "platform/session/login_session_watch.h"
+#include "platform/session/pause_while_inactive.h"
+#include "tests/evdev/source_rig.h"
+#include "tests/support/child_process.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>

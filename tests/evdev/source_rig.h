@@ -2,8 +2,8 @@
 // the switches it closes, what reaches the desktop, its notices.
 #pragma once
 
-#include "evdev_chord_source.h"
-#include "scripted_evdev.h"
+#include "platform/source/evdev/evdev_chord_source.h"
+#include "tests/evdev/scripted_evdev.h"
 
 #include <libevdev/libevdev.h>
 

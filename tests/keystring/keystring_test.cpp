@@ -1,6 +1,6 @@
-#include "chord_tables.h"
-#include "cp1252.h"
-#include "keystring.h"
+#include "engine/chord_tables.h"
+#include "engine/text/cp1252.h"
+#include "engine/text/keystring.h"
 
 #include <gtest/gtest.h>
 

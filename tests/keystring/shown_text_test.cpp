@@ -1,6 +1,6 @@
 // Text from outside, as messages show it, and the UTF-8 decoder beneath.
-#include "cp1252.h"
-#include "shown_text.h"
+#include "engine/text/cp1252.h"
+#include "engine/text/shown_text.h"
 
 #include <gtest/gtest.h>
 

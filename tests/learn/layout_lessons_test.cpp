@@ -1,11 +1,11 @@
 // The trainer and the reference with a layout of one's own: a lesson of the
 // layout's letters in its language's order, lessons without what a layout
 // took away, and the reference saying what a changed cell types.
-#include "chord_reference.h"
-#include "lessons.h"
-#include "trainer.h"
+#include "charts/chord_reference.h"
+#include "learn/lessons.h"
+#include "learn/trainer.h"
 
-#include "support/scoped_layout.h"
+#include "tests/support/scoped_layout.h"
 
 #include <gtest/gtest.h>
 

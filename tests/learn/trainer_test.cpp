@@ -1,13 +1,13 @@
 // The trainer's lessons, judging, scores and progress file, with chords
 // given as codes and a clock the test moves.
-#include "chart_labels.h"
-#include "chord_reference.h"
-#include "chord_watch.h"
-#include "lessons.h"
-#include "progress.h"
-#include "trainer.h"
+#include "charts/chart_labels.h"
+#include "charts/chord_reference.h"
+#include "learn/chord_watch.h"
+#include "learn/lessons.h"
+#include "learn/progress.h"
+#include "learn/trainer.h"
 
-#include "engine_rig.h"
+#include "tests/engine/engine_rig.h"
 
 #include <gtest/gtest.h>
 

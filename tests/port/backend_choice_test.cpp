@@ -1,8 +1,8 @@
 // The choice of port and typer at start-up, with stand-in typers and port
 // system calls: which backends are used, what is said, and when the
 // program stops before any window opens.
-#include "backend_choice.h"
-#include "recording_syscalls.h"
+#include "app/backend_choice.h"
+#include "tests/port/recording_syscalls.h"
 
 #include <gtest/gtest.h>
 

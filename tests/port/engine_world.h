@@ -2,7 +2,7 @@
 // the key-strings it types collected.
 #pragma once
 
-#include "chord_engine.h"
+#include "engine/chord_engine.h"
 
 #include <string>
 #include <vector>

@@ -2,12 +2,12 @@
 // calls of a poll tick and of the port monitor's reads, the state they put
 // the port in at open and leave it in at exit, and the messages when the
 // port cannot be had.
-#include "direct_port.h"
-#include "engine_world.h"
-#include "ppdev_port.h"
-#include "recording_syscalls.h"
+#include "platform/port/direct/direct_port.h"
+#include "tests/port/engine_world.h"
+#include "platform/port/ppdev/ppdev_port.h"
+#include "tests/port/recording_syscalls.h"
 
-#include "key_release_guard.h"
+#include "platform/process/key_release_guard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The --port values and what opening each of them does.
-#include "port_choice.h"
-#include "recording_syscalls.h"
+#include "platform/port/port_choice.h"
+#include "tests/port/recording_syscalls.h"
 
 #include <gtest/gtest.h>
 

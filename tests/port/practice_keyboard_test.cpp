@@ -1,11 +1,11 @@
 // The practice keyboard: which PC keys close which switches, that only the
 // user's own key presses count, and that a chord held on the PC keys types
 // exactly what drev-replay types for the same ticks.
-#include "engine_world.h"
-#include "practice_keyboard.h"
-#include "qt_typer.h"
-#include "replay.h"
-#include "support/quick_chords.h"
+#include "tests/port/engine_world.h"
+#include "platform/source/practice/practice_keyboard.h"
+#include "platform/typer/qt_typer.h"
+#include "tools/drev-replay/replay.h"
+#include "tests/support/quick_chords.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,11 +1,11 @@
 // The practice keyboard with the in-process typer, as the program runs it
 // without a parallel port: chords held on the PC keys type into the focused
 // widget, and what is typed there is never read back as chord keys.
-#include "chord_engine.h"
-#include "engine_world.h"
-#include "keystring.h"
-#include "practice_keyboard.h"
-#include "qt_typer.h"
+#include "engine/chord_engine.h"
+#include "tests/port/engine_world.h"
+#include "engine/text/keystring.h"
+#include "platform/source/practice/practice_keyboard.h"
+#include "platform/typer/qt_typer.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

@@ -4,8 +4,8 @@
 // chosen calls with a chosen errno.
 #pragma once
 
-#include "port_syscalls.h"
-#include "simulated_port.h"
+#include "platform/port/port_syscalls.h"
+#include "platform/port/simulated/simulated_port.h"
 
 #include <linux/major.h>
 #include <linux/ppdev.h>

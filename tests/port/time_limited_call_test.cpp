@@ -1,6 +1,6 @@
 // The time limit on the port claim, for real: a read of a pipe that nobody
 // writes to stands in for PPCLAIM on a port another program holds.
-#include "time_limited_call.h"
+#include "platform/port/time_limited_call.h"
 
 #include <gtest/gtest.h>
 

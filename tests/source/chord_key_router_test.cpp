@@ -1,7 +1,7 @@
 // The rules every keyboard source shares: which key events close switches,
 // toggle chord mode or go on to the application, and that no press is
 // left without its release whatever happens between them.
-#include "chord_key_router.h"
+#include "platform/source/chord_key_router.h"
 
 #include <gtest/gtest.h>
 

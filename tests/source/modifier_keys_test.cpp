@@ -1,7 +1,7 @@
 // Which keys are held modifiers, read from keymaps as the session's
 // options make them: a remapped key counts as what it does there.
-#include "modifier_keys.h"
-#include "uinput_layout.h"
+#include "platform/source/modifier_keys.h"
+#include "platform/typer/uinput/uinput_layout.h"
 
 #include <gtest/gtest.h>
 

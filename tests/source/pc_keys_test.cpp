@@ -1,5 +1,5 @@
 // The key tables of the keyboard sources.
-#include "pc_keys.h"
+#include "platform/source/pc_keys.h"
 
 #include <gtest/gtest.h>
 

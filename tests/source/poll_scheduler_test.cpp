@@ -3,11 +3,11 @@
 // both; where a press follows a release within the same 30 ms, the two
 // chords stay apart. And the typer's idle calls run only while it has
 // something lent.
-#include "chord_key_router.h"
-#include "engine_rig.h"
-#include "lent_keys_timer.h"
-#include "poll_scheduler.h"
-#include "simulated_tick_timer.h"
+#include "platform/source/chord_key_router.h"
+#include "tests/engine/engine_rig.h"
+#include "platform/timing/lent_keys_timer.h"
+#include "platform/timing/poll_scheduler.h"
+#include "platform/timing/simulated_tick_timer.h"
 
 #include <gtest/gtest.h>
 

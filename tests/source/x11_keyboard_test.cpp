@@ -3,8 +3,8 @@
 // Google Test first: the X headers define names such as None and Bool.
 #include <gtest/gtest.h>
 
-#include "chord_tables.h"
-#include "desktop_rig.h"
+#include "engine/chord_tables.h"
+#include "tests/source/xsupport/desktop_rig.h"
 
 #include <X11/XKBlib.h>
 #include <X11/extensions/XInput.h>

@@ -7,10 +7,10 @@
 // and a chord held long repeats as it always did.
 #pragma once
 
-#include "chord_engine.h"
-#include "poll_scheduler.h"
-#include "simulated_port.h"
-#include "simulated_tick_timer.h"
+#include "engine/chord_engine.h"
+#include "platform/timing/poll_scheduler.h"
+#include "platform/port/simulated/simulated_port.h"
+#include "platform/timing/simulated_tick_timer.h"
 
 #include <functional>
 #include <string>

@@ -2,8 +2,8 @@
 // throws); the built-in layout again when the test ends.
 #pragma once
 
-#include "chord_layout.h"
-#include "layout_file.h"
+#include "engine/layout/chord_layout.h"
+#include "engine/layout/layout_file.h"
 
 #include <memory>
 #include <stdexcept>

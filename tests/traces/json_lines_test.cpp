@@ -1,5 +1,5 @@
 // drev-replay's JSON Lines: escaping, and one line per effect.
-#include "json_lines.h"
+#include "tools/drev-replay/json_lines.h"
 
 #include <gtest/gtest.h>
 

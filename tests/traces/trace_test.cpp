@@ -1,6 +1,6 @@
 // The trace reader: what a line means, and the first fault that refuses
 // the whole trace.
-#include "trace.h"
+#include "tools/drev-replay/trace.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // Google Test first: the X headers define names such as None.
 #include <gtest/gtest.h>
 
-#include "xsupport/key_recorder.h"
-#include "xsupport/test_programs.h"
-#include "xsupport/xvfb_server.h"
+#include "tests/typer/xsupport/key_recorder.h"
+#include "tests/typer/xsupport/test_programs.h"
+#include "tests/typer/xsupport/xvfb_server.h"
 
 #include <csignal>
 #include <fcntl.h>

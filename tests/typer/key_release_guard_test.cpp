@@ -1,6 +1,6 @@
-#include "key_release_guard.h"
-#include "print_typer.h"
-#include "typing_failure_guard.h"
+#include "platform/process/key_release_guard.h"
+#include "platform/typer/print_typer.h"
+#include "platform/process/typing_failure_guard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The character lookup over keymaps compiled from layout names: every
 // group, the Shift and AltGr levels, Caps Lock, and keysyms that are no
 // character.
-#include "layout_character_map.h"
+#include "platform/typer/layout/layout_character_map.h"
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>

@@ -5,15 +5,15 @@
 // GoogleTest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
 
-#include "chord_engine.h"
-#include "keystring.h"
-#include "layout_files.h"
-#include "replay.h"
-#include "simulated_port.h"
-#include "trace.h"
-#include "xsupport/line_receiver.h"
-#include "xsupport/xvfb_server.h"
-#include "xtest_typer.h"
+#include "engine/chord_engine.h"
+#include "engine/text/keystring.h"
+#include "platform/layouts/layout_files.h"
+#include "tools/drev-replay/replay.h"
+#include "platform/port/simulated/simulated_port.h"
+#include "tools/drev-replay/trace.h"
+#include "tests/typer/xsupport/line_receiver.h"
+#include "tests/typer/xsupport/xvfb_server.h"
+#include "platform/typer/x11/xtest_typer.h"
 
 #include <memory>
 #include <string>

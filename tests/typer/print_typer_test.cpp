@@ -1,4 +1,4 @@
-#include "print_typer.h"
+#include "platform/typer/print_typer.h"
 
 #include <gtest/gtest.h>
 

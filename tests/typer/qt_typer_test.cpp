@@ -1,5 +1,5 @@
 // The qt backend typing into real Qt text widgets, offscreen.
-#include "qt_typer.h"
+#include "platform/typer/qt_typer.h"
 
 #include <QApplication>
 #include <QLineEdit>

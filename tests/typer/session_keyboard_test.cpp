@@ -1,9 +1,9 @@
 // Finding the session's keyboard layout from made-up settings: which
 // source wins, how each is read, and what a multi-layout session gives.
-#include "session_keyboard.h"
-#include "console_keymap.h"
-#include "usupport/console_keymap_from_xkb.h"
-#include "usupport/fake_keyboard_settings.h"
+#include "platform/typer/layout/session_keyboard.h"
+#include "platform/typer/layout/console_keymap.h"
+#include "tests/typer/usupport/console_keymap_from_xkb.h"
+#include "tests/typer/usupport/fake_keyboard_settings.h"
 
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon.h>

@@ -3,10 +3,10 @@
 // stops by the signal, and continued, the source takes its keys again.
 // The program is a child process with a source that reports what it is
 // asked to do on a pipe.
-#include "chord_key_source.h"
-#include "key_release_guard.h"
-#include "stop_signals.h"
-#include "stop_watcher.h"
+#include "platform/source/chord_key_source.h"
+#include "platform/process/key_release_guard.h"
+#include "platform/process/stop_signals.h"
+#include "platform/process/stop_watcher.h"
 
 #include <QCoreApplication>
 #include <QTimer>

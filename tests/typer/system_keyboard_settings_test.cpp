@@ -2,11 +2,11 @@
 // GIO's keyfile backend under a private XDG_CONFIG_HOME, and a stand-in
 // localed (usupport/fake_localed.py) on a private D-Bus daemon named as
 // the system bus.
-#include "system_keyboard_settings.h"
+#include "platform/typer/layout/system_keyboard_settings.h"
 
 #include <gio/gio.h>
-#include "support/child_process.h"
-#include "support/wait_for.h"
+#include "tests/support/child_process.h"
+#include "tests/support/wait_for.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "key_release_guard.h"
-#include "termination_watcher.h"
+#include "platform/process/key_release_guard.h"
+#include "platform/process/termination_watcher.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -7,13 +7,13 @@
 // virtual keyboard cannot switch groups, and the compositor decodes its keys
 // in the locked one. With Russian locked the Latin letters have no key (nor
 // has U, for Ctrl+Shift+U), so a key-string with them is refused whole.
-#include "uinput_typer.h"
+#include "platform/typer/uinput/uinput_typer.h"
 
-#include "cp1252.h"
-#include "usupport/console_keymap_from_xkb.h"
-#include "usupport/fake_keyboard_settings.h"
-#include "usupport/recording_typer.h"
-#include "usupport/session_decoder.h"
+#include "engine/text/cp1252.h"
+#include "tests/typer/usupport/console_keymap_from_xkb.h"
+#include "tests/typer/usupport/fake_keyboard_settings.h"
+#include "tests/typer/usupport/recording_typer.h"
+#include "tests/typer/usupport/session_decoder.h"
 
 #include <gtest/gtest.h>
 

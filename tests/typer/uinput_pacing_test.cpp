@@ -1,12 +1,12 @@
 // Pacing: a long key-string must reach a reader whose buffer holds 64
 // events whole, even when the reader only reads every few milliseconds;
 // a chord's short key-string must not wait at all.
-#include "uinput_typer.h"
+#include "platform/typer/uinput/uinput_typer.h"
 
-#include "cp1252.h"
-#include "usupport/evdev_reader.h"
-#include "usupport/recording_typer.h"
-#include "usupport/session_decoder.h"
+#include "engine/text/cp1252.h"
+#include "tests/typer/usupport/evdev_reader.h"
+#include "tests/typer/usupport/recording_typer.h"
+#include "tests/typer/usupport/session_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The uinput backend against a stand-in device that records the setup and
 // the events as the kernel would receive them; what arrives is read back
 // as the session would (usupport/session_decoder.h).
-#include "uinput_typer.h"
+#include "platform/typer/uinput/uinput_typer.h"
 
-#include "cp1252.h"
-#include "named_keysyms.h"
-#include "usupport/fake_uinput_device.h"
-#include "usupport/recording_typer.h"
-#include "usupport/session_decoder.h"
+#include "engine/text/cp1252.h"
+#include "platform/typer/layout/named_keysyms.h"
+#include "tests/typer/usupport/fake_uinput_device.h"
+#include "tests/typer/usupport/recording_typer.h"
+#include "tests/typer/usupport/session_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The wayland backend's own keymap, compiled with xkbcommon as the
 // compositor and every application compile it: each character and named
 // key comes out of its key as the keysym it stands for.
-#include "wayland_keymap.h"
+#include "platform/typer/wayland/wayland_keymap.h"
 
-#include "cp1252.h"
-#include "named_keysyms.h"
+#include "engine/text/cp1252.h"
+#include "platform/typer/layout/named_keysyms.h"
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>

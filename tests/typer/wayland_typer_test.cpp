@@ -1,9 +1,9 @@
 // The wayland backend against a stand-in for the compositor that records
 // the requests: which keys go down and up, the modifier state sent with
 // them, and when the keymap changes.
-#include "cp1252.h"
-#include "usupport/fake_clock.h"
-#include "wayland_typer.h"
+#include "engine/text/cp1252.h"
+#include "tests/typer/usupport/fake_clock.h"
+#include "platform/typer/wayland/wayland_typer.h"
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>

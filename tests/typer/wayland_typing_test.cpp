@@ -3,13 +3,13 @@
 // the Wayland platform, which records the keys and modifiers it gets.
 // Every case is typed by a fresh drev-type, so every case is the first
 // key-string of a new virtual keyboard.
-#include "compositor_keyboard.h"
-#include "cp1252.h"
-#include "session_keyboard.h"
-#include "usupport/recording_typer.h"
-#include "wlsupport/random_text.h"
-#include "wayland_typer.h"
-#include "wlsupport/sway_server.h"
+#include "platform/typer/layout/compositor_keyboard.h"
+#include "engine/text/cp1252.h"
+#include "platform/typer/layout/session_keyboard.h"
+#include "tests/typer/usupport/recording_typer.h"
+#include "tests/typer/wlsupport/random_text.h"
+#include "platform/typer/wayland/wayland_typer.h"
+#include "tests/typer/wlsupport/sway_server.h"
 
 #include <gtest/gtest.h>
 #include <wayland-server-core.h>

@@ -8,13 +8,13 @@
 // GoogleTest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
 
-#include "cp1252.h"
-#include "keystring.h"
-#include "xsupport/line_receiver.h"
-#include "xsupport/physical_keyboard.h"
-#include "xsupport/test_programs.h"
-#include "xsupport/xvfb_server.h"
-#include "xtest_typer.h"
+#include "engine/text/cp1252.h"
+#include "engine/text/keystring.h"
+#include "tests/typer/xsupport/line_receiver.h"
+#include "tests/typer/xsupport/physical_keyboard.h"
+#include "tests/typer/xsupport/test_programs.h"
+#include "tests/typer/xsupport/xvfb_server.h"
+#include "platform/typer/x11/xtest_typer.h"
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>

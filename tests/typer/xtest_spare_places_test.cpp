@@ -4,7 +4,7 @@
 // is old enough for every client to have read it.
 #include <gtest/gtest.h>
 
-#include "xtest_spare_places.h"
+#include "platform/typer/x11/xtest_spare_places.h"
 
 namespace drev {
 namespace {

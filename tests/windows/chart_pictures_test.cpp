@@ -1,11 +1,11 @@
 // The chart windows with a layout of one's own: the picture drawn from the
 // tables, showing the layout's cells; with the built-in layout the
 // committed picture.
-#include "chart_pictures.h"
-#include "picture_area.h"
-#include "test_world.h"
+#include "windows/widgets/chart_pictures.h"
+#include "windows/widgets/picture_area.h"
+#include "tests/windows/test_world.h"
 
-#include "support/scoped_layout.h"
+#include "tests/support/scoped_layout.h"
 
 #include <QtTest>
 

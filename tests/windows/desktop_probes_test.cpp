@@ -3,8 +3,8 @@
 // reach no server, and an X server of our own that resets when its last
 // client leaves. Servers that refuse are in program_start_test.sh, against
 // the program itself.
-#include "desktop_probes.h"
-#include "xsupport/xvfb_server.h"
+#include "app/desktop_probes.h"
+#include "tests/typer/xsupport/xvfb_server.h"
 
 #include <gtest/gtest.h>
 

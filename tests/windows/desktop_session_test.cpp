@@ -1,6 +1,6 @@
 // The check for a desktop session that runs before Qt starts: which
 // platforms it tries in which order, and what it says when none is there.
-#include "desktop_session.h"
+#include "app/desktop_session.h"
 
 #include <gtest/gtest.h>
 

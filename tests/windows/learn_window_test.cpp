@@ -2,8 +2,8 @@
 // chords from the wiring judged by what the engine did with them and typed
 // nowhere, the "what does this chord do" switch, the reference naming the
 // Braille table in use, the progress kept between sessions, and the plot.
-#include "learn_window.h"
-#include "test_world.h"
+#include "windows/learn_window.h"
+#include "tests/windows/test_world.h"
 
 #include <QChart>
 #include <QChartView>

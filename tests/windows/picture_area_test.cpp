@@ -1,6 +1,6 @@
 // The picture area and the status strips over it.
-#include "picture_area.h"
-#include "window_status_strips.h"
+#include "windows/widgets/picture_area.h"
+#include "windows/widgets/window_status_strips.h"
 
 #include <QtTest>
 

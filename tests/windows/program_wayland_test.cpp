@@ -3,7 +3,7 @@
 // mode indicator with their captions, as native Wayland windows, says which
 // typer it uses, and ends in order on SIGTERM. And its wayland typer losing
 // the compositor in the middle of the session.
-#include "wlsupport/sway_server.h"
+#include "tests/typer/wlsupport/sway_server.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 // Xlib after GoogleTest and Qt: its macros (None, Bool) would break them.
-#include "xsupport/physical_keyboard.h"
-#include "xsupport/xvfb_server.h"
+#include "tests/typer/xsupport/physical_keyboard.h"
+#include "tests/typer/xsupport/xvfb_server.h"
 
 #include <csignal>
 #include <map>

@@ -2,11 +2,11 @@
 // simulated keyboard on the port and a typer that records the key-strings.
 #pragma once
 
-#include "chord_engine.h"
-#include "keystring.h"
-#include "program_windows.h"
-#include "simulated_port.h"
-#include "window_status_strips.h"
+#include "engine/chord_engine.h"
+#include "engine/text/keystring.h"
+#include "windows/program_windows.h"
+#include "platform/port/simulated/simulated_port.h"
+#include "windows/widgets/window_status_strips.h"
 
 #include <QApplication>
 #include <QPointer>

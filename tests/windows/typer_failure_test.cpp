@@ -2,10 +2,10 @@
 // the chord comes from the main window's poll timer, as in the program, and
 // the failure ends the event loop with status 1 instead of escaping from
 // the timer's slot (which would end the program by std::terminate).
-#include "test_world.h"
+#include "tests/windows/test_world.h"
 
-#include "key_release_guard.h"
-#include "typing_failure_guard.h"
+#include "platform/process/key_release_guard.h"
+#include "platform/process/typing_failure_guard.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -2,10 +2,10 @@
 // that start-up gave the focus, and the typing test counts them; with the
 // typing area named as the typer's target, they land there also while a
 // button or another window of the program has the focus.
-#include "test_world.h"
+#include "tests/windows/test_world.h"
 
-#include "KEYS.h"
-#include "qt_typer.h"
+#include "windows/KEYS.h"
+#include "platform/typer/qt_typer.h"
 
 #include <QPlainTextEdit>
 #include <QtTest>

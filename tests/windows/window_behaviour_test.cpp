@@ -1,10 +1,10 @@
 // What the windows do: start-up, opening windows once, where the status line
 // goes, the port monitor, the typing-speed test and closing in any order.
-#include "test_world.h"
+#include "tests/windows/test_world.h"
 
-#include "KEYS.h"
-#include "KEYS10.h"
-#include "picture_area.h"
+#include "windows/KEYS.h"
+#include "windows/KEYS10.h"
+#include "windows/widgets/picture_area.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -1,10 +1,10 @@
 // Every window as it appears: caption, client area, background, and each
 // control's kind, parent, place, caption, tab order and stacking.
-#include "test_world.h"
+#include "tests/windows/test_world.h"
 
-#include "KEYS10.h"
-#include "chart_text_view.h"
-#include "picture_area.h"
+#include "windows/KEYS10.h"
+#include "windows/accessibility/chart_text_view.h"
+#include "windows/widgets/picture_area.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 // drev-window-shots OUT_DIR: opens every window of the program, one after the
 // other, and saves a screenshot of each (with its frame) for review. Run it
 // on a private X server with a window manager: tools/screenshots.sh does.
-#include "learn_window.h"
-#include "test_world.h"
+#include "windows/learn_window.h"
+#include "tests/windows/test_world.h"
 
-#include "KEYS.h"
+#include "windows/KEYS.h"
 
 #include <QDir>
 #include <QElapsedTimer>

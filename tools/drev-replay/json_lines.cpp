@@ -1,7 +1,7 @@
-#include "json_lines.h"
+#include "tools/drev-replay/json_lines.h"
 
-#include "cp1252.h"
-#include "keystring.h"
+#include "engine/text/cp1252.h"
+#include "engine/text/keystring.h"
 
 #include <utility>
 

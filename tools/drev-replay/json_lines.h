@@ -2,8 +2,8 @@
 // line, and a closing object with the engine's final state.
 #pragma once
 
-#include "chord_engine.h"
-#include "interfaces.h"
+#include "engine/chord_engine.h"
+#include "engine/interfaces.h"
 
 #include <ostream>
 #include <string>

@@ -1,11 +1,11 @@
 // drev-replay: the chord engine without a window. Reads a trace of key
 // states, runs one poll tick per line and prints every effect as JSON Lines.
-#include "layout_files.h"
-#include "louis_table.h"
-#include "output_buffer.h"
-#include "replay.h"
-#include "shown_text.h"
-#include "trace.h"
+#include "platform/layouts/layout_files.h"
+#include "platform/braille/louis_table.h"
+#include "tools/drev-replay/output_buffer.h"
+#include "tools/drev-replay/replay.h"
+#include "engine/text/shown_text.h"
+#include "tools/drev-replay/trace.h"
 
 #include <fcntl.h>
 #include <unistd.h>

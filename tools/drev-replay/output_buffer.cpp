@@ -1,4 +1,4 @@
-#include "output_buffer.h"
+#include "tools/drev-replay/output_buffer.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "replay.h"
+#include "tools/drev-replay/replay.h"
 
 namespace drev::replay {
 

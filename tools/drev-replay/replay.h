@@ -2,10 +2,10 @@
 // starting it as the program starts.
 #pragma once
 
-#include "chord_engine.h"
-#include "json_lines.h"
-#include "simulated_port.h"
-#include "trace.h"
+#include "engine/chord_engine.h"
+#include "tools/drev-replay/json_lines.h"
+#include "platform/port/simulated/simulated_port.h"
+#include "tools/drev-replay/trace.h"
 
 namespace drev::replay {
 

@@ -1,6 +1,6 @@
-#include "trace.h"
+#include "tools/drev-replay/trace.h"
 
-#include "cp1252.h"
+#include "engine/text/cp1252.h"
 
 #include <array>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "arguments.h"
+#include "tools/drev-type/arguments.h"
 
 #include <array>
 #include <utility>

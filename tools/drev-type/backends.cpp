@@ -1,14 +1,14 @@
-#include "backends.h"
+#include "tools/drev-type/backends.h"
 
-#include "print_typer.h"
+#include "platform/typer/print_typer.h"
 #if DREV_TYPE_HAVE_XTEST
-#include "xtest_typer.h"
+#include "platform/typer/x11/xtest_typer.h"
 #endif
 #if DREV_TYPE_HAVE_UINPUT
-#include "uinput_typer.h"
+#include "platform/typer/uinput/uinput_typer.h"
 #endif
 #if DREV_TYPE_HAVE_WAYLAND
-#include "wayland_typer.h"
+#include "platform/typer/wayland/wayland_typer.h"
 #endif
 
 #include <iostream>

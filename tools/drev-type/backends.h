@@ -1,8 +1,8 @@
 // Starts the typing backend that drev-type was asked for.
 #pragma once
 
-#include "arguments.h"
-#include "keystring.h"
+#include "tools/drev-type/arguments.h"
+#include "engine/text/keystring.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
-#include "key_string_check.h"
+#include "tools/drev-type/key_string_check.h"
 
-#include "cp1252.h"
-#include "keystring.h"
+#include "engine/text/cp1252.h"
+#include "engine/text/keystring.h"
 
 #include <cstdio>
 

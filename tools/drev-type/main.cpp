@@ -1,10 +1,10 @@
 // drev-type: types key-strings from the command line with one of the
 // program's typing backends, or prints the key actions they stand for.
-#include "arguments.h"
-#include "backends.h"
-#include "key_release_guard.h"
-#include "key_string_check.h"
-#include "shown_text.h"
+#include "tools/drev-type/arguments.h"
+#include "tools/drev-type/backends.h"
+#include "platform/process/key_release_guard.h"
+#include "tools/drev-type/key_string_check.h"
+#include "engine/text/shown_text.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -3,11 +3,11 @@
 // drev-keyboard(1); --text shows one chart as the chart window offers it,
 // --reference every chord of every mode. --layout first reads them with a
 // layout of one's own.
-#include "chart_text.h"
-#include "chord_reference.h"
-#include "layout_files.h"
-#include "man_section.h"
-#include "shown_text.h"
+#include "charts/chart_text.h"
+#include "charts/chord_reference.h"
+#include "platform/layouts/layout_files.h"
+#include "tools/layout-text/man_section.h"
+#include "engine/text/shown_text.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "man_section.h"
+#include "tools/layout-text/man_section.h"
 
-#include "chart_text.h"
-#include "chord_reference.h"
+#include "charts/chart_text.h"
+#include "charts/chord_reference.h"
 
 #include <cstdint>
 #include <cstdio>

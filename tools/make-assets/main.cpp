@@ -1,6 +1,6 @@
 // drev-make-assets: draws the program's pictures and icon into a folder.
-#include "layout_files.h"
-#include "pictures.h"
+#include "platform/layouts/layout_files.h"
+#include "tools/make-assets/pictures.h"
 
 #include <QFileInfo>
 #include <QFontInfo>
@@ -11,7 +11,7 @@
 #include <exception>
 #include <string_view>
 
-#include "canvas.h"
+#include "tools/make-assets/drawing/canvas.h"
 
 namespace {
 

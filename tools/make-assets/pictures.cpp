@@ -1,4 +1,4 @@
-#include "pictures.h"
+#include "tools/make-assets/pictures.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
-#include "accessibility.h"
+#include "windows/accessibility/accessibility.h"
 
-#include "announcement_node.h"
-#include "picture_area.h"
+#include "windows/accessibility/announcement_node.h"
+#include "windows/widgets/picture_area.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>

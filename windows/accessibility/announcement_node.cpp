@@ -1,4 +1,4 @@
-#include "announcement_node.h"
+#include "windows/accessibility/announcement_node.h"
 
 namespace drev {
 

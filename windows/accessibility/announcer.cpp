@@ -1,6 +1,6 @@
-#include "announcer.h"
+#include "windows/accessibility/announcer.h"
 
-#include "announcement_node.h"
+#include "windows/accessibility/announcement_node.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "chart_text_view.h"
+#include "windows/accessibility/chart_text_view.h"
 
 namespace drev {
 

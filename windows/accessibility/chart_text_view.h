@@ -5,7 +5,7 @@
 // with the focus here); clicks go through it to the picture.
 #pragma once
 
-#include "chart_text.h"
+#include "charts/chart_text.h"
 
 #include <QPlainTextEdit>
 

@@ -1,7 +1,7 @@
-#include "status_words.h"
+#include "windows/accessibility/status_words.h"
 
-#include "cp1252.h"
-#include "status_texts.h"
+#include "engine/text/cp1252.h"
+#include "engine/status_texts.h"
 
 #include <algorithm>
 #include <string_view>

@@ -5,7 +5,7 @@
 // the Symbols item) and the engine's read alike.
 #pragma once
 
-#include "interfaces.h"
+#include "engine/interfaces.h"
 
 #include <string>
 

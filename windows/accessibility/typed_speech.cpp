@@ -1,9 +1,9 @@
-#include "typed_speech.h"
+#include "windows/accessibility/typed_speech.h"
 
-#include "announcer.h"
-#include "chart_labels.h"
-#include "cp1252.h"
-#include "keystring.h"
+#include "windows/accessibility/announcer.h"
+#include "charts/chart_labels.h"
+#include "engine/text/cp1252.h"
+#include "engine/text/keystring.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 // trainer is active nothing reaches it (ChordCatcher): the trainer speaks.
 #pragma once
 
-#include "interfaces.h"
+#include "engine/interfaces.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
-#include "chart_pictures.h"
+#include "windows/widgets/chart_pictures.h"
 
-#include "chord_layout.h"
-#include "pictures.h"
+#include "engine/layout/chord_layout.h"
+#include "tools/make-assets/pictures.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "form_layout.h"
+#include "windows/widgets/form_layout.h"
 
 #include <algorithm>
 

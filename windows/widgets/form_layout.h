@@ -3,7 +3,7 @@
 // order the Tab key walks through them.
 #pragma once
 
-#include "twips.h"
+#include "windows/widgets/twips.h"
 
 #include <QColor>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "keyboard_use.h"
+#include "windows/widgets/keyboard_use.h"
 
 #include <QApplication>
 #include <QKeyEvent>

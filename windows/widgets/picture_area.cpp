@@ -1,4 +1,4 @@
-#include "picture_area.h"
+#include "windows/widgets/picture_area.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
-#include "picture_window.h"
+#include "windows/widgets/picture_window.h"
 
-#include "chart_pictures.h"
-#include "chart_text_view.h"
-#include "form_layout.h"
+#include "windows/widgets/chart_pictures.h"
+#include "windows/accessibility/chart_text_view.h"
+#include "windows/widgets/form_layout.h"
 
 #include <QPainter>
 

@@ -6,9 +6,9 @@
 // stop for the Tab key; Escape closes the window.
 #pragma once
 
-#include "chart_text.h"
-#include "picture_area.h"
-#include "twips.h"
+#include "charts/chart_text.h"
+#include "windows/widgets/picture_area.h"
+#include "windows/widgets/twips.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 // The system's short alert sound, through the toolkit.
 #pragma once
 
-#include "interfaces.h"
+#include "engine/interfaces.h"
 
 #include <QApplication>
 

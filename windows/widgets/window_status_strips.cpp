@@ -1,8 +1,8 @@
-#include "window_status_strips.h"
+#include "windows/widgets/window_status_strips.h"
 
-#include "announcer.h"
-#include "cp1252.h"
-#include "status_words.h"
+#include "windows/accessibility/announcer.h"
+#include "engine/text/cp1252.h"
+#include "windows/accessibility/status_words.h"
 
 namespace drev {
 

@@ -7,8 +7,8 @@
 // the focus is.
 #pragma once
 
-#include "interfaces.h"
-#include "picture_area.h"
+#include "engine/interfaces.h"
+#include "windows/widgets/picture_area.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "direct_port.h"
+#include "platform/port/direct/direct_port.h"
 
-#include "port_open_error.h"
+#include "platform/port/port_open_error.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "ppdev_port.h"
+#include "platform/port/ppdev/ppdev_port.h"
 
-#include "port_open_error.h"
+#include "platform/port/port_open_error.h"
 
 #include <fcntl.h>
 #include <linux/major.h>

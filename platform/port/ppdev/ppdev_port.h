@@ -3,10 +3,10 @@
 // for as long as the object lives.
 #pragma once
 
-#include "interfaces.h"
-#include "key_release_guard.h"
-#include "line_settling.h"
-#include "port_syscalls.h"
+#include "engine/interfaces.h"
+#include "platform/process/key_release_guard.h"
+#include "platform/port/line_settling.h"
+#include "platform/port/port_syscalls.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "simulated_port.h"
+#include "platform/port/simulated/simulated_port.h"
 
 namespace drev {
 

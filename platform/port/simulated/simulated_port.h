@@ -4,7 +4,7 @@
 // reads low exactly when a closed switch sits on a low line.
 #pragma once
 
-#include "interfaces.h"
+#include "engine/interfaces.h"
 
 #include <array>
 #include <deque>

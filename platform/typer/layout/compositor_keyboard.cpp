@@ -1,6 +1,6 @@
-#include "compositor_keyboard.h"
+#include "platform/typer/layout/compositor_keyboard.h"
 
-#include "wayland_events.h"
+#include "platform/typer/wayland/wayland_events.h"
 
 #include <wayland-client.h>
 

@@ -1,4 +1,4 @@
-#include "console_keymap.h"
+#include "platform/typer/layout/console_keymap.h"
 
 #include <linux/kd.h>
 #include <linux/keyboard.h>

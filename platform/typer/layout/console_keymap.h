@@ -4,7 +4,7 @@
 // keyboard's key codes with the kernel's keymap.
 #pragma once
 
-#include "session_keyboard.h"
+#include "platform/typer/layout/session_keyboard.h"
 
 #include <cstdint>
 #include <optional>

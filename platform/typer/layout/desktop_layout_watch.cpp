@@ -1,6 +1,6 @@
-#include "desktop_layout_watch.h"
+#include "platform/typer/layout/desktop_layout_watch.h"
 
-#include "session_keyboard.h"
+#include "platform/typer/layout/session_keyboard.h"
 
 #include <gio/gio.h>
 

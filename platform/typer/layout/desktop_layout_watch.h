@@ -8,7 +8,7 @@
 // memory: no bus call); GNOME writes it only once IBus runs.
 #pragma once
 
-#include "layout_watch.h"
+#include "platform/typer/layout/layout_watch.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "layout_character_map.h"
+#include "platform/typer/layout/layout_character_map.h"
 
 #include <xkbcommon/xkbcommon.h>
 

@@ -4,7 +4,7 @@
 // same numbers.
 #pragma once
 
-#include "keystring.h"
+#include "engine/text/keystring.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 

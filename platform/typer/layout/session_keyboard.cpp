@@ -1,6 +1,6 @@
-#include "session_keyboard.h"
+#include "platform/typer/layout/session_keyboard.h"
 
-#include "console_keymap.h"
+#include "platform/typer/layout/console_keymap.h"
 
 #include <xkbcommon/xkbcommon.h>
 

@@ -41,7 +41,7 @@
 // reads the real ones.
 #pragma once
 
-#include "layout_watch.h"
+#include "platform/typer/layout/layout_watch.h"
 
 #include <array>
 #include <cstddef>

@@ -1,8 +1,8 @@
-#include "system_keyboard_settings.h"
+#include "platform/typer/layout/system_keyboard_settings.h"
 
-#include "compositor_keyboard.h"
-#include "console_keymap.h"
-#include "desktop_layout_watch.h"
+#include "platform/typer/layout/compositor_keyboard.h"
+#include "platform/typer/layout/console_keymap.h"
+#include "platform/typer/layout/desktop_layout_watch.h"
 
 #include <gio/gio.h>
 

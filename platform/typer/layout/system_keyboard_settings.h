@@ -4,7 +4,7 @@
 // kernel.
 #pragma once
 
-#include "session_keyboard.h"
+#include "platform/typer/layout/session_keyboard.h"
 
 namespace drev {
 

@@ -1,4 +1,4 @@
-#include "uinput_device.h"
+#include "platform/typer/uinput/uinput_device.h"
 
 #include <cerrno>
 #include <cstring>

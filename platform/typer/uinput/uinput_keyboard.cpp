@@ -1,4 +1,4 @@
-#include "uinput_keyboard.h"
+#include "platform/typer/uinput/uinput_keyboard.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -16,9 +16,9 @@
 //   auto keyboard = UinputKeyboard::Create(std::move(device), setup, {}, error);
 #pragma once
 
-#include "virtual_keyboard_name.h"
-#include "event_pacer.h"
-#include "uinput_device.h"
+#include "platform/typer/uinput/virtual_keyboard_name.h"
+#include "platform/typer/event_pacer.h"
+#include "platform/typer/uinput/uinput_device.h"
 
 #include <chrono>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "uinput_layout.h"
+#include "platform/typer/uinput/uinput_layout.h"
 
-#include "named_keysyms.h"
+#include "platform/typer/layout/named_keysyms.h"
 
 #include <linux/input-event-codes.h>
 #include <xkbcommon/xkbcommon-compose.h>

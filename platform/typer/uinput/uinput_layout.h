@@ -26,9 +26,9 @@
 // typed for it and the caller gets the reason.
 #pragma once
 
-#include "keystring.h"
-#include "layout_character_map.h"
-#include "session_keyboard.h"
+#include "engine/text/keystring.h"
+#include "platform/typer/layout/layout_character_map.h"
+#include "platform/typer/layout/session_keyboard.h"
 
 #include <array>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "uinput_typer.h"
+#include "platform/typer/uinput/uinput_typer.h"
 
-#include "compositor_keyboard.h"
-#include "cp1252.h"
-#include "system_keyboard_settings.h"
+#include "platform/typer/layout/compositor_keyboard.h"
+#include "engine/text/cp1252.h"
+#include "platform/typer/layout/system_keyboard_settings.h"
 
 #include <algorithm>
 #include <cstdio>

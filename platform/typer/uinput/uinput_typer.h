@@ -28,11 +28,11 @@
 // whether the layout in effect changed.
 #pragma once
 
-#include "key_release_guard.h"
-#include "keystring.h"
-#include "uinput_device.h"
-#include "uinput_keyboard.h"
-#include "uinput_layout.h"
+#include "platform/process/key_release_guard.h"
+#include "engine/text/keystring.h"
+#include "platform/typer/uinput/uinput_device.h"
+#include "platform/typer/uinput/uinput_keyboard.h"
+#include "platform/typer/uinput/uinput_layout.h"
 
 #include <memory>
 #include <stdexcept>

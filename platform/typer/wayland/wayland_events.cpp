@@ -1,4 +1,4 @@
-#include "wayland_events.h"
+#include "platform/typer/wayland/wayland_events.h"
 
 #include <wayland-client.h>
 

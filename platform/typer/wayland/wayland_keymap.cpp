@@ -1,6 +1,6 @@
-#include "wayland_keymap.h"
+#include "platform/typer/wayland/wayland_keymap.h"
 
-#include "named_keysyms.h"
+#include "platform/typer/layout/named_keysyms.h"
 
 #include <linux/input-event-codes.h>
 

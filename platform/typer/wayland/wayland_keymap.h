@@ -17,7 +17,7 @@
 // below 248, since X clients under XWayland cannot receive larger ones.
 #pragma once
 
-#include "keystring.h"
+#include "engine/text/keystring.h"
 
 #include <xkbcommon/xkbcommon.h>
 

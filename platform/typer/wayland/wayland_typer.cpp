@@ -1,7 +1,7 @@
-#include "wayland_typer.h"
+#include "platform/typer/wayland/wayland_typer.h"
 
-#include "cp1252.h"
-#include "named_keysyms.h"
+#include "engine/text/cp1252.h"
+#include "platform/typer/layout/named_keysyms.h"
 
 #include <algorithm>
 #include <stdexcept>

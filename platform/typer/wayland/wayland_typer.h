@@ -10,11 +10,11 @@
 // way a keyboard's modifier keys do.
 #pragma once
 
-#include "event_pacer.h"
-#include "key_release_guard.h"
-#include "keystring.h"
-#include "wayland_keymap.h"
-#include "wayland_virtual_keyboard.h"
+#include "platform/typer/event_pacer.h"
+#include "platform/process/key_release_guard.h"
+#include "engine/text/keystring.h"
+#include "platform/typer/wayland/wayland_keymap.h"
+#include "platform/typer/wayland/wayland_virtual_keyboard.h"
 
 #include <chrono>
 #include <memory>

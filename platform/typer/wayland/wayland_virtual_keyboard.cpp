@@ -1,9 +1,9 @@
-#include "wayland_virtual_keyboard.h"
+#include "platform/typer/wayland/wayland_virtual_keyboard.h"
 
-#include "connect_deadline.h"
-#include "wayland_events.h"
+#include "platform/typer/connect_deadline.h"
+#include "platform/typer/wayland/wayland_events.h"
 
-#include "virtual-keyboard-unstable-v1-client-protocol.h"
+#include "platform/typer/wayland/protocol/virtual-keyboard-unstable-v1-client-protocol.h"
 
 #include <wayland-client.h>
 

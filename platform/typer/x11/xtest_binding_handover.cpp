@@ -1,4 +1,4 @@
-#include "xtest_binding_handover.h"
+#include "platform/typer/x11/xtest_binding_handover.h"
 
 #include <csignal>
 #include <fcntl.h>

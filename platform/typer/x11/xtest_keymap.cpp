@@ -1,4 +1,4 @@
-#include "xtest_keymap.h"
+#include "platform/typer/x11/xtest_keymap.h"
 
 #include <X11/Xlib-xcb.h>
 #include <xkbcommon/xkbcommon-x11.h>

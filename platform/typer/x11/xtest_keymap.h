@@ -3,7 +3,7 @@
 // keycodes it lends to characters the keymap lacks.
 #pragma once
 
-#include "layout_character_map.h"
+#include "platform/typer/layout/layout_character_map.h"
 
 #include <X11/Xlib.h>
 

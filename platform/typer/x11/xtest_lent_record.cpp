@@ -1,7 +1,7 @@
-#include "xtest_lent_record.h"
+#include "platform/typer/x11/xtest_lent_record.h"
 
-#include "xtest_keymap.h"
-#include "xtest_spare_keys.h"
+#include "platform/typer/x11/xtest_keymap.h"
+#include "platform/typer/x11/xtest_spare_keys.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XInput.h>

@@ -1,4 +1,4 @@
-#include "xtest_spare_keys.h"
+#include "platform/typer/x11/xtest_spare_keys.h"
 
 #include <X11/XKBlib.h>
 

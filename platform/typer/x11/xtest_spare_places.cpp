@@ -1,4 +1,4 @@
-#include "xtest_spare_places.h"
+#include "platform/typer/x11/xtest_spare_places.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "xtest_typer.h"
+#include "platform/typer/x11/xtest_typer.h"
 
-#include "x_display.h"
-#include "xtest_binding_handover.h"
+#include "platform/x11/x_display.h"
+#include "platform/typer/x11/xtest_binding_handover.h"
 
-#include "cp1252.h"
-#include "named_keysyms.h"
+#include "engine/text/cp1252.h"
+#include "platform/typer/layout/named_keysyms.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>

@@ -9,13 +9,13 @@
 // (xtest_lent_record.h).
 #pragma once
 
-#include "key_release_guard.h"
-#include "keystring.h"
-#include "layout_character_map.h"
-#include "xtest_keymap.h"
-#include "xtest_lent_record.h"
-#include "xtest_spare_keys.h"
-#include "xtest_spare_places.h"
+#include "platform/process/key_release_guard.h"
+#include "engine/text/keystring.h"
+#include "platform/typer/layout/layout_character_map.h"
+#include "platform/typer/x11/xtest_keymap.h"
+#include "platform/typer/x11/xtest_lent_record.h"
+#include "platform/typer/x11/xtest_spare_keys.h"
+#include "platform/typer/x11/xtest_spare_places.h"
 
 #include <X11/Xlib.h>
 

@@ -1,4 +1,4 @@
-#include "desktop_rig.h"
+#include "tests/source/xsupport/desktop_rig.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

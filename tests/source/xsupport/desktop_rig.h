@@ -5,10 +5,10 @@
 // would press them.
 #pragma once
 
-#include "xsupport/line_receiver.h"
-#include "xsupport/physical_keyboard.h"
-#include "xsupport/test_programs.h"
-#include "xsupport/xvfb_server.h"
+#include "tests/typer/xsupport/line_receiver.h"
+#include "tests/typer/xsupport/physical_keyboard.h"
+#include "tests/typer/xsupport/test_programs.h"
+#include "tests/typer/xsupport/xvfb_server.h"
 
 #include <X11/Xlib.h>
 

@@ -7,7 +7,7 @@
 // test gives only what the console's characters are.
 #pragma once
 
-#include "session_keyboard.h"
+#include "platform/typer/layout/session_keyboard.h"
 
 #include <sys/wait.h>  // before linux/keyboard.h, whose linux/wait.h would break it
 

@@ -1,4 +1,4 @@
-#include "evdev_reader.h"
+#include "tests/typer/usupport/evdev_reader.h"
 
 #include <algorithm>
 #include <vector>

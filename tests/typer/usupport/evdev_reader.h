@@ -5,7 +5,7 @@
 // a compositor's main loop does, and hands them on.
 #pragma once
 
-#include "fake_uinput_device.h"
+#include "tests/typer/usupport/fake_uinput_device.h"
 
 #include <deque>
 

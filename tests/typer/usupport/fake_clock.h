@@ -2,7 +2,7 @@
 // paced typing runs in tests at once.
 #pragma once
 
-#include "event_pacer.h"
+#include "platform/typer/event_pacer.h"
 
 #include <chrono>
 

@@ -2,7 +2,7 @@
 // input sources, localed and the console's keymap, each present or not.
 #pragma once
 
-#include "session_keyboard.h"
+#include "platform/typer/layout/session_keyboard.h"
 
 #include <map>
 

@@ -2,8 +2,8 @@
 // backend runs in tests without /dev/uinput and without sleeping.
 #pragma once
 
-#include "uinput_device.h"
-#include "usupport/fake_clock.h"
+#include "platform/typer/uinput/uinput_device.h"
+#include "tests/typer/usupport/fake_clock.h"
 
 #include <cerrno>
 #include <functional>

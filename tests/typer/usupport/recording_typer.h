@@ -2,8 +2,8 @@
 // keeps every event written (or hands them to `deliver`), on fake time.
 #pragma once
 
-#include "fake_uinput_device.h"
-#include "uinput_typer.h"
+#include "tests/typer/usupport/fake_uinput_device.h"
+#include "platform/typer/uinput/uinput_typer.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
-#include "session_decoder.h"
+#include "tests/typer/usupport/session_decoder.h"
 
-#include "uinput_layout.h"
+#include "platform/typer/uinput/uinput_layout.h"
 
 #include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon.h>

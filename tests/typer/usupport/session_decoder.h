@@ -11,7 +11,7 @@
 // shortcuts, not text; so is a modifier pressed and released alone (a tap).
 #pragma once
 
-#include "session_keyboard.h"
+#include "platform/typer/layout/session_keyboard.h"
 
 #include <linux/input.h>
 

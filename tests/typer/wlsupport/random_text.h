@@ -1,7 +1,7 @@
 // Long random texts for the Wayland typing tests and benchmark.
 #pragma once
 
-#include "cp1252.h"
+#include "engine/text/cp1252.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "sway_server.h"
+#include "tests/typer/wlsupport/sway_server.h"
 
 #include <csignal>
 #include <cstdlib>

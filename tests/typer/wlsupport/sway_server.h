@@ -9,8 +9,8 @@
 // path.
 #pragma once
 
-#include "support/wait_for.h"
-#include "support/read_file.h"
+#include "tests/support/wait_for.h"
+#include "tests/support/read_file.h"
 
 #include <sys/types.h>
 

@@ -8,7 +8,7 @@
 //
 // Says "ready" on standard output once the compositor has it all, then
 // waits to be ended by a signal.
-#include "virtual-keyboard-unstable-v1-client-protocol.h"
+#include "platform/typer/wayland/protocol/virtual-keyboard-unstable-v1-client-protocol.h"
 
 #include <linux/input-event-codes.h>
 #include <wayland-client.h>

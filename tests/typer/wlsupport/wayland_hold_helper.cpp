@@ -5,9 +5,9 @@
 // two key events every key goes up and the process ends by the signal.
 //
 //   wayland_hold_helper KEYSTRING N
-#include "cp1252.h"
-#include "keystring.h"
-#include "wayland_typer.h"
+#include "engine/text/cp1252.h"
+#include "engine/text/keystring.h"
+#include "platform/typer/wayland/wayland_typer.h"
 
 #include <csignal>
 #include <cstdio>

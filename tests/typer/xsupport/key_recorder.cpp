@@ -1,4 +1,4 @@
-#include "key_recorder.h"
+#include "tests/typer/xsupport/key_recorder.h"
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>

@@ -1,4 +1,4 @@
-#include "line_receiver.h"
+#include "tests/typer/xsupport/line_receiver.h"
 
 #include <unistd.h>
 

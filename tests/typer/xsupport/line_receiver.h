@@ -5,7 +5,7 @@
 // time, and lose characters where a raw Xlib client does not.
 #pragma once
 
-#include "test_programs.h"
+#include "tests/typer/xsupport/test_programs.h"
 
 #include <X11/Xlib.h>
 

@@ -1,4 +1,4 @@
-#include "physical_keyboard.h"
+#include "tests/typer/xsupport/physical_keyboard.h"
 
 #include <X11/extensions/XTest.h>
 

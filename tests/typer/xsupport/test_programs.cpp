@@ -1,4 +1,4 @@
-#include "test_programs.h"
+#include "tests/typer/xsupport/test_programs.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // Small helpers for tests that run other programs on a private X server.
 #pragma once
 
-#include "support/wait_for.h"
-#include "support/read_file.h"
+#include "tests/support/wait_for.h"
+#include "tests/support/read_file.h"
 
 #include <X11/Xlib.h>
 

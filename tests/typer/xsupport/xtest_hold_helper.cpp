@@ -9,10 +9,10 @@
 // --hold-modifiers: after typing, Ctrl, Shift and Alt go down on the XTEST
 // keyboard and stay down, as when the process is killed in the middle of
 // a key-string.
-#include "cp1252.h"
-#include "key_release_guard.h"
-#include "keystring.h"
-#include "xtest_typer.h"
+#include "engine/text/cp1252.h"
+#include "platform/process/key_release_guard.h"
+#include "engine/text/keystring.h"
+#include "platform/typer/x11/xtest_typer.h"
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>

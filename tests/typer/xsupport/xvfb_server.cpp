@@ -1,4 +1,4 @@
-#include "xvfb_server.h"
+#include "tests/typer/xsupport/xvfb_server.h"
 
 #include <X11/Xlib.h>
 

@@ -3,7 +3,7 @@
 // prints the text a desktop session (or with --console the text console)
 // with that layout takes from them, decoded through xkbcommon as the uinput
 // typer's own tests decode (SessionDecoder).
-#include "usupport/session_decoder.h"
+#include "tests/typer/usupport/session_decoder.h"
 
 #include <libevdev/libevdev.h>
 

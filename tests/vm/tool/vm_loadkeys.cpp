@@ -2,7 +2,7 @@
 // has no kbd package: the character keys, Shift and AltGr of an XKB layout
 // set in the kernel's plain, Shift, AltGr and Shift+AltGr tables (KDSKBENT
 // on /dev/tty0). Usage: drev-vm-loadkeys LAYOUT [VARIANT]
-#include "usupport/console_keymap_from_xkb.h"
+#include "tests/typer/usupport/console_keymap_from_xkb.h"
 
 #include <fcntl.h>
 #include <linux/kd.h>

@@ -1,4 +1,4 @@
-#include "canvas.h"
+#include "tools/make-assets/drawing/canvas.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "chord_group.h"
+#include "tools/make-assets/drawing/chord_group.h"
 
-#include "canvas.h"
-#include "key_diagram.h"
-#include "layout_labels.h"
+#include "tools/make-assets/drawing/canvas.h"
+#include "tools/make-assets/drawing/key_diagram.h"
+#include "tools/make-assets/drawing/layout_labels.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

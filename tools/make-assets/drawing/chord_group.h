@@ -3,7 +3,7 @@
 // other cell what the base chord plus that one key types.
 #pragma once
 
-#include "chart_content.h"
+#include "charts/chart_content.h"
 
 #include <QColor>
 #include <QPointF>

@@ -1,4 +1,4 @@
-#include "device_body.h"
+#include "tools/make-assets/drawing/device_body.h"
 
 #include <QLinearGradient>
 #include <QPainter>

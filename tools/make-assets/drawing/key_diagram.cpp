@@ -1,7 +1,7 @@
-#include "key_diagram.h"
+#include "tools/make-assets/drawing/key_diagram.h"
 
-#include "canvas.h"
-#include "layout_labels.h"
+#include "tools/make-assets/drawing/canvas.h"
+#include "tools/make-assets/drawing/layout_labels.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

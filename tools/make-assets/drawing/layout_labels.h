@@ -1,8 +1,8 @@
 // The chart labels of charts/, as QStrings for drawing.
 #pragma once
 
-#include "chart_content.h"
-#include "chart_labels.h"
+#include "charts/chart_content.h"
+#include "charts/chart_labels.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "two_mode_chart.h"
+#include "tools/make-assets/drawing/two_mode_chart.h"
 
-#include "canvas.h"
+#include "tools/make-assets/drawing/canvas.h"
 
 #include <QPainter>
 

@@ -3,7 +3,7 @@
 // one mode and below it what it types in the others.
 #pragma once
 
-#include "key_diagram.h"
+#include "tools/make-assets/drawing/key_diagram.h"
 
 #include <QColor>
 #include <QImage>

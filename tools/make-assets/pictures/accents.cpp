@@ -1,9 +1,9 @@
 // The accent-mark chart: the chords of two keys in each hand, with the
 // character of the Symbols mode above each diagram, the one of the other
 // modes below it, and the name of the accent mark among them.
-#include "layout_labels.h"
-#include "pictures.h"
-#include "two_mode_chart.h"
+#include "tools/make-assets/drawing/layout_labels.h"
+#include "tools/make-assets/pictures.h"
+#include "tools/make-assets/drawing/two_mode_chart.h"
 
 namespace drev::assets {
 namespace {

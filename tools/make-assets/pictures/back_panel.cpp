@@ -1,9 +1,9 @@
 // The back of the device: a plain silver panel carrying the six keys of the
 // chord keyboard, A B C in a column near the left end and D E F near the
 // right, and the tab at the top centre. No text.
-#include "canvas.h"
-#include "device_body.h"
-#include "pictures.h"
+#include "tools/make-assets/drawing/canvas.h"
+#include "tools/make-assets/drawing/device_body.h"
+#include "tools/make-assets/pictures.h"
 
 #include <QPainter>
 

@@ -1,11 +1,11 @@
 // The control-chord chart: the five mode chords and the chords of Esc,
 // Enter, Tab, Insert and Del, with dark red marks, and a small grey key
 // symbol above the ones that stand for a key of the PC keyboard.
-#include "canvas.h"
-#include "chord_tables.h"
-#include "key_diagram.h"
-#include "layout_labels.h"
-#include "pictures.h"
+#include "tools/make-assets/drawing/canvas.h"
+#include "engine/chord_tables.h"
+#include "tools/make-assets/drawing/key_diagram.h"
+#include "tools/make-assets/drawing/layout_labels.h"
+#include "tools/make-assets/pictures.h"
 
 #include <QPainter>
 

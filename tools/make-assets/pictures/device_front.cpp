@@ -1,9 +1,9 @@
 // The device seen from the front: silver body, white screen between two
 // black bars (the main window lays its typing area exactly over the
 // screen), a lens in the top tab and two labelled keys on each side.
-#include "canvas.h"
-#include "device_body.h"
-#include "pictures.h"
+#include "tools/make-assets/drawing/canvas.h"
+#include "tools/make-assets/drawing/device_body.h"
+#include "tools/make-assets/pictures.h"
 
 #include <QPainter>
 #include <QRadialGradient>

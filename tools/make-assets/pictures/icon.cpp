@@ -1,6 +1,6 @@
 // The program icon, 32 x 32 in 16 colours: a yellow rectangle with a black
 // outline and three small black keys along each side, white below it.
-#include "pictures.h"
+#include "tools/make-assets/pictures.h"
 
 #include <QPainter>
 

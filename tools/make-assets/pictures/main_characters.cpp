@@ -2,12 +2,12 @@
 // "ABC:", the digit groups under "123:", and below them the chords of the
 // most used editing keys, as charts::MainCharacters() lists them from the
 // layout table.
-#include "canvas.h"
-#include "chord_group.h"
-#include "chord_tables.h"
-#include "key_diagram.h"
-#include "layout_labels.h"
-#include "pictures.h"
+#include "tools/make-assets/drawing/canvas.h"
+#include "tools/make-assets/drawing/chord_group.h"
+#include "engine/chord_tables.h"
+#include "tools/make-assets/drawing/key_diagram.h"
+#include "tools/make-assets/drawing/layout_labels.h"
+#include "tools/make-assets/pictures.h"
 
 #include <QPainter>
 

@@ -1,12 +1,12 @@
 // The navigation chart: the arrow and page chords, the Backspace group
 // (A+B+C plus one right-hand key) and the Space group (D+E+F plus one
 // left-hand key), and a legend for the marks of the groups.
-#include "canvas.h"
-#include "chord_group.h"
-#include "chord_tables.h"
-#include "key_diagram.h"
-#include "layout_labels.h"
-#include "pictures.h"
+#include "tools/make-assets/drawing/canvas.h"
+#include "tools/make-assets/drawing/chord_group.h"
+#include "engine/chord_tables.h"
+#include "tools/make-assets/drawing/key_diagram.h"
+#include "tools/make-assets/drawing/layout_labels.h"
+#include "tools/make-assets/pictures.h"
 
 #include <QPainter>
 

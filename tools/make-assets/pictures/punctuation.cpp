@@ -1,9 +1,9 @@
 // The punctuation chart: the chords of one key in each hand, with the
 // character of the Symbols mode above each diagram and the one of the
 // other modes below it.
-#include "layout_labels.h"
-#include "pictures.h"
-#include "two_mode_chart.h"
+#include "tools/make-assets/drawing/layout_labels.h"
+#include "tools/make-assets/pictures.h"
+#include "tools/make-assets/drawing/two_mode_chart.h"
 
 namespace drev::assets {
 

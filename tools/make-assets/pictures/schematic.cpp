@@ -1,9 +1,9 @@
 // The wiring schematic: six push switches a to f in a box, each wired
 // through a 1N4148 diode (cathode towards the port) to data pins 2 to 7,
 // the other sides joined on one common line to status pin 15.
-#include "canvas.h"
-#include "layout_labels.h"
-#include "pictures.h"
+#include "tools/make-assets/drawing/canvas.h"
+#include "tools/make-assets/drawing/layout_labels.h"
+#include "tools/make-assets/pictures.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,12 +1,12 @@
 // The chart of the Symbols and 123 modes: the digits and symbols of the
 // numbers column in chord groups, the five chords of two keys in each hand
 // with what they type in each mode, and a note of the four base chords.
-#include "canvas.h"
-#include "chord_group.h"
-#include "chord_tables.h"
-#include "key_diagram.h"
-#include "layout_labels.h"
-#include "pictures.h"
+#include "tools/make-assets/drawing/canvas.h"
+#include "tools/make-assets/drawing/chord_group.h"
+#include "engine/chord_tables.h"
+#include "tools/make-assets/drawing/key_diagram.h"
+#include "tools/make-assets/drawing/layout_labels.h"
+#include "tools/make-assets/pictures.h"
 
 #include <QPainter>
 
