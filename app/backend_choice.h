@@ -26,7 +26,7 @@
 #pragma once
 
 #include "platform/source/chord_key_source.h"
-#include "app/command_line.h"
+#include "options/command_line.h"
 #include "engine/text/keystring.h"
 #include "platform/port/port_choice.h"
 

@@ -1,10 +1,5 @@
-# The command line and the choice of port and typer, as libraries of their
-# own so that tests can use them without the program.
-add_library(drev_command_line STATIC ${CMAKE_CURRENT_LIST_DIR}/command_line.cpp)
-target_include_directories(drev_command_line PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(drev_command_line PUBLIC drev_port_choice drev_practice_keys drev_evdev_names)
-target_compile_definitions(drev_command_line PRIVATE DREV_VERSION="${PROJECT_VERSION}")
-
+# The choice of port and typer, as a library of its own so that tests can
+# use it without the program.
 add_library(drev_backend_choice STATIC ${CMAKE_CURRENT_LIST_DIR}/backend_choice.cpp)
 target_link_libraries(drev_backend_choice PUBLIC drev_command_line drev_engine drev_source)
 foreach(typer qt xtest uinput wayland)

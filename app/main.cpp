@@ -2,7 +2,8 @@
 // into whichever window has the keyboard focus.
 #include "windows/KEYS.h"
 #include "app/backend_choice.h"
-#include "app/command_line.h"
+#include "options/command_line.h"
+#include "options/settings_file.h"
 #include "windows/learn_window.h"
 #include "app/desktop_probes.h"
 #include "desktop/desktop_use.h"

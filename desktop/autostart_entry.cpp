@@ -1,6 +1,6 @@
 #include "desktop/autostart_entry.h"
 
-#include "desktop/settings_file.h"
+#include "options/settings_file.h"
 
 #include <QDir>
 #include <QFile>

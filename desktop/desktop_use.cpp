@@ -1,6 +1,6 @@
 #include "desktop/desktop_use.h"
 
-#include "desktop/settings_file.h"
+#include "options/settings_file.h"
 #include "desktop/settings_window.h"
 
 #include <QApplication>
@@ -14,18 +14,6 @@ namespace {
 std::string ProgramPath() { return QCoreApplication::applicationFilePath().toStdString(); }
 
 }  // namespace
-
-CommandLineOutcome ParseCommandLineAndSettings(int argc, char** argv)
-{
-    std::vector<std::string> fileWarnings;
-    const SettingsValues settings = ReadSettingsFile(SettingsFilePath(), fileWarnings);
-    std::vector<std::string_view> arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.emplace_back(argv[i]);
-    CommandLineOutcome outcome = ParseCommandLine(arguments, settings);
-    outcome.warnings.insert(outcome.warnings.begin(), fileWarnings.begin(), fileWarnings.end());
-    return outcome;
-}
 
 int RunSettingsWindow(int& argc, char** argv)
 {

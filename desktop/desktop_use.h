@@ -1,19 +1,13 @@
 // What the program adds for everyday use on a desktop, in one place for
-// main(): the settings file under the command line, the tray control, the
-// settings window and its keys.
+// main(): the tray control, the settings window and its keys.
 #pragma once
 
-#include "app/command_line.h"
 #include "windows/program_windows.h"
 #include "desktop/tray_control.h"
 
 #include <memory>
 
 namespace drev {
-
-// The settings file's values with the arguments over them; the lines about
-// the file's faults come in the outcome's warnings.
-CommandLineOutcome ParseCommandLineAndSettings(int argc, char** argv);
 
 // drev-keyboard --settings: the settings window alone, without port or
 // typer, so that it can be opened beside a running program. The status

@@ -7,7 +7,7 @@
 #include "desktop/layout_editor.h"
 #include "platform/layouts/layout_files.h"
 #include "platform/braille/louis_table.h"
-#include "desktop/settings_file.h"
+#include "options/settings_file.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "tests/windows/test_world.h"
 
 #include "desktop/autostart_entry.h"
-#include "desktop/settings_file.h"
+#include "options/settings_file.h"
 #include "desktop/settings_window.h"
 
 #include <QAbstractButton>

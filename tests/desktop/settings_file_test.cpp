@@ -2,7 +2,7 @@
 // window writes it: one key at a time, every other key left as it is; and
 // the start-at-login entry written, valid, and removed.
 #include "desktop/autostart_entry.h"
-#include "desktop/settings_file.h"
+#include "options/settings_file.h"
 
 #include <gtest/gtest.h>
 

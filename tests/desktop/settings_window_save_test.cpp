@@ -3,8 +3,8 @@
 // would stop liblouis is not offered.
 #include "tests/windows/test_world.h"
 
+#include "options/settings_file.h"
 #include "platform/braille/louis_table.h"
-#include "desktop/settings_file.h"
 #include "desktop/settings_window.h"
 
 #include <QCheckBox>

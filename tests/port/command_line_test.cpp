@@ -1,6 +1,6 @@
 // The command line of drev-keyboard: every way to run, to ask, and to get
 // it wrong.
-#include "app/command_line.h"
+#include "options/command_line.h"
 
 #include <gtest/gtest.h>
 

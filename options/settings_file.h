@@ -1,12 +1,12 @@
 // The settings file, $XDG_CONFIG_HOME/drev-keyboard/drev-keyboard.conf
 // (~/.config/... when XDG_CONFIG_HOME is not set): plain text, one KEY=VALUE
-// line for each long option kept as a setting (command_line.h), such as
+// line for each long option kept as a setting (options/command_line.h), such as
 // port=keyboard; # and ; start comments. Read at start; written only when
 // the user changes a setting, and then only that setting's line, every
 // other line kept byte for byte.
 #pragma once
 
-#include "app/command_line.h"
+#include "options/command_line.h"
 
 #include <string>
 #include <vector>
@@ -35,5 +35,9 @@ std::string SettingValue(const std::string& path, const std::string& key);
 // Sets one key, or removes it when value is empty, leaving every other line
 // of the file as it is (comments too). False, with error set to one line, when the file cannot be written.
 bool WriteSetting(const std::string& path, const std::string& key, const std::string& value, std::string& error);
+
+// The settings file's values with the arguments over them; the lines about
+// the file's faults come in the outcome's warnings.
+CommandLineOutcome ParseCommandLineAndSettings(int argc, char** argv);
 
 }  // namespace drev

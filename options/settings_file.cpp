@@ -1,4 +1,4 @@
-#include "desktop/settings_file.h"
+#include "options/settings_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -246,6 +246,18 @@ bool WriteSetting(const std::string& path, const std::string& key, const std::st
         return false;
     }
     return true;
+}
+
+CommandLineOutcome ParseCommandLineAndSettings(int argc, char** argv)
+{
+    std::vector<std::string> fileWarnings;
+    const SettingsValues settings = ReadSettingsFile(SettingsFilePath(), fileWarnings);
+    std::vector<std::string_view> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    CommandLineOutcome outcome = ParseCommandLine(arguments, settings);
+    outcome.warnings.insert(outcome.warnings.begin(), fileWarnings.begin(), fileWarnings.end());
+    return outcome;
 }
 
 }  // namespace drev
