@@ -154,15 +154,12 @@ bool RefusesTyper(const KeyboardSource& source, TyperKind typer) {
     return (source.ownTyper && typer != *source.ownTyper) || (source.readsBack && typer == *source.readsBack);
 }
 
-const KeyboardSource* FindKeyboardSource(const PortChoice& port, const Session& session) {
+// Every session fits one of the sources, and the command line takes only
+// their names after "keyboard:", so there is always one.
+const KeyboardSource& FindKeyboardSource(const PortChoice& port, const Session& session) {
     for (const KeyboardSource& source : KeyboardSources)
-        if (port.device.empty() ? source.fits(session) : port.device == source.name) return &source;
-    return nullptr;
-}
-
-std::string WithoutX11(const Session& session) {
-    return session.display.empty() ? "there is no X11 session: DISPLAY is not set"
-                                   : "this is a Wayland session";
+        if (port.device.empty() ? source.fits(session) : port.device == source.name) return source;
+    return KeyboardSources.back();
 }
 
 // The typers whose keys come back to this program through the window
@@ -180,9 +177,7 @@ void Fail(BackendChoice& choice, std::string_view line) {
 
 bool ReadsInputDevices(const ProgramOptions& options, const Session& session) {
     if (options.port.kind == PortKind::Evdev) return true;
-    const KeyboardSource* source =
-        options.port.kind == PortKind::Keyboard ? FindKeyboardSource(options.port, session) : nullptr;
-    return source != nullptr && source->readsInputDevices;
+    return options.port.kind == PortKind::Keyboard && FindKeyboardSource(options.port, session).readsInputDevices;
 }
 
 BackendChoice ChoosePort(const ProgramOptions& options, PortSyscalls& syscalls) {
@@ -217,13 +212,7 @@ void ChooseSource(BackendChoice& choice, const ProgramOptions& options, const So
         if (!choice.backends.source) Fail(choice, error);
         return;
     }
-    const KeyboardSource* source = FindKeyboardSource(options.port, session);
-    if (source == nullptr) {
-        Fail(choice, "--port keyboard takes the PC keyboard's chord keys only in an X11 session so far (" +
-                         WithoutX11(session) +
-                         "); use --port simulated to practise in this program's own window");
-        return;
-    }
+    const KeyboardSource* source = &FindKeyboardSource(options.port, session);
     const std::string name = "keyboard:" + std::string(source->name);
     if (RefusesTyper(*source, options.typer)) {
         Fail(choice, "--port " + name + " " + std::string(source->refusal));
@@ -299,20 +288,6 @@ void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
     for (const std::string& notice : typer.report.notices) choice.messages.push_back(Line("notice: " + notice));
     choice.backends.typer = std::move(typer.typer);
     choice.typerName = typer.name;
-}
-
-BackendChoice ChooseBackends(const ProgramOptions& options, PortSyscalls& syscalls,
-                             const TyperOpeners& openers, const Session& session) {
-    return ChooseBackends(options, syscalls, openers, DefaultSourceOpeners(), session);
-}
-
-BackendChoice ChooseBackends(const ProgramOptions& options, PortSyscalls& syscalls,
-                             const TyperOpeners& typers, const SourceOpeners& sources,
-                             const Session& session) {
-    BackendChoice choice = ChoosePort(options, syscalls);
-    ChooseSource(choice, options, sources, session);
-    ChooseTyper(choice, options, typers, session);
-    return choice;
 }
 
 Session SessionFromEnvironment() {

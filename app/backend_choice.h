@@ -142,11 +142,4 @@ void ChooseSource(BackendChoice& choice, const ProgramOptions& options,
 void ChooseTyper(BackendChoice& choice, const ProgramOptions& options,
                  const TyperOpeners& openers, const Session& session);
 
-// All steps in a row; without source openers, the program's own.
-BackendChoice ChooseBackends(const ProgramOptions& options, PortSyscalls& syscalls,
-                             const TyperOpeners& openers, const Session& session);
-BackendChoice ChooseBackends(const ProgramOptions& options, PortSyscalls& syscalls,
-                             const TyperOpeners& typers, const SourceOpeners& sources,
-                             const Session& session);
-
 }  // namespace drev

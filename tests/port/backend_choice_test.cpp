@@ -15,6 +15,21 @@ namespace {
 
 using testing::RecordingSyscalls;
 
+// The program's three steps in a row, as main() takes them; without source
+// openers, the program's own.
+BackendChoice ChooseBackends(const ProgramOptions& options, PortSyscalls& syscalls, const TyperOpeners& typers,
+                             const SourceOpeners& sources, const Session& session) {
+    BackendChoice choice = ChoosePort(options, syscalls);
+    ChooseSource(choice, options, sources, session);
+    ChooseTyper(choice, options, typers, session);
+    return choice;
+}
+
+BackendChoice ChooseBackends(const ProgramOptions& options, PortSyscalls& syscalls, const TyperOpeners& typers,
+                             const Session& session) {
+    return ChooseBackends(options, syscalls, typers, DefaultSourceOpeners(), session);
+}
+
 // A typer that only remembers which opener made it.
 struct NamedSink : KeyActionSink {
     explicit NamedSink(std::string name) : name(std::move(name)) {}
