@@ -103,7 +103,7 @@ Form1::Form1(ProgramWindows& windows)
 {
     SetUpWindow(this,
                 "Form1",
-                QStringLiteral("The DREV Back Panel Keyboard in Use   (for other applications as well)     v.5.4"),
+                QStringLiteral("The DREV Back Panel Keyboard in Use   (for other applications as well)     v." DREV_SHORT_VERSION),
                 {45, 2460, 10425, 4005});
     setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
     // Said each time the focus comes back: the caption without its tail.
