@@ -146,7 +146,7 @@ void FillChordTables(ChordTables& tables) {
 }
 
 Int16 ConstKeyWeight(int key) {
-    return key >= 1 && key <= KeyCount ? static_cast<Int16>(1 << (key - 1)) : 0;
+    return static_cast<Int16>(key >= 1 && key <= KeyCount ? 1 << (key - 1) : 0);
 }
 
 Int16 ConstChordRow(int code) {

@@ -82,7 +82,7 @@ double Seconds() {
         started.start();
         return started;
     }();
-    return clock.elapsed() / 1000.0;
+    return static_cast<double>(clock.elapsed()) / 1000.0;
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ const std::array<Opener, 12> Openers = {
 
 }  // namespace
 
-ProgramWindows::ProgramWindows(ChordEngine& engine, Port& port, WindowStatusStrips& strips)
-    : engine(engine), port(port), strips(strips)
+ProgramWindows::ProgramWindows(ChordEngine& chordEngine, Port& scannedPort, WindowStatusStrips& statusStrips)
+    : engine(chordEngine), port(scannedPort), strips(statusStrips)
 {
     InstallAccessibleInterfaces();
 }

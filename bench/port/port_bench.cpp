@@ -64,7 +64,7 @@ std::unique_ptr<PpdevPort> OpenPpdev(NoSyscalls& syscalls, unsigned settleMicros
 double ThreadCpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 // The processor time of one tick as a share of the 30 ms between ticks.

@@ -308,13 +308,13 @@ int main(int argc, char** argv) {
         for (drev::test::PhysicalKeyboard* before : {static_cast<drev::test::PhysicalKeyboard*>(nullptr),
                                                      pcKeyboard.get()}) {
             // A hold longer than a key-string may take: no binding goes back idle.
-            auto fresh = drev::XTestTyper::Open(display.c_str(), error, {std::chrono::seconds(3)});
-            if (!fresh) return 1;
-            Latency latency = Latencies(*fresh, *recorder, {keyString}, switchRuns, before);
+            auto switchTyper = drev::XTestTyper::Open(display.c_str(), error, {std::chrono::seconds(3)});
+            if (!switchTyper) return 1;
+            Latency latency = Latencies(*switchTyper, *recorder, {keyString}, switchRuns, before);
             std::string what = drev::Cp1252ToUtf8(keyString) + (before ? ", PC key before each" : ", no switch");
             const double median = latency.microseconds.empty() ? 0.0 : Percentile(latency.microseconds, 0.5);
             std::printf("    \"%-28s median %6.1f us   keymap reads %zu, writes %zu   (%d wrong)\n",
-                        (what + "\"").c_str(), median, fresh->KeymapReads(), fresh->KeymapWrites(), latency.wrong);
+                        (what + "\"").c_str(), median, switchTyper->KeymapReads(), switchTyper->KeymapWrites(), latency.wrong);
         }
     }
 
@@ -345,12 +345,12 @@ int main(int argc, char** argv) {
         }
         XkbLockGroup(control, XkbUseCoreKbd, static_cast<unsigned>(row.group));
         XSync(control, False);
-        const std::string text = row.text;
-        const std::size_t characters = Utf8Characters(text).size();
+        const std::string layoutText = row.text;
+        const std::size_t characters = Utf8Characters(layoutText).size();
         auto inProcess = drev::XTestTyper::Open(display.c_str(), error);
         if (!inProcess) return 1;
         recorder->Clear();
-        const std::string braced = drev::test::BracedText(text);
+        const std::string braced = drev::test::BracedText(layoutText);
         drev::KeyStringTyper(*inProcess).TypeKeyString(drev::Utf8ToCp1252(braced).value_or(""));
         recorder->WaitUntil(
             [&](const Events& e) { return KeyRecorder::AllReleased(e) && TypedCharacters(e).size() >= characters; },
@@ -361,8 +361,8 @@ int main(int argc, char** argv) {
         std::vector<double> oursTimes, theirsTimes;
         Outcome a{}, b{};
         for (int i = 0; i < layoutRuns; ++i) {
-            a = TypeWith(*recorder, {drevType, "--backend", "xtest", "--", braced}, text, display);
-            b = TypeWith(*recorder, {"xdotool", "type", "--delay", "0", text}, text, display);
+            a = TypeWith(*recorder, {drevType, "--backend", "xtest", "--", braced}, layoutText, display);
+            b = TypeWith(*recorder, {"xdotool", "type", "--delay", "0", layoutText}, layoutText, display);
             oursTimes.push_back(a.milliseconds);
             theirsTimes.push_back(b.milliseconds);
         }
@@ -395,18 +395,18 @@ int main(int argc, char** argv) {
         const std::size_t characters = Utf8Characters(row.text).size();
         const std::string braced = drev::test::BracedText(row.text);
         std::vector<double> oursTimes, theirsTimes;
-        std::string oursRight, theirsRight;
+        std::string oursRightCounts, theirsRightCounts;
         for (int i = 0; i < sweepRuns; ++i) {
             const Outcome a = TypeWith(*recorder, {drevType, "--backend", "xtest", "--", braced}, row.text, display);
             const Outcome b = TypeWith(*recorder, {"xdotool", "type", "--delay", "0", row.text}, row.text, display);
             oursTimes.push_back(a.untilEnded);
             theirsTimes.push_back(b.untilEnded);
-            oursRight += " " + std::to_string(a.right);
-            theirsRight += " " + std::to_string(b.right);
+            oursRightCounts += " " + std::to_string(a.right);
+            theirsRightCounts += " " + std::to_string(b.right);
         }
         std::printf("    %-30s %-3s drev-type %8.1f ms (right:%s of %zu)   xdotool %8.1f ms (right:%s)\n", row.what,
-                    row.layout, Percentile(oursTimes, 0.5), oursRight.c_str(), characters,
-                    Percentile(theirsTimes, 0.5), theirsRight.c_str());
+                    row.layout, Percentile(oursTimes, 0.5), oursRightCounts.c_str(), characters,
+                    Percentile(theirsTimes, 0.5), theirsRightCounts.c_str());
     }
     drev::test::Run({"setxkbmap", "-layout", "us"}, {"DISPLAY=" + display});
 

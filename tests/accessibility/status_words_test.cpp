@@ -76,7 +76,7 @@ TEST_P(StatusWordsTest, TheEnginesLineReadsInWords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ModesAndLatches, StatusWordsTest, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<WordsCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<WordsCase>& test) { return std::string(test.param.name); });
 
 TEST(StatusLineInWords, SaysNothingForAnEmptyLineAndKeepsTextItDoesNotKnow) {
     EXPECT_EQ(StatusLineInWords(""), "");

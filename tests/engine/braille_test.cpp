@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Cells, BrailleTest, ::testing::Values(
     BrailleCase{"CapitalSignInNumbers", "CDEF F A A", {"#", "A", "a"}, "Letters", 1},
     BrailleCase{"NumberSignOverridesCapital", "F CDEF A", {"#", "1"}, "Numbers", 3},
     BrailleCase{"LetterSignOverridesCapital", "F EF A", {"a"}, "Letters", 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Braille, NumberSignThenAllSixLeavesWithABeep) {
     BrailleRig rig;

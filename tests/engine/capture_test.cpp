@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, CaptureTest, ::testing::Values(
     // 14 ticks right after it is typed once, at its release.
     CaptureCase{"ChordAfterADroppedRestStartsItsOwnCount", "AD*17 A*5 - B*14 -",
                 {{16, "{UP}"}, {17, "{UP}"}, {38, "b"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Capture, HoldCountWrapsFrom255To16AndTheRepeatGoesOn) {
     EngineRig rig;

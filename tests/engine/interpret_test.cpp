@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Columns, InterpretTest, ::testing::Values(
     InterpretCase{"FunctionKeysOutrankAll", {.functionKeys = 2, .numbers = 1, .shiftLatch = 1}, "CDF", "{PRTSC}", 5, U},
     InterpretCase{"FunctionKeyEmptyCell", FunctionKeys, "EF", "", 5, U},
     InterpretCase{"FunctionKeySpaceIsEmpty", FunctionKeys, "DEF", "", 5, U}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Punctuation, InterpretTest, ::testing::Values(
     InterpretCase{"FullStopPlain", Plain, "BF", ".", 1, U},
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Punctuation, InterpretTest, ::testing::Values(
     InterpretCase{"InvertedMarkSymbolsOverNumbers", {.symbols = 1, .numbers = 1}, "CD", "\241", 4, U},
     InterpretCase{"SymbolsBeatFunctionKeys", {.functionKeys = 2, .symbols = 1}, "AF", "\277", 4, U},
     InterpretCase{"FunctionKeysKeepFullStop", FunctionKeys, "BF", ".", 5, U}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(SpecialCharacters, InterpretTest, ::testing::Values(
     InterpretCase{"BackslashPlainKeepsLatches", Plain, "ABEF", "\\", 1, K},
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(SpecialCharacters, InterpretTest, ::testing::Values(
     InterpretCase{"DiaeresisFunctionKeysKeepsLatches", {.functionKeys = 2, .alt = 1}, "ACEF", "%(\250)", 5, K},
     InterpretCase{"AcuteFunctionKeys", FunctionKeys, "BCDE", "\264", 5, K},
     InterpretCase{"TildeCapsLock", Caps, "BCDF", "{~}", 2, K}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Navigation, InterpretTest, ::testing::Values(
     InterpretCase{"UpPlain", Plain, "AD", "{UP}", 1, U},
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Navigation, InterpretTest, ::testing::Values(
     InterpretCase{"WordLeftCtrlNotDoubled", Ctrl, "ABCE", "^{LEFT}", 1, U},
     InterpretCase{"WordRightCtrlAltOnlyAlt", CtrlAlt, "BDEF", "%(^{RIGHT})", 1, U},
     InterpretCase{"TwoStepArrowGameControls", Game, "BCEF", "{DOWN}{DOWN}", 4, U}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(ControlsAndWrapping, InterpretTest, ::testing::Values(
     InterpretCase{"LetterCtrl", Ctrl, "A", "^(a)", 1, U},
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(ControlsAndWrapping, InterpretTest, ::testing::Values(
     InterpretCase{"EscapeKeepsLatches", Shift, "ABCDE", "{ESC}", 2, K},
     InterpretCase{"DeleteCtrlAltKeepsLatches", CtrlAlt, "BCDEF", "%(^({DEL}))", 1, K},
     InterpretCase{"InsertKeepsOneShotSymbols", OneShotSymbols, "ABDF", "{INSERT}", 3, K}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Interpret, ShiftLatchedSelectionExtendsThenALetterUsesItUp) {
     EngineRig rig;

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Files, LayoutFileFaults, ::testing::Values(
              "1: 'Deutsch' is no language code: write one in small letters, such as de, fr, es, da, nb, sv or pl"},
     FileCase{"HugeFile", std::string(MaxLayoutFileBytes + 1, '#'),
              " the file is 262145 bytes long, more than a layout can be (256 KiB)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(LayoutFile, ReadsEveryPartOfACellLine) {
     const LayoutReading reading = ReadLayoutText(

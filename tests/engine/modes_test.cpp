@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Shift, ModeChordTest, ::testing::Values(
     ModeCase{"ShiftTwiceIsCapsLock", "BE BE", {"+"}, " ABC " + B7 + " CAPS ", "ABC"},
     ModeCase{"CapsLockKeepsCapitals", "BE BE A", {"+", "A"}, " ABC " + B7 + " CAPS ", "ABC"},
     ModeCase{"ShiftThriceIsOff", "BE BE BE", {"+"}, " abc " + B7 + " " + B5, "abc"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Symbols, ModeChordTest, ::testing::Values(
     ModeCase{"OneShot", "ACDF", {}, " %bc  Symbols", "%bc"},
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Symbols, ModeChordTest, ::testing::Values(
     ModeCase{"ShiftAfterSymbolsOverNumbers", "ABCDEF ACDF BE", {}, " A23 SHIFT Symbols", "A23"},
     ModeCase{"CapitalOverNumbers", "ABCDEF ACDF BE A", {"A"}, " 123 " + B6 + " " + B8, "123"},
     ModeCase{"GameControlsIgnoreIt", "ABCEF ABCDEF ACDF", {}, " abc " + B7 + " GAME CONTROLS" + B5, "abc"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(AllSix, ModeChordTest, ::testing::Values(
     ModeCase{"NumbersOn", "ABCDEF", {}, " 123  ", "123"},
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(AllSix, ModeChordTest, ::testing::Values(
     ModeCase{"LockedSymbolsTurnNumbersOn", "ACDF ACDF ABCDEF", {}, " 123 " + B7 + " SYMBOLS", "123"},
     ModeCase{"LockedSymbolsOverNumbersTypeLetters", "ACDF ACDF ABCDEF A", {"a"}, " 123 " + B7 + " SYMBOLS", "123"},
     ModeCase{"CapsLockTagFallsOutOfStep", "BE BE ABCDEF ABCDEF A", {"+", "A"}, " abc " + B7 + " CAPS ", "abc"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(CtrlAndAlt, ModeChordTest, ::testing::Values(
     ModeCase{"CtrlLatched", "ABCDF", {}, " abc   Ctrl", "abc"},
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(CtrlAndAlt, ModeChordTest, ::testing::Values(
     ModeCase{"AltTwiceTypesLoneAlt", "ABCEF ABCEF", {"%"}, " abc " + B7 + " " + Blanks(4), "abc"},
     ModeCase{"CtrlAndAltUsedUp", "ABCDF ABCEF A", {"%(^(a))"}, " abc " + B7 + " " + B6 + B5, "abc"},
     ModeCase{"CtrlAltKeptByDelete", "ABCDF ABCEF BCDEF", {"%(^({DEL}))"}, " abc   Ctrl Alt", "abc"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ModeChords, CtrlThenAllSixEntersBrailleWithABeep) {
     EngineRig rig;

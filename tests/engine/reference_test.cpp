@@ -126,9 +126,11 @@ TEST(ChordReference, WithATableTheBraillePartNamesItAndClaimsNoOwnCells) {
     for (const charts::ChartTextSection& section : own.sections)
         if (section.heading.starts_with("In Braille")) ++braillePart;
     ASSERT_EQ(text.sections.size(), own.sections.size() - braillePart);
-    for (std::size_t i = 0; i < text.sections.size(); ++i)
-        if (text.sections[i].heading != "Braille signs" && text.sections[i].heading != "The modes")
+    for (std::size_t i = 0; i < text.sections.size(); ++i) {
+        if (text.sections[i].heading != "Braille signs" && text.sections[i].heading != "The modes") {
             EXPECT_EQ(text.sections[i].lines, own.sections[i].lines) << text.sections[i].heading;
+        }
+    }
 }
 
 }  // namespace

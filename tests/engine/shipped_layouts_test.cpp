@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Files, ShippedLayouts, ::testing::Values(
                 {"å", "ä", "ö", "æ", "ø", "ü", "Æ", "Ø", "Å", "/"}},
     ShippedCase{"polish.layout", "AC ACE ACD ACF ACEF BCDE ABEF BCDF ACDE BE AC BE ACEF A",
                 {"ł", "ę", "ą", "ó", "ż", "ś", "ć", "ń", "ź", "Ł", "Ż", "a"}}),
-    [](const auto& info) {
-        std::string name = info.param.file;
+    [](const auto& test) {
+        std::string name = test.param.file;
         return name.substr(0, name.find('.'));
     });
 

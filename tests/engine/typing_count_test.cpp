@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, TypingCountTest, ::testing::Values(
     CountCase{"SelectionDoesNotCount", "BE", "ADEF - AD -", 0},
     CountCase{"EachRepeatCounts", "", "A*18 -", 3},
     CountCase{"BrailleNeverCounts", "ABCDF ABCDEF", "A - AB - DEF - BF -", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(TypingCount, NothingCountsWhileTheTestIsOff) {
     EngineRig rig;

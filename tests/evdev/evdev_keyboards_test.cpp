@@ -25,9 +25,8 @@ struct KeyboardsRig {
         auto device = std::make_unique<ScriptedUinput>(kernel.desktop);
         device->failSetupWith = failSetupWith;
         uinput = device.get();
-        std::string error;
+        error.clear();
         TakenKeyboards taken = TakeKeyboards(wiring, DefaultToggleKey, kernel, std::move(device), options, error);
-        this->error = error;
         if (taken.source) taken.source->Start(events);
         return taken;
     }

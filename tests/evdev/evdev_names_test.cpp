@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         DeviceKindCase{"VirtioKeyboardOfAVirtualMachine", VirtioKeyboard(), KeyboardKind::ChordKeyboard},
         DeviceKindCase{"VirtualBusWhereSysfsCannotTell", VirtualBusWhereSysfsCannotTell(), KeyboardKind::Virtual},
         DeviceKindCase{"SameNameOnARealBus", OwnNameOnUsb(), KeyboardKind::ChordKeyboard}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PadKeys, FirstSixInCodeOrderAndTheFirstMissing) {
     DeviceSpec pad = SixButtonPad();

@@ -346,7 +346,7 @@ TEST_P(KeyboardSequenceTest, RoutesEveryKeyAndLeavesNothingDown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, KeyboardSequenceTest, ::testing::ValuesIn(Sequences),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Everything but the six keys reaches the desktop as it was read: the
 // same bytes, the same order, timestamps and all.

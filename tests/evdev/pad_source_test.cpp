@@ -286,7 +286,7 @@ TEST_P(StartFailureTest, SaysWhatAndWhyInOneLineAndTakesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, StartFailureTest, ::testing::ValuesIn(StartFailures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace drev::testing

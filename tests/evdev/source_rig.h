@@ -21,7 +21,7 @@ inline constexpr const char* PadPath = "/dev/input/by-id/usb-Scripted_pad-event-
 // The keys the source holds on the wiring, as they change, in order: "A
 // down", "A up"... (a key let go may stay closed for the next scan).
 struct RecordedSwitches {
-    explicit RecordedSwitches(SimulatedKeyboardPort& wiring) : wiring(wiring) {
+    explicit RecordedSwitches(SimulatedKeyboardPort& switches) : wiring(switches) {
         wiring.SetChangeListener([this] {
             for (int key = 1; key <= 6; ++key) {
                 const bool closed = this->wiring.KeyHeld(key);
@@ -106,8 +106,8 @@ struct SourceRig {
                 return uinput.Write(frame, count);
             });
         if (settings.use == EvdevUse::Keyboard)
-            source->FollowLights(ScriptedUinput::Fd, [this](input_event* events, int capacity) {
-                return uinput.ReadFeedback(events, capacity);
+            source->FollowLights(ScriptedUinput::Fd, [this](input_event* feedback, int capacity) {
+                return uinput.ReadFeedback(feedback, capacity);
             });
         source->Start(events);
         return error;

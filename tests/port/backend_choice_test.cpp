@@ -32,7 +32,7 @@ BackendChoice ChooseBackends(const ProgramOptions& options, PortSyscalls& syscal
 
 // A typer that only remembers which opener made it.
 struct NamedSink : KeyActionSink {
-    explicit NamedSink(std::string name) : name(std::move(name)) {}
+    explicit NamedSink(std::string opener) : name(std::move(opener)) {}
     void Perform(const KeyActions&) override {}
     std::string name;
 };
@@ -295,7 +295,7 @@ TEST(BackendChoiceTest, PortOpenedBeforeATyperFailsIsGivenBack) {
 
 // A chord-key source that only says where it is and whether it still lives.
 struct NamedSource : ChordKeySource {
-    NamedSource(std::string where, bool& alive) : where(std::move(where)), alive(alive) { alive = true; }
+    NamedSource(std::string place, bool& aliveFlag) : where(std::move(place)), alive(aliveFlag) { alive = true; }
     ~NamedSource() override { alive = false; }
     void Start(SourceEvents&) override {}
     void Service(int) override {}

@@ -193,7 +193,7 @@ TEST_P(BackendTest, EveryWayOutRestsTheLinesFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BackendTest, ::testing::Values(Ppdev, Direct),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PpdevPortTest, ClaimsOnOpenAndReleasesAndClosesOnDestruction) {
     RecordingSyscalls sys;
@@ -373,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
                 .fix = "this machine has no x86 I/O ports; use --port ppdev",
 #endif
                 .calls = {"ioperm 888 3 1"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RefusalMessageTest, ReadsAsOneSentence) {
     RecordingSyscalls sys;

@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Remap{"CtrlNoCaps", "ctrl:nocaps", {KEY_CAPSLOCK, KEY_LEFTCTRL}},
                       Remap{"CapsCtrlModifier", "caps:ctrl_modifier", {KEY_CAPSLOCK, KEY_LEFTCTRL}},
                       Remap{"CtrlSwapCaps", "ctrl:swapcaps", {KEY_CAPSLOCK}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ModifierKeys, StandardAreTheEightShiftCtrlAltAndSuperKeys) {
     const ModifierKeys keys = ModifierKeys::Standard();

@@ -126,7 +126,7 @@ TEST_P(X11KeyboardTest, TypesTheTableOfKeysIntoTheFocusedApplication) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Receivers, X11KeyboardTest, ::testing::Values(Receiver::Qt, Receiver::Xterm),
-                         [](const auto& info) { return info.param == Receiver::Qt ? "QtLineEdit" : "Xterm"; });
+                         [](const auto& test) { return test.param == Receiver::Qt ? "QtLineEdit" : "Xterm"; });
 
 // In Braille mode with a table the space bar, Backspace and Enter are the
 // Braille keyboard's own: they end the contracted word or take back its

@@ -325,7 +325,7 @@ void XTestTyper::FindModifierKeys() {
     for (int m = 0; m < 3; ++m) {
         modifierKeys_[m] = 0;
         for (KeySym sym : kModifierKeys[m].preferred) {
-            std::optional<KeyStroke> stroke = layout_->FindKeysym(sym, {});
+            std::optional<KeyStroke> stroke = layout_->FindKeysym(static_cast<std::uint32_t>(sym), {});  // keysyms are 29 bits
             if (stroke && !stroke->shift && !stroke->levelThree) {
                 modifierKeys_[m] = X11Keycode(stroke->evdevCode);
                 break;

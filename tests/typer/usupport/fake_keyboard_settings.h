@@ -9,12 +9,13 @@
 namespace drev::testing {
 
 struct FakeKeyboardSettings final : KeyboardSettings {
-    FakeKeyboardSettings(std::map<std::string, std::string> environment = {},
-                         std::map<std::string, std::string> files = {},
-                         std::optional<GnomeInputSources> gnome = {}, std::optional<LocaledKeyboard> localed = {},
-                         std::optional<CompositorKeymap> compositor = {})
-        : environment(std::move(environment)), files(std::move(files)), gnome(std::move(gnome)),
-          localed(std::move(localed)), compositor(std::move(compositor)) {}
+    FakeKeyboardSettings(std::map<std::string, std::string> variables = {},
+                         std::map<std::string, std::string> fileTexts = {},
+                         std::optional<GnomeInputSources> gnomeSources = {},
+                         std::optional<LocaledKeyboard> localedKeyboard = {},
+                         std::optional<CompositorKeymap> compositorKeymap = {})
+        : environment(std::move(variables)), files(std::move(fileTexts)), gnome(std::move(gnomeSources)),
+          localed(std::move(localedKeyboard)), compositor(std::move(compositorKeymap)) {}
 
     std::map<std::string, std::string> environment;
     std::map<std::string, std::string> files;

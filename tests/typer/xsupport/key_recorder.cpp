@@ -63,7 +63,7 @@ void KeyRecorder::Run() {
             KeySym keysym = NoSymbol;
             XLookupString(&event.xkey, buffer, sizeof buffer, &keysym, nullptr);
             char utf8[8] = {};
-            if (keysym < 0xFF00 || keysym >= 0x1000000) xkb_keysym_to_utf8(keysym, utf8, sizeof utf8);
+            if (keysym < 0xFF00 || keysym >= 0x1000000) xkb_keysym_to_utf8(static_cast<xkb_keysym_t>(keysym), utf8, sizeof utf8);
             std::lock_guard lock(mutex_);
             events_.push_back({event.type == KeyPress, keysym, event.xkey.state, utf8,
                                std::chrono::steady_clock::now()});
