@@ -425,18 +425,18 @@ int main(int argc, char** argv) {
         const std::size_t characters = Utf8Characters(row.text).size();
         const std::string braced = drev::test::BracedText(row.text);
         std::vector<double> oursTimes, theirsTimes;
-        std::string oursRight, theirsRight;
+        std::string oursRightCounts, theirsRightCounts;
         for (int i = 0; i < longRuns; ++i) {
             const Outcome a = TypeWith(*recorder, {drevType, "--backend", "xtest", "--", braced}, row.text, display);
             const Outcome b = TypeWith(*recorder, {"xdotool", "type", "--delay", "0", row.text}, row.text, display);
             oursTimes.push_back(a.untilEnded);
             theirsTimes.push_back(b.untilEnded);
-            oursRight += " " + std::to_string(a.right);
-            theirsRight += " " + std::to_string(b.right);
+            oursRightCounts += " " + std::to_string(a.right);
+            theirsRightCounts += " " + std::to_string(b.right);
         }
         std::printf("    %-30s drev-type %8.1f ms (right:%s of %zu)   xdotool %8.1f ms (right:%s)\n", row.what,
-                    Percentile(oursTimes, 0.5), oursRight.c_str(), characters, Percentile(theirsTimes, 0.5),
-                    theirsRight.c_str());
+                    Percentile(oursTimes, 0.5), oursRightCounts.c_str(), characters, Percentile(theirsTimes, 0.5),
+                    theirsRightCounts.c_str());
     }
 
     // (h) Two typers at once, each with letters the layout lacks.

@@ -5,7 +5,7 @@
 #include "tests/windows/test_world.h"
 
 #include "windows/learn_window.h"
-#include "desktop/settings_file.h"
+#include "options/settings_file.h"
 #include "desktop/settings_window.h"
 
 #include <QAccessible>

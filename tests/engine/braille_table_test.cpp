@@ -63,7 +63,7 @@ enum class Way { Keys, HeldCells };
 
 class TableRig : public EngineRig {
 public:
-    explicit TableRig(bool contracted, Way way = Way::HeldCells) : table(contracted), way(way) {
+    explicit TableRig(bool contracted, Way typedWay = Way::HeldCells) : table(contracted), way(typedWay) {
         engine.UseBrailleTable(&table);
         Chords("ABCDF ABCDEF");  // Ctrl chord, then the all-six chord
         Forget();

@@ -259,11 +259,11 @@ std::vector<xkb_keysym_t> AsReceived(const Record& record) {
             state.reset(keymap ? xkb_state_new(keymap.get()) : nullptr);
         } else if (request[0] == 'm' && state) {
             const std::size_t g = request.find('g');
-            const unsigned depressed = std::stoul(request.substr(1, g));
-            const unsigned group = g == std::string::npos ? 0 : std::stoul(request.substr(g + 1));
+            const auto depressed = static_cast<unsigned>(std::stoul(request.substr(1, g)));
+            const auto group = g == std::string::npos ? 0u : static_cast<unsigned>(std::stoul(request.substr(g + 1)));
             xkb_state_update_mask(state.get(), depressed, 0, 0, 0, 0, group);
         } else if (request[0] == '+' && state) {
-            const std::uint32_t key = std::stoul(request.substr(1));
+            const auto key = static_cast<std::uint32_t>(std::stoul(request.substr(1)));
             if (key != KEY_LEFTSHIFT && key != KEY_LEFTCTRL && key != KEY_LEFTALT)
                 keysyms.push_back(xkb_state_key_get_one_sym(state.get(), key + 8));
         }

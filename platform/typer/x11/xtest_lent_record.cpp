@@ -256,18 +256,18 @@ int LentKeycodeRecord::Begin() {
                 std::vector<KeySym> keysyms;
                 for (const LentEntry& bound : bindings) keysyms.insert(keysyms.end(), {bound.lower, bound.upper});
                 // A key in use keeps its own groups; only what follows them goes.
-                int kept = 0;
+                int keptGroups = 0;
                 for (const LentEntry& claim : goneClaims)
                     if (claim.keycode == keycode && !bindings.empty() && claim.SameOwner(bindings.front()))
-                        kept = claim.keptGroups;
-                if (kept > 0) {
+                        keptGroups = claim.keptGroups;
+                if (keptGroups > 0) {
                     const std::vector<SpareKeyRow> rows = ReadSpareKeys(display_, {keycode});
-                    if (rows.empty() || static_cast<int>(rows.front().groups.size()) <= kept) continue;
-                    for (int g = 0; g < kept; ++g)
+                    if (rows.empty() || static_cast<int>(rows.front().groups.size()) <= keptGroups) continue;
+                    for (int g = 0; g < keptGroups; ++g)
                         keysyms.insert(keysyms.end(), rows.front().groups[g].begin(), rows.front().groups[g].end());
                 }
                 if (bindings.empty() || keymap.IsModifier(keycode) || !keymap.CarriesOnly(keycode, keysyms)) continue;
-                empty.push_back({keycode, {}, kept});
+                empty.push_back({keycode, {}, keptGroups});
             }
         }
         WriteSpareKeys(display_, empty, 0);
