@@ -93,34 +93,8 @@ class DesktopGuest(vm.Guest):
     def __init__(self, boot_timeout=300):
         super().__init__(boot_timeout=boot_timeout)
 
-    def __enter__(self):
+    def _qemu_command(self, qmp_path, agent_path):
         initramfs = make_initramfs(self.dir, self.modules_dir, self.cache)
-        qmp_path = os.path.join(self.dir, "qmp.sock")
-        agent_path = os.path.join(self.dir, "agent.sock")
-        command = [
-            "qemu-system-x86_64", "-accel", "tcg,thread=multi", "-m", "3072", "-smp", "4",
-            "-nodefaults", "-no-user-config", "-no-reboot", "-display", "none",
-            "-kernel", self.kernel, "-initrd", initramfs,
-            "-append", "console=ttyS0 panic=-1 rdinit=/init loglevel=4 systemd.show_status=0",
-            "-serial", "file:" + self.console_log,
-            "-virtfs", "local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap",
-            "-qmp", f"unix:{qmp_path},server=on,wait=off",
-            "-device", "virtio-serial-pci",
-            "-chardev", f"socket,id=agent,path={agent_path},server=on,wait=off",
-            "-device", "virtserialport,chardev=agent,name=drev.agent",
-            "-device", "bochs-display",
-        ]
-        self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
-                                        stdout=open(os.path.join(self.dir, "qemu.log"), "wb"),
-                                        stderr=subprocess.STDOUT)
-        try:
-            self.qmp = self._connect(qmp_path)
-            self.qmp_file = self.qmp.makefile("rwb", buffering=0)
-            self._qmp_read()  # greeting
-            self.command("qmp_capabilities")
-            self.agent = self._connect(agent_path)
-            self._read_agent_line(self.boot_timeout)  # READY
-        except BaseException as e:
-            self.__exit__(type(e), e, None)
-            raise
-        return self
+        return self._base_command(initramfs, qmp_path, agent_path, "3072", "4",
+                                  "console=ttyS0 panic=-1 rdinit=/init loglevel=4 systemd.show_status=0") + [
+            "-device", "bochs-display"]

@@ -128,31 +128,9 @@ class Guest:
     # --- boot and power-off -------------------------------------------------
 
     def __enter__(self):
-        initramfs = make_initramfs(self.dir, self.modules_dir, self.shares)
         qmp_path = os.path.join(self.dir, "qmp.sock")
         agent_path = os.path.join(self.dir, "agent.sock")
-        command = [
-            "qemu-system-x86_64", "-accel", "tcg,thread=multi", "-m", "1024", "-smp", "2",
-            "-nodefaults", "-no-user-config", "-no-reboot", "-display", "none",
-            "-kernel", self.kernel, "-initrd", initramfs,
-            "-append", "console=ttyS0 panic=-1 rdinit=/init loglevel=4",
-            "-serial", "file:" + self.console_log,
-            "-virtfs", "local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap",
-            "-qmp", f"unix:{qmp_path},server=on,wait=off",
-            "-device", "virtio-serial-pci",
-            "-chardev", f"socket,id=agent,path={agent_path},server=on,wait=off",
-            "-device", "virtserialport,chardev=agent,name=drev.agent",
-            "-device", "qemu-xhci,id=xhci",
-            "-chardev", "null,id=pp0", "-device", "isa-parallel,chardev=pp0",
-        ]
-        for i, path in enumerate(self.shares):
-            # In a QEMU option value a comma is written twice.
-            command += ["-virtfs", f"local,path={path.replace(',', ',,')},mount_tag=share{i},"
-                                   "security_model=none,readonly=on,multidevs=remap"]
-        for screen in self.SCREENS.values():
-            command += ["-device", f"bochs-display,id={screen}"]
-        if self.virtio_keyboard:
-            command += ["-device", "virtio-keyboard-pci,id=virtio,display=" + self.SCREENS["virtio"]]
+        command = self._qemu_command(qmp_path, agent_path)
         self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
                                         stdout=open(os.path.join(self.dir, "qemu.log"), "wb"),
                                         stderr=subprocess.STDOUT)
@@ -167,6 +145,37 @@ class Guest:
             self.__exit__(type(e), e, None)
             raise
         return self
+
+    def _base_command(self, initramfs, qmp_path, agent_path, memory, cpus, append):
+        """What every guest's QEMU has: the kernel on the host's root, the
+        serial console, QMP and the agent's channel."""
+        return [
+            "qemu-system-x86_64", "-accel", "tcg,thread=multi", "-m", memory, "-smp", cpus,
+            "-nodefaults", "-no-user-config", "-no-reboot", "-display", "none",
+            "-kernel", self.kernel, "-initrd", initramfs,
+            "-append", append,
+            "-serial", "file:" + self.console_log,
+            "-virtfs", "local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap",
+            "-qmp", f"unix:{qmp_path},server=on,wait=off",
+            "-device", "virtio-serial-pci",
+            "-chardev", f"socket,id=agent,path={agent_path},server=on,wait=off",
+            "-device", "virtserialport,chardev=agent,name=drev.agent",
+        ]
+
+    def _qemu_command(self, qmp_path, agent_path):
+        initramfs = make_initramfs(self.dir, self.modules_dir, self.shares)
+        command = self._base_command(initramfs, qmp_path, agent_path, "1024", "2",
+                                     "console=ttyS0 panic=-1 rdinit=/init loglevel=4")
+        command += ["-device", "qemu-xhci,id=xhci", "-chardev", "null,id=pp0", "-device", "isa-parallel,chardev=pp0"]
+        for i, path in enumerate(self.shares):
+            # In a QEMU option value a comma is written twice.
+            command += ["-virtfs", f"local,path={path.replace(',', ',,')},mount_tag=share{i},"
+                                   "security_model=none,readonly=on,multidevs=remap"]
+        for screen in self.SCREENS.values():
+            command += ["-device", f"bochs-display,id={screen}"]
+        if self.virtio_keyboard:
+            command += ["-device", "virtio-keyboard-pci,id=virtio,display=" + self.SCREENS["virtio"]]
+        return command
 
     def __exit__(self, *exc):
         if self.process and self.process.poll() is None:
