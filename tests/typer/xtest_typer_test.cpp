@@ -550,7 +550,7 @@ TEST(XTestTyperOpenTest, AServerWithoutXTestGivesOneLine) {
 #ifdef DREV_TYPE_PATH
     test::TemporaryFolder folder;
     const std::filesystem::path said = folder.Path() / "stderr";
-    const int status = test::Run({"sh", "-c", std::string(DREV_TYPE_PATH) + " --backend xtest a 2>'" +
+    const int status = test::Run({"sh", "-c", "'" + std::string(DREV_TYPE_PATH) + "' --backend xtest a 2>'" +
                                                   said.string() + "'"},
                                  {"DISPLAY=" + server->DisplayName()});
     EXPECT_EQ(status, 1);
