@@ -390,13 +390,14 @@ int main(int argc, char** argv) {
     std::printf("(f) the typing sweep: process start until it has ended and the last KeyRelease arrived, median of %d\n"
                 "    runs, drev-type against xdotool type --delay 0 in the same run; characters right in each run\n",
                 sweepRuns);
-    for (const SweepRow& row : sweep) {
-        drev::test::Run({"setxkbmap", "-layout", row.layout}, {"DISPLAY=" + display});
+    // Types a row's text with drev-type and with xdotool by turns, and prints
+    // the medians and the characters right in each run.
+    const auto compareOn = [&](const SweepRow& row, int rowRuns, bool showLayout) {
         const std::size_t characters = Utf8Characters(row.text).size();
         const std::string braced = drev::test::BracedText(row.text);
         std::vector<double> oursTimes, theirsTimes;
         std::string oursRightCounts, theirsRightCounts;
-        for (int i = 0; i < sweepRuns; ++i) {
+        for (int i = 0; i < rowRuns; ++i) {
             const Outcome a = TypeWith(*recorder, {drevType, "--backend", "xtest", "--", braced}, row.text, display);
             const Outcome b = TypeWith(*recorder, {"xdotool", "type", "--delay", "0", row.text}, row.text, display);
             oursTimes.push_back(a.untilEnded);
@@ -405,8 +406,12 @@ int main(int argc, char** argv) {
             theirsRightCounts += " " + std::to_string(b.right);
         }
         std::printf("    %-30s %-3s drev-type %8.1f ms (right:%s of %zu)   xdotool %8.1f ms (right:%s)\n", row.what,
-                    row.layout, Percentile(oursTimes, 0.5), oursRightCounts.c_str(), characters,
+                    showLayout ? row.layout : "", Percentile(oursTimes, 0.5), oursRightCounts.c_str(), characters,
                     Percentile(theirsTimes, 0.5), theirsRightCounts.c_str());
+    };
+    for (const SweepRow& row : sweep) {
+        drev::test::Run({"setxkbmap", "-layout", row.layout}, {"DISPLAY=" + display});
+        compareOn(row, sweepRuns, true);
     }
     drev::test::Run({"setxkbmap", "-layout", "us"}, {"DISPLAY=" + display});
 
@@ -421,23 +426,7 @@ int main(int argc, char** argv) {
     };
     const int longRuns = std::min(runs, 2);
     std::printf("(g) long texts, as (f), median of %d runs\n", longRuns);
-    for (const SweepRow& row : longTexts) {
-        const std::size_t characters = Utf8Characters(row.text).size();
-        const std::string braced = drev::test::BracedText(row.text);
-        std::vector<double> oursTimes, theirsTimes;
-        std::string oursRightCounts, theirsRightCounts;
-        for (int i = 0; i < longRuns; ++i) {
-            const Outcome a = TypeWith(*recorder, {drevType, "--backend", "xtest", "--", braced}, row.text, display);
-            const Outcome b = TypeWith(*recorder, {"xdotool", "type", "--delay", "0", row.text}, row.text, display);
-            oursTimes.push_back(a.untilEnded);
-            theirsTimes.push_back(b.untilEnded);
-            oursRightCounts += " " + std::to_string(a.right);
-            theirsRightCounts += " " + std::to_string(b.right);
-        }
-        std::printf("    %-30s drev-type %8.1f ms (right:%s of %zu)   xdotool %8.1f ms (right:%s)\n", row.what,
-                    Percentile(oursTimes, 0.5), oursRightCounts.c_str(), characters, Percentile(theirsTimes, 0.5),
-                    theirsRightCounts.c_str());
-    }
+    for (const SweepRow& row : longTexts) compareOn(row, longRuns, false);
 
     // (h) Two typers at once, each with letters the layout lacks.
     std::string greek, cyrillic;
