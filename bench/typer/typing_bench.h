@@ -47,6 +47,17 @@ inline std::size_t InOrder(const std::vector<std::string>& expected, const std::
     return previous[typed.size()];
 }
 
+// How many of one text's characters arrived in order, where two typers'
+// texts of different characters arrived interleaved: the others' are left
+// out first.
+inline std::size_t OwnInOrder(const std::string& text, const std::vector<std::string>& typed) {
+    const std::vector<std::string> own = Utf8Characters(text);
+    std::vector<std::string> mine;
+    for (const std::string& c : typed)
+        if (std::find(own.begin(), own.end(), c) != own.end()) mine.push_back(c);
+    return InOrder(own, mine);
+}
+
 // Letters of the Basic Multilingual Plane, none of them in Windows-1252 nor
 // reserved in the notation: Latin Extended-A, Greek, Cyrillic, Hebrew,
 // Hiragana, CJK ideographs, Hangul.

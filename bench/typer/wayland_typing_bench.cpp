@@ -107,13 +107,7 @@ public:
             usleep(500);
         }
         const std::vector<std::string> typed = Utf8Characters(ReadFile(out_).substr(before));
-        const auto of = [&](const std::string& text) {
-            const std::vector<std::string> own = Utf8Characters(text);
-            std::vector<std::string> mine;
-            for (const std::string& c : typed)
-                if (std::find(own.begin(), own.end(), c) != own.end()) mine.push_back(c);
-            return InOrder(own, mine);
-        };
+        const auto of = [&](const std::string& text) { return drev::bench::OwnInOrder(text, typed); };
         const double ms = std::chrono::duration<double, std::milli>(lastGrowth - start).count();
         return {{ms, of(firstText)}, {ms, of(secondText)}};
     }

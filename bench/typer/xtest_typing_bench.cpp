@@ -131,13 +131,7 @@ TwoOutcome TypeTwoWith(KeyRecorder& recorder, const std::vector<std::string>& fi
         [&](const Events& e) { return KeyRecorder::AllReleased(e) && TypedCharacters(e).size() >= expected; },
         std::chrono::seconds(3));
     const auto typed = TypedCharacters(events);
-    const auto of = [&](const std::string& text) {
-        const std::vector<std::string> own = Utf8Characters(text);
-        std::vector<std::string> mine;
-        for (const std::string& c : typed)
-            if (std::find(own.begin(), own.end(), c) != own.end()) mine.push_back(c);
-        return InOrder(own, mine);
-    };
+    const auto of = [&](const std::string& text) { return drev::bench::OwnInOrder(text, typed); };
     const double lastKey =
         events.empty() ? ended : std::chrono::duration<double, std::milli>(events.back().at - start).count();
     return {std::max(lastKey, ended), of(firstText), of(secondText)};

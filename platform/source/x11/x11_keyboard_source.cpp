@@ -315,15 +315,21 @@ void X11KeyboardSource::RetryRefused() {
     refused_.clear();
 }
 
+// Grabs or gives back each key of a table of PC keys on one keyboard.
+template <typename Keys>
+void X11KeyboardSource::TakeKeys(int device, const Keys& keys, bool take) {
+    for (const auto& key : keys) {
+        if (take)
+            GrabKey(device, key.evdevCode);
+        else
+            UngrabKey(device, key.evdevCode);
+    }
+}
+
 void X11KeyboardSource::TakeChordKeys(bool take) {
     for (auto& [device, keyboard] : keyboards_) {
         if (keyboard.chordKeysTaken == take) continue;
-        for (const PcChordKey& key : PcChordKeys) {
-            if (take)
-                GrabKey(device, key.evdevCode);
-            else
-                UngrabKey(device, key.evdevCode);
-        }
+        TakeKeys(device, PcChordKeys, take);
         keyboard.chordKeysTaken = take;
     }
     if (take) RetryRefusedSoon(TakenElsewhereNotice);
@@ -336,12 +342,7 @@ void X11KeyboardSource::UpdateBrailleKeys() {
     bool changed = false;
     for (auto& [device, keyboard] : keyboards_) {
         if (keyboard.brailleKeysTaken == take) continue;
-        for (const PcBrailleKey& key : PcBrailleKeys) {
-            if (take)
-                GrabKey(device, key.evdevCode);
-            else
-                UngrabKey(device, key.evdevCode);
-        }
+        TakeKeys(device, PcBrailleKeys, take);
         keyboard.brailleKeysTaken = take;
         changed = true;
     }

@@ -111,6 +111,8 @@ private:
     void Forget(int device);
     bool GrabKey(int device, unsigned evdevCode);
     void UngrabKey(int device, unsigned evdevCode);
+    template <typename Keys>
+    void TakeKeys(int device, const Keys& keys, bool take);
     void TakeChordKeys(bool take);
     void UpdateBrailleKeys();
     std::vector<unsigned> GrabbedCodes(const Keyboard& keyboard) const;
