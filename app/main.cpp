@@ -147,7 +147,7 @@ int main(int argc, char* argv[])
         return 0;
     }
     if (command.options.layout) {
-        drev::StartLayout start = drev::LayoutForStart(*command.options.layout, command.options.layoutFromSettings);
+        drev::StartLayout start = drev::LayoutForStart(*command.options.layout, !command.options.layoutFrom.empty());
         if (!start.line.empty())
             Say("drev-keyboard: " + start.line);
         if (start.exitStatus != 0)

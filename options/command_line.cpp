@@ -200,6 +200,7 @@ void ApplySettings(const SettingsValues& settings, CommandLineOutcome& outcome) 
         if (problem.empty()) {
             outcome.options = tried;
             if (key == "braille-table") outcome.options.brailleTableFrom = settings.path;
+            if (key == "layout") outcome.options.layoutFrom = settings.path;
         } else
             outcome.warnings.push_back(std::string(Program) + ": " + settings.path + ": " + key + "=" + value +
                                        ": " + problem +
@@ -237,7 +238,6 @@ CommandLineOutcome ParseCommandLine(const std::vector<std::string_view>& argumen
                                     const SettingsValues& settings) {
     CommandLineOutcome outcome;
     ApplySettings(settings, outcome);
-    outcome.options.layoutFromSettings = outcome.options.layout.has_value();
     // The file's chord keys belong to its input device: another port named
     // for this run leaves them unused.
     const bool keysFromFile = outcome.options.keys.has_value();
@@ -277,7 +277,7 @@ CommandLineOutcome ParseCommandLine(const std::vector<std::string_view>& argumen
         }
         keysGiven = keysGiven || option->name == "--keys";
         if (option->name == "--braille-table") outcome.options.brailleTableFrom.clear();
-        if (option->name == "--layout") outcome.options.layoutFromSettings = false;
+        if (option->name == "--layout") outcome.options.layoutFrom.clear();
         if (const std::string problem = Apply(*option, *value, outcome.options); !problem.empty())
             return Exit(2, {}, std::string(Program) + ": " + problem);
     }

@@ -34,11 +34,11 @@ struct ProgramOptions {
     std::optional<ChordKeyCodes> keys;  // --keys: an input device's chord keys A to F
     ToggleKey toggleKey = DefaultToggleKey;  // suspends and resumes the PC keys' chord mode
     std::optional<std::string> brailleTable;  // a liblouis table's file name, or "list"
-    // The settings file that named the table, empty when the command line
-    // did: a table from the file that cannot be opened is its default.
-    std::string brailleTableFrom;
     std::optional<std::string> layout;  // a layout's id, a layout file, "standard" or "list"
-    bool layoutFromSettings = false;    // a layout that cannot be read is then one line, not the end
+    // The settings file that named the table or the layout, empty when the
+    // command line did: one from the file that cannot be opened is one line
+    // and the default, not the end.
+    std::string brailleTableFrom, layoutFrom;
     bool learn = false;  // --learn: the chord trainer opens with the main window
     bool sayTyped = true;  // --say-typed: each chord's output said through the screen reader
     bool openSettings = false;  // --settings: the settings window opens at start

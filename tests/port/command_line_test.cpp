@@ -72,14 +72,14 @@ TEST(CommandLineTest, LayoutIsKeptWithWhereItCameFrom) {
     const CommandLineOutcome given = ParseCommandLine({"--layout", "german"});
     ASSERT_EQ(given.action, Action::Run);
     EXPECT_EQ(given.options.layout, "german");
-    EXPECT_FALSE(given.options.layoutFromSettings);
+    EXPECT_EQ(given.options.layoutFrom, "");
     const SettingsValues settings{"f", {{"layout", "french"}}};
     const CommandLineOutcome fromFile = ParseCommandLine({}, settings);
     EXPECT_EQ(fromFile.options.layout, "french");
-    EXPECT_TRUE(fromFile.options.layoutFromSettings);
+    EXPECT_EQ(fromFile.options.layoutFrom, "f");
     const CommandLineOutcome over = ParseCommandLine({"--layout=my.layout"}, settings);
     EXPECT_EQ(over.options.layout, "my.layout");
-    EXPECT_FALSE(over.options.layoutFromSettings);
+    EXPECT_EQ(over.options.layoutFrom, "");
     EXPECT_EQ(ParseCommandLine({"--layout="}).exitStatus, 2);
 }
 
