@@ -398,17 +398,16 @@ bool SettingsWindow::Save(const std::string& key, const std::string& value, cons
 
 bool SettingsWindow::ApplyNow(const std::string& key, const std::string& value)
 {
-    ChordKeySource* source = windows_ != nullptr ? windows_->source : nullptr;
+    if (windows_ == nullptr)
+        return false;
+    if (key == "say-typed")
+        return windows_->SayTyped(value == "on");
+    if (key == "braille-table")
+        return windows_->UseBrailleTable(value);
+    if (key == "layout")
+        return windows_->UseLayout(value);
     const std::optional<ToggleKey> toggle = key == "toggle-key" ? FindToggleKey(value) : std::nullopt;
-    if (key == "say-typed" && windows_ != nullptr && windows_->sayTyped) {
-        windows_->sayTyped(value == "on");
-        return true;
-    }
-    if (key == "braille-table" && windows_ != nullptr && windows_->useBrailleTable)
-        return windows_->useBrailleTable(value);
-    if (key == "layout" && windows_ != nullptr && windows_->useLayout)
-        return windows_->useLayout(value);
-    return source != nullptr && toggle && source->SetToggleKey(*toggle);
+    return windows_->source != nullptr && toggle && windows_->source->SetToggleKey(*toggle);
 }
 
 void SettingsWindow::Say(const QString& line)

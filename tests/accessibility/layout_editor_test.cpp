@@ -76,13 +76,14 @@ private slots:
     {
         TestWorld world;
         std::vector<int> trainerHeard;
-        world.windows.chordActedOn = [&trainerHeard](int code) { trainerHeard.push_back(code); };
+        QObject trainer;
+        world.windows.ListenToChords(&trainer, [&trainerHeard](int code) { trainerHeard.push_back(code); });
         QWidget* editor = OpenLayoutEditor(&world.windows);
         Find<QPushButton>(editor, "PressChord")->click();
-        world.windows.chordActedOn(37);  // A+C+F
+        world.windows.ChordActedOn(37);  // A+C+F
         QCOMPARE(Find<QLineEdit>(editor, "Chord")->text(), QStringLiteral("ACF"));
         QVERIFY(trainerHeard.empty());
-        world.windows.chordActedOn(1);
+        world.windows.ChordActedOn(1);
         QCOMPARE(trainerHeard, std::vector<int>{1});
         CloseAllWindows();
     }

@@ -197,7 +197,7 @@ private slots:
         QVERIFY(WriteSetting(SettingsFilePath(), "braille-table", "no-such-table.ctb", error));
         TestWorld world;
         std::vector<std::string> taken;
-        world.windows.useBrailleTable = [&taken](const std::string& table) {
+        world.choices.useBrailleTable = [&taken](const std::string& table) {
             taken.push_back(table);
             return true;
         };
@@ -246,7 +246,7 @@ private slots:
             QFile::remove(QString::fromStdString(SettingsFilePath()));
             TestWorld world;
             std::vector<bool> said;
-            world.windows.sayTyped = [&said](bool on) { said.push_back(on); };
+            world.choices.sayTyped = [&said](bool on) { said.push_back(on); };
             QWidget* window = OpenSettingsWindow(c.running ? &world.windows : nullptr, SettingsFilePath(),
                                                  "/usr/bin/drev-keyboard");
             auto* box = Find<QCheckBox>(window, c.name);
@@ -289,9 +289,8 @@ private slots:
 
     void aNewToggleKeyTakesEffectAtOnceInTheRunningProgram()
     {
-        TestWorld world;
         ToggleKeyTaker source;
-        world.windows.source = &source;
+        TestWorld world(nullptr, nullptr, &source);
         QWidget* window = OpenSettingsWindow(&world.windows, SettingsFilePath(), "/usr/bin/drev-keyboard");
         auto* toggle = Find<QComboBox>(window, "ToggleKey");
         toggle->setFocus();
@@ -376,7 +375,7 @@ private slots:
         // In the running program a layout is taken at once where it can be.
         TestWorld world;
         std::vector<std::string> taken;
-        world.windows.useLayout = [&taken](const std::string& chosen) {
+        world.choices.useLayout = [&taken](const std::string& chosen) {
             taken.push_back(chosen);
             return chosen != "polish";  // as while the trainer is open
         };
@@ -399,7 +398,7 @@ private slots:
     {
         TestWorld world;
         int opened = 0;
-        world.windows.openSettings = [&opened] { ++opened; };
+        world.choices.openSettings = [&opened] { ++opened; };
         world.Start();
         for (FormId form : {FormId::Form1, FormId::Form2, FormId::Form10}) {
             QWidget* window = world.windows.Open(form);

@@ -46,8 +46,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(hub));
         QVERIFY(hub->accessibleDescription().contains(QStringLiteral("Ctrl+L opens the chord trainer")));
         QTest::keyClick(hub, Qt::Key_L, Qt::ControlModifier);
-        QTRY_VERIFY(world.windows.learnWindow != nullptr);
-        QWidget* trainer = world.windows.learnWindow;
+        QTRY_VERIFY(world.windows.FindLearnWindow() != nullptr);
+        QWidget* trainer = world.windows.FindLearnWindow();
         QCOMPARE(OpenLearnWindow(world.windows), trainer);
         QCOMPARE(trainer->windowTitle(), QStringLiteral("DREV Learn the chords"));
     }
