@@ -88,6 +88,21 @@ private slots:
         CloseAllWindows();
     }
 
+    // An editor closed while it waits for a chord leaves the chords to the trainer.
+    void anEditorClosedWhileItWaitsLeavesTheChordsToTheTrainer()
+    {
+        TestWorld world;
+        std::vector<int> trainerHeard;
+        QObject trainer;
+        world.windows.ListenToChords(&trainer, [&trainerHeard](int code) { trainerHeard.push_back(code); });
+        QPointer<QWidget> editor = OpenLayoutEditor(&world.windows);
+        Find<QPushButton>(editor, "PressChord")->click();
+        editor->close();
+        QTRY_VERIFY(editor.isNull());
+        world.windows.ChordActedOn(37);
+        QCOMPARE(trainerHeard, std::vector<int>{37});
+    }
+
     void aShippedLayoutIsAStart()
     {
         QWidget* editor = OpenLayoutEditor(nullptr);
