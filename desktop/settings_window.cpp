@@ -23,6 +23,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace drev {
@@ -153,6 +155,21 @@ const Switch Switches[] = {
 };
 
 bool IsInputDevice(const QString& port) { return port.startsWith(QStringLiteral("evdev:")); }
+
+// The settings the running program takes at once, by key: each says
+// whether it could.
+using TakeSetting = bool (*)(ProgramWindows& windows, const std::string& value);
+const std::pair<std::string_view, TakeSetting> TakenAtOnce[] = {
+    {"say-typed", [](ProgramWindows& windows, const std::string& value) { return windows.SayTyped(value == "on"); }},
+    {"braille-table",
+     [](ProgramWindows& windows, const std::string& value) { return windows.UseBrailleTable(value); }},
+    {"layout", [](ProgramWindows& windows, const std::string& value) { return windows.UseLayout(value); }},
+    {"toggle-key",
+     [](ProgramWindows& windows, const std::string& value) {
+         const std::optional<ToggleKey> toggle = FindToggleKey(value);
+         return windows.source != nullptr && toggle && windows.source->SetToggleKey(*toggle);
+     }},
+};
 
 }  // namespace
 
@@ -400,14 +417,10 @@ bool SettingsWindow::ApplyNow(const std::string& key, const std::string& value)
 {
     if (windows_ == nullptr)
         return false;
-    if (key == "say-typed")
-        return windows_->SayTyped(value == "on");
-    if (key == "braille-table")
-        return windows_->UseBrailleTable(value);
-    if (key == "layout")
-        return windows_->UseLayout(value);
-    const std::optional<ToggleKey> toggle = key == "toggle-key" ? FindToggleKey(value) : std::nullopt;
-    return windows_->source != nullptr && toggle && windows_->source->SetToggleKey(*toggle);
+    for (const auto& [taken, take] : TakenAtOnce)
+        if (key == taken)
+            return take(*windows_, value);
+    return false;
 }
 
 void SettingsWindow::Say(const QString& line)
