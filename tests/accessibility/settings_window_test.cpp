@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <set>
@@ -222,6 +223,27 @@ private slots:
         QCOMPARE(taken.back(), table->currentData().toString().toStdString());
         QCOMPARE(QString::fromStdString(SettingValue(SettingsFilePath(), "braille-table")),
                  table->currentData().toString());
+        CloseAllWindows();
+    }
+
+    // A table taken at once gives the main window's poll a tick at once,
+    // also while it sleeps at rest: the source hears in it that space,
+    // Backspace and Enter are the engine's now or no longer.
+    void aBrailleTableTakenAtOnceGivesTheSourceATick()
+    {
+        struct TickCounter : ToggleKeyTaker {
+            void AfterTick() override { ++ticks; }
+            int ticks = 0;
+        } source;
+        TestWorld world(nullptr, nullptr, &source);
+        world.choices.useBrailleTable = [](const std::string& table) { return table != "refused.ctb"; };
+        QWidget* main = world.Start();
+        QTRY_VERIFY(!Find<QTimer>(main, "Timer1")->isActive());  // at rest, asleep
+        const int before = source.ticks;
+        QVERIFY(!world.windows.UseBrailleTable("refused.ctb"));
+        QCOMPARE(source.ticks, before);
+        QVERIFY(world.windows.UseBrailleTable("de-g1.ctb"));
+        QCOMPARE(source.ticks, before + 1);
         CloseAllWindows();
     }
 

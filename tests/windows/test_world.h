@@ -55,12 +55,13 @@ struct TestChoices : ProgramChoices {
 };
 
 struct TestWorld {
-    // source: a chord-key source the windows are told of, as the program's.
+    // source: a chord-key source the windows are told of, as the program's,
+    // closing the simulated keyboard's switches.
     explicit TestWorld(Port* otherPort = nullptr, KeyTyper* otherTyper = nullptr, ChordKeySource* source = nullptr)
         : port(otherPort ? *otherPort : keyboard),
           typerInUse(otherTyper ? *otherTyper : typer),
           windows({.engine = engine, .port = port, .strips = strips, .catcher = catcher, .choices = choices,
-                   .source = source})
+                   .source = source, .wiring = source != nullptr ? &keyboard : nullptr})
     {
     }
 
