@@ -158,8 +158,6 @@ LearnWindow::LearnWindow(ProgramWindows& windows)
     windows.ListenToChords(this, [this](int code) {
         if (isActiveWindow()) TakeChord(code);
     });
-    // The catcher outlives the window: it asks the window whether it is still there.
-    windows.catcher.catching = [self = QPointer<LearnWindow>(this)] { return self && self->isActiveWindow(); };
     trainer_.ModesAre(engine_.SavedModes());
 
     ShowLesson(0);

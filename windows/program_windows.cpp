@@ -63,12 +63,18 @@ ProgramWindows::ProgramWindows(const Services& services)
       choices_(services.choices)
 {
     InstallAccessibleInterfaces();
+    catcher.catching = [this] { return learnWindow_ != nullptr && learnWindow_->isActiveWindow(); };
 }
 
 // The trainer's window puts the engine's modes back when it is left; the
 // engine outlives these windows but not the toolkit, which may deactivate
-// a window as it ends: the trainer goes with these windows.
-ProgramWindows::~ProgramWindows() { delete learnWindow_.data(); }
+// a window as it ends: the trainer goes with these windows. The catcher
+// outlives them too.
+ProgramWindows::~ProgramWindows()
+{
+    delete learnWindow_.data();
+    catcher.catching = nullptr;
+}
 
 QWidget* ProgramWindows::Find(FormId form) const
 {

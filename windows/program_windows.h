@@ -32,7 +32,7 @@ public:
         Port& port;  // the port the engine scans
         WindowStatusStrips& strips;
         // Between the engine and its typer: catches what the chords type
-        // while the trainer is the active window.
+        // while the trainer is the active window, as these windows tell it.
         ChordCatcher& catcher;
         ProgramChoices& choices;
         // The source that closes the wiring's switches, if any: the poll
