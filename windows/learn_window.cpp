@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QTimer>
 #include <QValueAxis>
 #include <QVBoxLayout>
