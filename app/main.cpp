@@ -8,6 +8,7 @@
 #include "app/desktop_probes.h"
 #include "desktop/desktop_use.h"
 #include "app/desktop_session.h"
+#include "app/running_choices.h"
 #include "platform/timing/lent_keys_timer.h"
 #include "windows/program_windows.h"
 #include "windows/widgets/qt_beeper.h"
@@ -54,7 +55,7 @@ std::function<void()> TickReporter()
     const char* setting = std::getenv("DREV_REPORT_TICKS");
     const long wanted = setting != nullptr ? std::strtol(setting, nullptr, 10) : 0;
     if (wanted <= 0)
-        return {};
+        return [] {};
     return [wanted, reported = 0L]() mutable {
         if (reported == wanted)
             return;
@@ -256,39 +257,23 @@ int main(int argc, char* argv[])
     drev::ChordCatcher catcher(spokenTyper);  // the trainer's chords type nothing
     drev::ChordEngine engine({port, catcher, strips, beeper});
     engine.UseBrailleTable(brailleTable.table.get());
-    drev::ProgramWindows windows(engine, port, strips);
-    windows.catcher = &catcher;
-    windows.sayTyped = [&spokenTyper](bool on) { spokenTyper.SetSpeaking(on); };
-    windows.useBrailleTable = [&engine, &brailleTable, &windows](const std::string& name) {
-        const bool switched = drev::SwitchBrailleTable(engine, brailleTable, name);
-        // A tick, which changes nothing at rest, lets the source hear that
-        // space, Backspace and Enter are now the engine's or no longer
-        // (keyboard:x11 grabs them after a tick).
-        if (switched) windows.SwitchesChanged();
-        return switched;
-    };
-    // A layout chosen in the settings window: the tables built again between
-    // two ticks, whole; not while the trainer is open, whose lessons were
-    // made for the layout it started with.
-    windows.useLayout = [&engine, &windows](const std::string& value) {
-        if (windows.learnWindow != nullptr)
-            return false;
-        drev::StartLayout chosen = drev::LayoutForStart(value.empty() ? drev::StandardLayoutName : value, false);
-        if (chosen.exitStatus != 0)
-            return false;
-        drev::UseLayout(std::move(chosen.layout));
-        engine.BuildChordTables();
-        return true;
-    };
-    windows.typingElsewhere = !choice.practice;
+    drev::RunningChoices choices(engine, brailleTable, spokenTyper);
+    drev::ChordKeySource* const source = choice.backends.source.get();
+    drev::ProgramWindows windows({.engine = engine,
+                                  .port = port,
+                                  .strips = strips,
+                                  .catcher = catcher,
+                                  .choices = choices,
+                                  .source = source,
+                                  .wiring = source != nullptr ? choice.backends.simulated : nullptr,
+                                  .typingElsewhere = !choice.practice,
+                                  .afterTick = TickReporter()});
 
     // A chord-key source tells every switch change, so the poll timer may
     // sleep while the engine is at rest, and a chord is typed the moment
     // its last key goes up.
     std::optional<drev::QtSourceEvents> sourceEvents;
-    if (drev::ChordKeySource* source = choice.backends.source.get()) {
-        windows.source = source;
-        windows.wiring = choice.backends.simulated;
+    if (source != nullptr) {
         choice.backends.simulated->SetChangeListener([&windows] { windows.SwitchesChanged(); });
         engine.UseBrailleKeyboard(choice.backends.simulated);  // space, Backspace, Enter beside the dots
         sourceEvents.emplace(*source, drev::QtSourceEvents::Handlers{
@@ -310,9 +295,8 @@ int main(int argc, char* argv[])
     // On the console, with the windows unseen, a tray is not to be had.
     if (const std::string notice = desktopUse.TrayNotice(); !notice.empty() && !windowsUnseen)
         Say(notice);
-    windows.AddMenuEntry({QStringLiteral("Learn the chords"), [&windows] { drev::OpenLearnWindow(windows); }});
-    windows.AddMenuEntry({QStringLiteral("Say the mode"), [&strips] { strips.SayMode(); }});
-    windows.afterTick = TickReporter();
+    desktopUse.AddMenuEntry({QStringLiteral("Learn the chords"), [&windows] { drev::OpenLearnWindow(windows); }});
+    desktopUse.AddMenuEntry({QStringLiteral("Say the mode"), [&strips] { strips.SayMode(); }});
     QWidget* main = windows.Open(drev::FormId::Form1);
     drev::SetTypingArea(main->findChild<QWidget*>(QStringLiteral("Text1")));
     if (command.options.learn)

@@ -29,9 +29,10 @@ int RunSettingsWindow(int& argc, char** argv)
     return app.exec();
 }
 
+void OpenProgramSettings(ProgramWindows& windows) { OpenSettingsWindow(&windows, SettingsFilePath(), ProgramPath()); }
+
 DesktopUse::DesktopUse(ProgramWindows& windows, ChordKeySource* source) : windows_(windows)
 {
-    windows.openSettings = [&windows] { OpenSettingsWindow(&windows, SettingsFilePath(), ProgramPath()); };
     TrayControl::Commands commands{
         nullptr,
         [&windows] {
@@ -39,13 +40,13 @@ DesktopUse::DesktopUse(ProgramWindows& windows, ChordKeySource* source) : window
                 if (QWidget* window = windows.Find(form))
                     BringToFront(window);
         },
-        windows.openSettings,
+        [&windows] { windows.OpenSettings(); },
         [] { QCoreApplication::quit(); },
     };
     // Setting the mode it is in tells whether the source can switch it.
     if (source != nullptr && source->SetChordModeOn(source->ChordModeOn()))
         commands.setChordKeys = [source](bool on) { source->SetChordModeOn(on); };
-    tray_ = std::make_unique<TrayControl>(windows, std::move(commands));
+    tray_ = std::make_unique<TrayControl>(std::move(commands));
     windows.strips.changed = [this, &windows] {
         tray_->ShowState(!windows.strips.ChordKeysSuspended(), windows.strips.ModeWords());
     };
@@ -57,10 +58,6 @@ std::string DesktopUse::TrayNotice() const
     return missing.isEmpty() ? std::string() : "drev-keyboard: " + missing.toStdString();
 }
 
-DesktopUse::~DesktopUse()
-{
-    windows_.strips.changed = nullptr;
-    windows_.openSettings = nullptr;
-}
+DesktopUse::~DesktopUse() { windows_.strips.changed = nullptr; }
 
 }  // namespace drev

@@ -14,6 +14,10 @@ namespace drev {
 // the program ends with.
 int RunSettingsWindow(int& argc, char** argv);
 
+// The settings window of the running program, whose windows may take a
+// choice at once.
+void OpenProgramSettings(ProgramWindows& windows);
+
 // The tray control and the settings window for the running program's
 // windows. The chord keys' toggle in the tray is there when the source has
 // a toggle key.
@@ -24,6 +28,8 @@ public:
 
     // One line for standard error when there is no tray yet, else empty.
     std::string TrayNotice() const;
+    // An entry of the tray menu, above Settings.
+    void AddMenuEntry(const TrayControl::MenuEntry& entry) { tray_->AddEntry(entry); }
 
 private:
     ProgramWindows& windows_;

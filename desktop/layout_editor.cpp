@@ -140,12 +140,6 @@ LayoutEditor::LayoutEditor(ProgramWindows* windows, QWidget* parent) : QWidget(p
     ShowChartOf(1);
 }
 
-LayoutEditor::~LayoutEditor()
-{
-    if (pressing_ && windows_ != nullptr)
-        windows_->chordActedOn = listenerBefore_;
-}
-
 void LayoutEditor::StartFrom(int index)
 {
     const QString path = startFrom_->itemData(index).toString();
@@ -172,18 +166,14 @@ void LayoutEditor::PressChord()
     if (windows_ == nullptr || pressing_)
         return;
     pressing_ = true;
-    listenerBefore_ = windows_->chordActedOn;
-    windows_->chordActedOn = [self = QPointer<LayoutEditor>(this)](int code) {
-        if (self)
-            self->ChordPressed(code);
-    };
+    windows_->ListenToChords(this, [this](int code) { ChordPressed(code); });
     Say(QStringLiteral("Press the chord on the chord keys"));
 }
 
 void LayoutEditor::ChordPressed(int code)
 {
     pressing_ = false;
-    windows_->chordActedOn = listenerBefore_;
+    windows_->StopListening(this);
     chord_->setText(FromUtf8(ChordKeys(code)));
     Say(QStringLiteral("Chord ") + chord_->text());
     ShowChartOf(ConstChordRow(code));

@@ -12,8 +12,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -27,7 +25,6 @@ public:
     // windows: the running program's, whose chord keys can pick a chord;
     // null for the settings window alone.
     explicit LayoutEditor(ProgramWindows* windows, QWidget* parent = nullptr);
-    ~LayoutEditor() override;
 
 private:
     void StartFrom(int index);
@@ -52,8 +49,7 @@ private:
     QListWidget* cells_;
     QLabel* chart_;
     QLabel* outcome_;
-    bool pressing_ = false;
-    std::function<void(int)> listenerBefore_;  // the trainer's, while a chord is pressed here
+    bool pressing_ = false;  // listening for one chord, before the trainer (gone, it stops)
 };
 
 // Opens the editor, or brings it to the front.

@@ -23,6 +23,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace drev {
@@ -153,6 +155,21 @@ const Switch Switches[] = {
 };
 
 bool IsInputDevice(const QString& port) { return port.startsWith(QStringLiteral("evdev:")); }
+
+// The settings the running program takes at once, by key: each says
+// whether it could.
+using TakeSetting = bool (*)(ProgramWindows& windows, const std::string& value);
+const std::pair<std::string_view, TakeSetting> TakenAtOnce[] = {
+    {"say-typed", [](ProgramWindows& windows, const std::string& value) { return windows.SayTyped(value == "on"); }},
+    {"braille-table",
+     [](ProgramWindows& windows, const std::string& value) { return windows.UseBrailleTable(value); }},
+    {"layout", [](ProgramWindows& windows, const std::string& value) { return windows.UseLayout(value); }},
+    {"toggle-key",
+     [](ProgramWindows& windows, const std::string& value) {
+         const std::optional<ToggleKey> toggle = FindToggleKey(value);
+         return windows.source != nullptr && toggle && windows.source->SetToggleKey(*toggle);
+     }},
+};
 
 }  // namespace
 
@@ -398,17 +415,12 @@ bool SettingsWindow::Save(const std::string& key, const std::string& value, cons
 
 bool SettingsWindow::ApplyNow(const std::string& key, const std::string& value)
 {
-    ChordKeySource* source = windows_ != nullptr ? windows_->source : nullptr;
-    const std::optional<ToggleKey> toggle = key == "toggle-key" ? FindToggleKey(value) : std::nullopt;
-    if (key == "say-typed" && windows_ != nullptr && windows_->sayTyped) {
-        windows_->sayTyped(value == "on");
-        return true;
-    }
-    if (key == "braille-table" && windows_ != nullptr && windows_->useBrailleTable)
-        return windows_->useBrailleTable(value);
-    if (key == "layout" && windows_ != nullptr && windows_->useLayout)
-        return windows_->useLayout(value);
-    return source != nullptr && toggle && source->SetToggleKey(*toggle);
+    if (windows_ == nullptr)
+        return false;
+    for (const auto& [taken, take] : TakenAtOnce)
+        if (key == taken)
+            return take(*windows_, value);
+    return false;
 }
 
 void SettingsWindow::Say(const QString& line)

@@ -13,8 +13,7 @@ QString TrayToolTip(bool chordKeysOn, const QString& modeWords)
     return text;
 }
 
-TrayControl::TrayControl(ProgramWindows& windows, Commands commands, QObject* parent)
-    : QObject(parent), windows_(windows), commands_(std::move(commands))
+TrayControl::TrayControl(Commands commands, QObject* parent) : QObject(parent), commands_(std::move(commands))
 {
     chordKeys_ = menu_.addAction(QStringLiteral("Chord keys on"));
     chordKeys_->setCheckable(true);
@@ -30,10 +29,6 @@ TrayControl::TrayControl(ProgramWindows& windows, Commands commands, QObject* pa
     connect(settings_, &QAction::triggered, this, [this] { commands_.openSettings(); });
     menu_.addSeparator();
     connect(menu_.addAction(QStringLiteral("Quit")), &QAction::triggered, this, [this] { commands_.quit(); });
-
-    for (const ProgramWindows::MenuEntry& entry : windows.MenuEntries())
-        AddEntry(entry);
-    windows.menuEntryAdded = [this](const ProgramWindows::MenuEntry& entry) { AddEntry(entry); };
 
     ShowState(true, {});
     hostWatch_ = std::make_unique<TrayHostWatch>([this] { ShowIcon(); });
@@ -53,8 +48,6 @@ void TrayControl::ShowIcon()
     icon_->show();
 }
 
-TrayControl::~TrayControl() { windows_.menuEntryAdded = nullptr; }
-
 void TrayControl::ShowState(bool chordKeysOn, const QString& modeWords)
 {
     chordKeys_->setChecked(chordKeysOn);
@@ -65,7 +58,7 @@ void TrayControl::ShowState(bool chordKeysOn, const QString& modeWords)
         icon_->setToolTip(toolTip_);
 }
 
-void TrayControl::AddEntry(const ProgramWindows::MenuEntry& entry)
+void TrayControl::AddEntry(const MenuEntry& entry)
 {
     auto* action = new QAction(entry.text, &menu_);
     connect(action, &QAction::triggered, this, [triggered = entry.triggered] { triggered(); });

@@ -3,12 +3,10 @@
 // a StatusNotifierWatcher, and an XEmbed icon in an X11 tray otherwise).
 // Its tooltip says whether the chord keys are on and the current mode; its
 // menu switches the chord keys, shows the windows, opens the settings and
-// quits, with the entries other windows add (ProgramWindows::AddMenuEntry)
-// above the settings. Without a tray the program works as before and says
+// quits, with the entries the program adds (AddEntry) above the settings. Without a tray the program works as before and says
 // so once; the icon is made when a tray appears (tray_host_watch.h).
 #pragma once
 
-#include "windows/program_windows.h"
 #include "desktop/tray_host_watch.h"
 
 #include <QAction>
@@ -31,7 +29,15 @@ public:
         std::function<void()> quit;
     };
 
-    TrayControl(ProgramWindows& windows, Commands commands, QObject* parent = nullptr);
+    explicit TrayControl(Commands commands, QObject* parent = nullptr);
+
+    // An entry of the program's ("Learn the chords"), shown above Settings
+    // below the entries added before it.
+    struct MenuEntry {
+        QString text;
+        std::function<void()> triggered;
+    };
+    void AddEntry(const MenuEntry& entry);
 
     // The tooltip and the toggle's check mark.
     void ShowState(bool chordKeysOn, const QString& modeWords);
@@ -40,13 +46,10 @@ public:
     QMenu& Menu() { return menu_; }
     // Why the icon is not shown yet, when there is no tray; else empty.
     QString MissingTray() const { return hostWatch_ ? hostWatch_->Missing() : QString(); }
-    ~TrayControl() override;
 
 private:
-    void AddEntry(const ProgramWindows::MenuEntry& entry);
     void ShowIcon();
 
-    ProgramWindows& windows_;
     Commands commands_;
     QMenu menu_;
     std::unique_ptr<QSystemTrayIcon> icon_;  // made once a tray is there

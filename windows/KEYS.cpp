@@ -92,13 +92,10 @@ Form1::Form1(ProgramWindows& windows)
                    if (const auto chord = chordWatch_.AfterTick(engine_)) {
                        if (engine_.TypingTestOn == 1 && TypesBackspace(engine_, *chord))
                            ++testCorrections_;
-                       if (windows_.chordActedOn)
-                           windows_.chordActedOn(*chord);
+                       windows_.ChordActedOn(*chord);
                    }
-                   if (windows_.catcher != nullptr)
-                       windows_.catcher->EndTick();
-                   if (windows_.afterTick)
-                       windows_.afterTick();
+                   windows_.catcher.EndTick();
+                   windows_.afterTick();
                })
 {
     SetUpWindow(this,

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QTimer>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -155,13 +154,9 @@ LearnWindow::LearnWindow(ProgramWindows& windows)
         Say(on ? QStringLiteral("What does this chord do: on. Chords are explained, not judged")
                : QStringLiteral("Practice: ") + Text(trainer_.Prompt()));
     });
-    // The hook outlives neither the window nor the program's windows: it
-    // asks the window whether it is still there.
-    windows.chordActedOn = [self = QPointer<LearnWindow>(this)](int code) {
-        if (self && self->isActiveWindow()) self->TakeChord(code);
-    };
-    if (windows.catcher != nullptr)
-        windows.catcher->catching = [self = QPointer<LearnWindow>(this)] { return self && self->isActiveWindow(); };
+    windows.ListenToChords(this, [this](int code) {
+        if (isActiveWindow()) TakeChord(code);
+    });
     trainer_.ModesAre(engine_.SavedModes());
 
     ShowLesson(0);
@@ -235,7 +230,7 @@ void LearnWindow::Say(const QString& text) {
 
 void LearnWindow::TakeChord(int code) {
     learn::ChordDone done{code, {}, engine_.SavedModes()};
-    if (catcher_ != nullptr) done.typed = catcher_->Caught();
+    done.typed = catcher_.Caught();
     // A chosen Braille table reads the cells as the trainer cannot tell:
     // there it judges and explains nothing rather than say what is not so.
     if (const BrailleTranslator* table = engine_.BrailleTable();
@@ -339,10 +334,10 @@ void LearnWindow::KeepSession() {
 }
 
 LearnWindow* OpenLearnWindow(ProgramWindows& windows) {
-    auto* open = qobject_cast<LearnWindow*>(windows.learnWindow.data());
+    auto* open = qobject_cast<LearnWindow*>(windows.learnWindow_.data());
     if (open == nullptr) {
         open = new LearnWindow(windows);
-        windows.learnWindow = open;
+        windows.learnWindow_ = open;
         windows.AddShortcuts(open);
         open->show();
     }

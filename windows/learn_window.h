@@ -51,7 +51,7 @@ private:
     void KeepSession();
 
     ChordEngine& engine_;
-    ChordCatcher* catcher_;
+    ChordCatcher& catcher_;
     // The engine's modes when the window became active, while it is.
     std::optional<ChordEngine::Modes> modesBefore_;
     learn::Trainer trainer_;

@@ -51,16 +51,30 @@ const std::array<Opener, 12> Openers = {
 
 }  // namespace
 
-ProgramWindows::ProgramWindows(ChordEngine& chordEngine, Port& scannedPort, WindowStatusStrips& statusStrips)
-    : engine(chordEngine), port(scannedPort), strips(statusStrips)
+ProgramWindows::ProgramWindows(const Services& services)
+    : engine(services.engine),
+      port(services.port),
+      strips(services.strips),
+      catcher(services.catcher),
+      source(services.source),
+      wiring(services.wiring),
+      typingElsewhere(services.typingElsewhere),
+      afterTick(services.afterTick),
+      choices_(services.choices)
 {
     InstallAccessibleInterfaces();
+    catcher.catching = [this] { return learnWindow_ != nullptr && learnWindow_->isActiveWindow(); };
 }
 
 // The trainer's window puts the engine's modes back when it is left; the
 // engine outlives these windows but not the toolkit, which may deactivate
-// a window as it ends: the trainer goes with these windows.
-ProgramWindows::~ProgramWindows() { delete learnWindow.data(); }
+// a window as it ends: the trainer goes with these windows. The catcher
+// outlives them too.
+ProgramWindows::~ProgramWindows()
+{
+    delete learnWindow_.data();
+    catcher.catching = nullptr;
+}
 
 QWidget* ProgramWindows::Find(FormId form) const
 {
@@ -94,17 +108,45 @@ void ProgramWindows::AddShortcuts(QWidget* window, bool escapeCloses)
     auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window);
     QObject::connect(quit, &QShortcut::activated, qApp, [] { QCoreApplication::quit(); });
     auto* settings = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), window);
-    QObject::connect(settings, &QShortcut::activated, window, [this] {
-        if (openSettings)
-            openSettings();
-    });
+    QObject::connect(settings, &QShortcut::activated, window, [this] { OpenSettings(); });
 }
 
-void ProgramWindows::AddMenuEntry(MenuEntry entry)
+bool ProgramWindows::UseBrailleTable(const std::string& table)
 {
-    menuEntries_.push_back(std::move(entry));
-    if (menuEntryAdded)
-        menuEntryAdded(menuEntries_.back());
+    const bool switched = choices_.UseBrailleTable(table);
+    // A tick, which changes nothing at rest, lets the source hear that
+    // space, Backspace and Enter are now the engine's or no longer
+    // (keyboard:x11 grabs them after a tick).
+    if (switched)
+        SwitchesChanged();
+    return switched;
+}
+
+// Not while the trainer is open, whose lessons were made for the layout it
+// started with.
+bool ProgramWindows::UseLayout(const std::string& layout)
+{
+    return learnWindow_ == nullptr && choices_.UseLayout(layout);
+}
+
+void ProgramWindows::ListenToChords(QObject* window, std::function<void(int code)> heard)
+{
+    chordListeners_.push_back({window, std::move(heard)});
+}
+
+void ProgramWindows::StopListening(QObject* window)
+{
+    std::erase_if(chordListeners_, [window](const ChordListener& listener) { return listener.window == window; });
+}
+
+void ProgramWindows::ChordActedOn(int code)
+{
+    std::erase_if(chordListeners_, [](const ChordListener& listener) { return listener.window == nullptr; });
+    if (chordListeners_.empty())
+        return;
+    // A copy: the listener may stop listening as it hears.
+    const std::function<void(int code)> heard = chordListeners_.back().heard;
+    heard(code);
 }
 
 void ProgramWindows::SwitchesChanged()

@@ -76,15 +76,31 @@ private slots:
     {
         TestWorld world;
         std::vector<int> trainerHeard;
-        world.windows.chordActedOn = [&trainerHeard](int code) { trainerHeard.push_back(code); };
+        QObject trainer;
+        world.windows.ListenToChords(&trainer, [&trainerHeard](int code) { trainerHeard.push_back(code); });
         QWidget* editor = OpenLayoutEditor(&world.windows);
         Find<QPushButton>(editor, "PressChord")->click();
-        world.windows.chordActedOn(37);  // A+C+F
+        world.windows.ChordActedOn(37);  // A+C+F
         QCOMPARE(Find<QLineEdit>(editor, "Chord")->text(), QStringLiteral("ACF"));
         QVERIFY(trainerHeard.empty());
-        world.windows.chordActedOn(1);
+        world.windows.ChordActedOn(1);
         QCOMPARE(trainerHeard, std::vector<int>{1});
         CloseAllWindows();
+    }
+
+    // An editor closed while it waits for a chord leaves the chords to the trainer.
+    void anEditorClosedWhileItWaitsLeavesTheChordsToTheTrainer()
+    {
+        TestWorld world;
+        std::vector<int> trainerHeard;
+        QObject trainer;
+        world.windows.ListenToChords(&trainer, [&trainerHeard](int code) { trainerHeard.push_back(code); });
+        QPointer<QWidget> editor = OpenLayoutEditor(&world.windows);
+        Find<QPushButton>(editor, "PressChord")->click();
+        editor->close();
+        QTRY_VERIFY(editor.isNull());
+        world.windows.ChordActedOn(37);
+        QCOMPARE(trainerHeard, std::vector<int>{37});
     }
 
     void aShippedLayoutIsAStart()

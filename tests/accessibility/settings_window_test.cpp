@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <set>
@@ -197,7 +198,7 @@ private slots:
         QVERIFY(WriteSetting(SettingsFilePath(), "braille-table", "no-such-table.ctb", error));
         TestWorld world;
         std::vector<std::string> taken;
-        world.windows.useBrailleTable = [&taken](const std::string& table) {
+        world.choices.useBrailleTable = [&taken](const std::string& table) {
             taken.push_back(table);
             return true;
         };
@@ -225,6 +226,27 @@ private slots:
         CloseAllWindows();
     }
 
+    // A table taken at once gives the main window's poll a tick at once,
+    // also while it sleeps at rest: the source hears in it that space,
+    // Backspace and Enter are the engine's now or no longer.
+    void aBrailleTableTakenAtOnceGivesTheSourceATick()
+    {
+        struct TickCounter : ToggleKeyTaker {
+            void AfterTick() override { ++ticks; }
+            int ticks = 0;
+        } source;
+        TestWorld world(nullptr, nullptr, &source);
+        world.choices.useBrailleTable = [](const std::string& table) { return table != "refused.ctb"; };
+        QWidget* main = world.Start();
+        QTRY_VERIFY(!Find<QTimer>(main, "Timer1")->isActive());  // at rest, asleep
+        const int before = source.ticks;
+        QVERIFY(!world.windows.UseBrailleTable("refused.ctb"));
+        QCOMPARE(source.ticks, before);
+        QVERIFY(world.windows.UseBrailleTable("de-g1.ctb"));
+        QCOMPARE(source.ticks, before + 1);
+        CloseAllWindows();
+    }
+
     // Each on/off setting switched with Space is saved alone; saying what
     // was typed changes at once in the running program.
     void aSwitchIsSavedAloneAndSayingWhatWasTypedChangesAtOnce()
@@ -246,7 +268,7 @@ private slots:
             QFile::remove(QString::fromStdString(SettingsFilePath()));
             TestWorld world;
             std::vector<bool> said;
-            world.windows.sayTyped = [&said](bool on) { said.push_back(on); };
+            world.choices.sayTyped = [&said](bool on) { said.push_back(on); };
             QWidget* window = OpenSettingsWindow(c.running ? &world.windows : nullptr, SettingsFilePath(),
                                                  "/usr/bin/drev-keyboard");
             auto* box = Find<QCheckBox>(window, c.name);
@@ -289,9 +311,8 @@ private slots:
 
     void aNewToggleKeyTakesEffectAtOnceInTheRunningProgram()
     {
-        TestWorld world;
         ToggleKeyTaker source;
-        world.windows.source = &source;
+        TestWorld world(nullptr, nullptr, &source);
         QWidget* window = OpenSettingsWindow(&world.windows, SettingsFilePath(), "/usr/bin/drev-keyboard");
         auto* toggle = Find<QComboBox>(window, "ToggleKey");
         toggle->setFocus();
@@ -376,7 +397,7 @@ private slots:
         // In the running program a layout is taken at once where it can be.
         TestWorld world;
         std::vector<std::string> taken;
-        world.windows.useLayout = [&taken](const std::string& chosen) {
+        world.choices.useLayout = [&taken](const std::string& chosen) {
             taken.push_back(chosen);
             return chosen != "polish";  // as while the trainer is open
         };
@@ -399,7 +420,7 @@ private slots:
     {
         TestWorld world;
         int opened = 0;
-        world.windows.openSettings = [&opened] { ++opened; };
+        world.choices.openSettings = [&opened] { ++opened; };
         world.Start();
         for (FormId form : {FormId::Form1, FormId::Form2, FormId::Form10}) {
             QWidget* window = world.windows.Open(form);

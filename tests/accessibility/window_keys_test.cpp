@@ -82,7 +82,7 @@ private slots:
             const QByteArray what(c.name);
             TestWorld world;
             int settingsOpened = 0;
-            world.windows.openSettings = [&settingsOpened] { ++settingsOpened; };
+            world.choices.openSettings = [&settingsOpened] { ++settingsOpened; };
             world.Start();
             QWidget* window = c.open(world.windows);
             QVERIFY2(QTest::qWaitForWindowActive(window), what);
@@ -93,10 +93,10 @@ private slots:
             QVERIFY2(settingsOpened == 1, what);
 
             QTest::keyClick(KeyTarget(window), Qt::Key_L, Qt::ControlModifier);
-            QVERIFY2(world.windows.learnWindow != nullptr, what);
-            QTRY_VERIFY2(world.windows.learnWindow->isActiveWindow(), what);
-            if (world.windows.learnWindow != window) {
-                world.windows.learnWindow->close();
+            QVERIFY2(world.windows.FindLearnWindow() != nullptr, what);
+            QTRY_VERIFY2(world.windows.FindLearnWindow()->isActiveWindow(), what);
+            if (world.windows.FindLearnWindow() != window) {
+                world.windows.FindLearnWindow()->close();
                 window->activateWindow();
                 QVERIFY2(QTest::qWaitForWindowActive(window), what);
             }

@@ -1,28 +1,23 @@
-// The tray menu, offscreen: its entries in order, the entries other windows
-// add (before and after the tray exists) above Settings, each calling what
-// it was given, and the tooltip in words.
-#include "tests/windows/test_world.h"
-
+// The tray menu, offscreen: its entries in order, the entries the program
+// adds above Settings in the order added, each calling what it was given,
+// and the tooltip in words.
 #include "desktop/tray_control.h"
 
 #include <QtTest>
 
 using namespace drev;
-using namespace drev::test;
 
 class TrayMenuTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void entriesOfOtherWindowsGoAboveSettings()
+    void entriesOfTheProgramGoAboveSettings()
     {
-        TestWorld world;
         int learned = 0, quits = 0;
         std::vector<bool> switched;
-        world.windows.AddMenuEntry({QStringLiteral("Learn the chords"), [&learned] { ++learned; }});
-        TrayControl tray(world.windows, {[&switched](bool on) { switched.push_back(on); }, [] {}, [] {},
-                                         [&quits] { ++quits; }});
-        world.windows.AddMenuEntry({QStringLiteral("Later entry"), [] {}});
+        TrayControl tray({[&switched](bool on) { switched.push_back(on); }, [] {}, [] {}, [&quits] { ++quits; }});
+        tray.AddEntry({QStringLiteral("Learn the chords"), [&learned] { ++learned; }});
+        tray.AddEntry({QStringLiteral("Later entry"), [] {}});
         QStringList texts;
         for (QAction* action : tray.Menu().actions())
             texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
@@ -38,8 +33,7 @@ private slots:
 
     void theToggleIsOffWithoutAToggleKeyAndTheTooltipSaysTheState()
     {
-        TestWorld world;
-        TrayControl tray(world.windows, {nullptr, [] {}, [] {}, [] {}});
+        TrayControl tray({nullptr, [] {}, [] {}, [] {}});
         QVERIFY(!tray.Menu().actions()[0]->isEnabled());
         tray.ShowState(false, QStringLiteral("Letters, Shift"));
         QCOMPARE(tray.ToolTip(),

@@ -46,10 +46,29 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(hub));
         QVERIFY(hub->accessibleDescription().contains(QStringLiteral("Ctrl+L opens the chord trainer")));
         QTest::keyClick(hub, Qt::Key_L, Qt::ControlModifier);
-        QTRY_VERIFY(world.windows.learnWindow != nullptr);
-        QWidget* trainer = world.windows.learnWindow;
+        QTRY_VERIFY(world.windows.FindLearnWindow() != nullptr);
+        QWidget* trainer = world.windows.FindLearnWindow();
         QCOMPARE(OpenLearnWindow(world.windows), trainer);
         QCOMPARE(trainer->windowTitle(), QStringLiteral("DREV Learn the chords"));
+    }
+
+    // The lessons were made for the layout the trainer started with: a
+    // layout chosen in the settings window is not taken while it is open.
+    void aLayoutIsNotTakenWhileTheTrainerIsOpen() {
+        TestWorld world;
+        std::vector<std::string> taken;
+        world.choices.useLayout = [&taken](const std::string& layout) {
+            taken.push_back(layout);
+            return true;
+        };
+        QVERIFY(world.windows.UseLayout("german"));
+        QPointer<LearnWindow> trainer = OpenLearnWindow(world.windows);
+        QVERIFY(!world.windows.UseLayout("polish"));
+        QCOMPARE(taken, std::vector<std::string>{"german"});
+        trainer->close();
+        QTRY_VERIFY(trainer.isNull());
+        QVERIFY(world.windows.UseLayout("polish"));
+        QCOMPARE(taken, (std::vector<std::string>{"german", "polish"}));
     }
 
     // Chords from the wiring are judged as the engine acts on them, by what

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -30,11 +31,38 @@ public:
     int beeps = 0;
 };
 
-struct TestWorld {
-    explicit TestWorld(Port* otherPort = nullptr, KeyTyper* otherTyper = nullptr)
-        : port(otherPort ? *otherPort : keyboard), typerInUse(otherTyper ? *otherTyper : typer)
+// The running program's choices as a test sets them: one left unset cannot
+// be had now, and without openSettings no settings window opens.
+struct TestChoices : ProgramChoices {
+    bool SayTyped(bool on) override
     {
-        windows.catcher = &catcher;
+        if (sayTyped)
+            sayTyped(on);
+        return static_cast<bool>(sayTyped);
+    }
+    bool UseBrailleTable(const std::string& table) override { return useBrailleTable && useBrailleTable(table); }
+    bool UseLayout(const std::string& layout) override { return useLayout && useLayout(layout); }
+    void OpenSettings(ProgramWindows&) override
+    {
+        if (openSettings)
+            openSettings();
+    }
+
+    std::function<void(bool on)> sayTyped;
+    std::function<bool(const std::string& table)> useBrailleTable;
+    std::function<bool(const std::string& layout)> useLayout;
+    std::function<void()> openSettings;
+};
+
+struct TestWorld {
+    // source: a chord-key source the windows are told of, as the program's,
+    // closing the simulated keyboard's switches.
+    explicit TestWorld(Port* otherPort = nullptr, KeyTyper* otherTyper = nullptr, ChordKeySource* source = nullptr)
+        : port(otherPort ? *otherPort : keyboard),
+          typerInUse(otherTyper ? *otherTyper : typer),
+          windows({.engine = engine, .port = port, .strips = strips, .catcher = catcher, .choices = choices,
+                   .source = source, .wiring = source != nullptr ? &keyboard : nullptr})
+    {
     }
 
     // Start-up as the program does it: opens the main window.
@@ -58,7 +86,8 @@ struct TestWorld {
     CountingBeeper beeper;
     ChordCatcher catcher{typerInUse};  // as the program puts it before the typer
     ChordEngine engine{{port, catcher, strips, beeper}};
-    ProgramWindows windows{engine, port, strips};
+    TestChoices choices;
+    ProgramWindows windows;
 };
 
 // A control of a window, by its name.

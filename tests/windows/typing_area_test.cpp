@@ -72,7 +72,7 @@ private slots:
         KeyStringTyper typer(keyEvents);
         TestWorld world(nullptr, &typer);
         int settingsOpened = 0;
-        world.windows.openSettings = [&settingsOpened] { ++settingsOpened; };
+        world.choices.openSettings = [&settingsOpened] { ++settingsOpened; };
         auto* main = static_cast<Form1*>(world.Start());
         auto* text = main->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
         QVERIFY(QTest::qWaitForWindowActive(main));
@@ -83,7 +83,7 @@ private slots:
         world.PressChord({3, 5});     // ,
         world.PressChord({1});        // a: the keys typed before it have been delivered once it is there
         QTRY_COMPARE(text->toPlainText(), QStringLiteral("a"));
-        QVERIFY(world.windows.learnWindow == nullptr);
+        QVERIFY(world.windows.FindLearnWindow() == nullptr);
         QCOMPARE(settingsOpened, 0);
     }
 };
