@@ -15,8 +15,6 @@ namespace drev {
 template <typename T, int First, int Last>
 struct NumberedTable {
     static_assert(First <= Last, "a table holds at least one entry");
-    static constexpr int FirstNumber = First;
-    static constexpr int LastNumber = Last;
     static constexpr std::size_t Size = static_cast<std::size_t>(Last - First) + 1;
 
     using value_type = T;

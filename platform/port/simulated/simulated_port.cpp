@@ -50,7 +50,7 @@ void SimulatedKeyboardPort::ReleaseSwitch(int key) {
         return;
     }
     bouncing_[key] = true;  // opens at the end of the next pass
-    Changed();                  // no longer held: the last release is typed at once
+    Changed();              // no longer held: the last release is typed at once
 }
 
 bool SimulatedKeyboardPort::SwitchClosed(int key) const {

@@ -68,7 +68,7 @@ private:
     Int16 data_ = 255;
     KeyTable<bool> closed_{};
     KeyTable<bool> bouncing_{};  // opens at the end of the next scan pass
-    bool pressedSincePass_ = false;   // a switch closed since the last scan pass ended
+    bool pressedSincePass_ = false;  // a switch closed since the last scan pass ended
     std::function<void()> changed_;
     bool brailleKeysWanted_ = false;
     std::deque<BrailleKey> brailleKeys_;
