@@ -104,11 +104,11 @@ bool BrailleOrder(const ChordDoes& a, const ChordDoes& b) {
 }
 
 std::vector<std::string> KeyLines() {
-    static const char* const Places[] = {"left hand, top",     "left hand, middle",  "left hand, bottom",
-                                         "right hand, top",    "right hand, middle", "right hand, bottom"};
+    static constexpr KeyTable<const char*> Places{"left hand, top",  "left hand, middle",  "left hand, bottom",
+                                                  "right hand, top", "right hand, middle", "right hand, bottom"};
     std::vector<std::string> lines;
     for (const PcChordKey& key : PcChordKeys)
-        lines.push_back("Key " + ChordName(KeyBit(key.chordKey)) + ": " + Places[key.chordKey - 1] + ", PC key " +
+        lines.push_back("Key " + ChordName(KeyBit(key.chordKey)) + ": " + Places[key.chordKey] + ", PC key " +
                         key.letter + ", Braille dot " + std::to_string(key.chordKey));
     lines.push_back("A chord: hold its keys together, then let them all go.");
     lines.push_back("A chord held on repeats.");

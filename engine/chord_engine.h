@@ -82,7 +82,7 @@ public:
     const ChordTables& Tables() const { return tables_; }
 
     // Capture.
-    std::array<Int16, KeyCount> KeyDown{};  // KeyDown[k - 1] for key k
+    KeyTable<Int16> KeyDown{};
     Int16 AnyKeyDown = 0;
     Int16 ScanChord = 0;
     Int16 HeldChord = 0;

@@ -13,7 +13,7 @@ namespace {
 // chords: they are acted on directly and their cells stay empty.
 struct LayoutRow {
     Int16 code;
-    const char* cell[LayoutColumnCount];
+    NumberedTable<const char*, 1, LayoutColumnCount> cell;
 };
 
 #define X5(s) {s, s, s, s, s}
@@ -91,7 +91,7 @@ constexpr LayoutRow Layout[RowCount] = {
 // listed type nothing.
 struct BrailleCell {
     Int16 code;
-    const char* cell[BrailleColumnCount];
+    NumberedTable<const char*, 1, BrailleColumnCount> cell;
 };
 
 constexpr BrailleCell Braille[] = {
@@ -134,13 +134,13 @@ void FillChordTables(ChordTables& tables) {
         const LayoutRow& source = Layout[row - 1];
         tables.ChordRow[source.code] = static_cast<Int16>(row);
         for (int column = 1; column <= LayoutColumnCount; ++column)
-            tables.LayoutText[row][column] = source.cell[column - 1];
+            tables.LayoutText[row][column] = source.cell[column];
     }
     for (auto& cells : tables.BrailleText)
         for (auto& text : cells) text.clear();
     for (const auto& cell : Braille)
         for (int column = 1; column <= BrailleColumnCount; ++column)
-            tables.BrailleText[cell.code][column] = cell.cell[column - 1];
+            tables.BrailleText[cell.code][column] = cell.cell[column];
     for (auto& marks : tables.LayoutMark) marks.fill({});
     if (const ChordLayout* layout = LayoutInUse()) ApplyLayout(*layout, tables);
 }
@@ -161,13 +161,13 @@ Int16 ChordOfRow(int row) {
 
 std::string_view ConstLayoutText(int row, int column) {
     if (row < 1 || row > RowCount || column < 1 || column > LayoutColumnCount) return {};
-    return Layout[row - 1].cell[column - 1];
+    return Layout[row - 1].cell[column];
 }
 
 std::string_view ConstBrailleText(int code, int column) {
     const BrailleCell* cell = FindBrailleCell(code);
     if (!cell || column < 1 || column > BrailleColumnCount) return {};
-    return cell->cell[column - 1];
+    return cell->cell[column];
 }
 
 std::string ChordKeys(int code) {

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "engine/interfaces.h"
+#include "engine/numbered_table.h"
 
-#include <array>
+#include <string>
 #include <string_view>
 
 namespace drev {
@@ -37,17 +38,24 @@ struct LayoutCellMark {
     friend bool operator==(const LayoutCellMark&, const LayoutCellMark&) = default;
 };
 
-// The tables as the engine holds them once BuildChordTables has filled them.
-// Indexes follow the names: KeyWeight[1..6], ChordRow[0..63],
-// LayoutText[1..63][1..5], BrailleText[0..63][1..3]; index 0 of a row or
-// column is unused.
+// Tables by the engine's numbers (numbered_table.h).
+template <typename T>
+using KeyTable = NumberedTable<T, 1, KeyCount>;  // key 1 (A) to 6 (F)
+template <typename T>
+using ChordTable = NumberedTable<T, 0, 63>;  // chord code, 0 for no key
+template <typename T, int Columns>
+using RowTable = NumberedTable<NumberedTable<T, 1, Columns>, 1, RowCount>;  // [row][column]
+
+// The tables as the engine holds them once BuildChordTables has filled them:
+// KeyWeight[1..6], ChordRow[0..63], LayoutText[1..63][1..5] and
+// BrailleText[0..63][1..3].
 struct ChordTables {
-    std::array<Int16, KeyCount + 1> KeyWeight{};
-    std::array<Int16, 64> ChordRow{};
-    std::array<std::array<Cp1252String, LayoutColumnCount + 1>, RowCount + 1> LayoutText{};
-    std::array<std::array<Cp1252String, BrailleColumnCount + 1>, 64> BrailleText{};
+    KeyTable<Int16> KeyWeight{};
+    ChordTable<Int16> ChordRow{};
+    RowTable<Cp1252String, LayoutColumnCount> LayoutText{};
+    ChordTable<NumberedTable<Cp1252String, 1, BrailleColumnCount>> BrailleText{};
     // What a layout of one's own made of each layout cell.
-    std::array<std::array<LayoutCellMark, LayoutColumnCount + 1>, RowCount + 1> LayoutMark{};
+    RowTable<LayoutCellMark, LayoutColumnCount> LayoutMark{};
 };
 
 // Fills every table with the layout's values: the built-in layout, with the

@@ -23,12 +23,12 @@ void ChordEngine::ScanKeys() {
             // Drive key k's line low; read the return line at once, no delay.
             world_.port.vbOut(DataRegister, static_cast<Int16>(tables_.KeyWeight[k] ^ 255));
             if ((world_.port.vbInp(StatusRegister) & KeySenseBit) == 0) {
-                KeyDown[k - 1] = 1;
+                KeyDown[k] = 1;
                 AnyKeyDown = 1;
             }
         }
     }
-    for (int k = 1; k <= KeyCount; ++k) ScanChord = static_cast<Int16>(ScanChord + (KeyDown[k - 1] << (k - 1)));
+    for (int k = 1; k <= KeyCount; ++k) ScanChord = static_cast<Int16>(ScanChord + (KeyDown[k] << (k - 1)));
 }
 
 void ChordEngine::PollTick() {

@@ -79,7 +79,7 @@ ProgramWindows::~ProgramWindows()
 QWidget* ProgramWindows::Find(FormId form) const
 {
     // A closed window lingers until its deferred deletion; it counts as closed.
-    QWidget* window = open_[static_cast<int>(form)].data();
+    QWidget* window = open_[static_cast<std::size_t>(form)].data();
     return window != nullptr && window->isVisible() ? window : nullptr;
 }
 
@@ -89,7 +89,7 @@ QWidget* ProgramWindows::Open(FormId form)
         BringToFront(window);
         return window;
     }
-    const int number = static_cast<int>(form);
+    const auto number = static_cast<std::size_t>(form);
     QWidget* window = Openers[number](*this);
     open_[number] = window;
     AddShortcuts(window, form != FormId::Form1 && form != FormId::Form5);

@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
     std::printf("(c) 10,000 random Windows-1252 characters, same seat, %d runs\n", std::min(runs, 2));
     Compare(bench, drevType, longText.utf8, std::min(runs, 2), longText.keyString);
     const int longRuns = std::min(runs, 2);
-    for (const std::size_t count : {150, 300, 1000}) {
+    for (const std::size_t count : {150u, 300u, 1000u}) {
         std::printf("(e) %zu different BMP letters, same seat, %d runs\n", count, longRuns);
         Compare(bench, drevType, drev::bench::RandomLetters(drev::bench::BmpLetters(), count, 150, true), longRuns);
     }

@@ -4,20 +4,19 @@
 #include "engine/text/cp1252.h"
 #include "engine/text/keystring.h"
 
-#include <array>
 #include <map>
 #include <utility>
 
 namespace drev {
 namespace {
 
-constexpr std::array<std::string_view, LayoutColumnCount> ColumnNames{
+constexpr NumberedTable<std::string_view, 1, LayoutColumnCount> ColumnNames{
     "letters", "capitals", "numbers", "symbols", "function-keys",
 };
 constexpr std::string_view ColumnList = "letters, capitals, numbers, symbols or function-keys";
 
 // What each mode chord is, for the line that refuses to change it.
-constexpr std::array<std::string_view, RowCount - ShiftChordRow + 1> ModeChordNames{
+constexpr NumberedTable<std::string_view, ShiftChordRow, AltChordRow> ModeChordNames{
     "the Shift chord", "the Symbols chord", "the 123 chord (and, after Ctrl, the way into Braille mode)",
     "the Ctrl chord", "the Alt chord",
 };
@@ -74,8 +73,8 @@ int ReadChord(std::string_view word, std::string& fault) {
 }
 
 int ReadColumn(std::string_view word) {
-    for (std::size_t i = 0; i < ColumnNames.size(); ++i)
-        if (word == ColumnNames[i]) return int(i) + 1;
+    for (int column = 1; column <= LayoutColumnCount; ++column)
+        if (word == ColumnNames[column]) return column;
     return 0;
 }
 
@@ -177,7 +176,7 @@ private:
         const int row = ConstChordRow(code);
         const std::string chord = ChordKeys(code);
         if (row >= ShiftChordRow)
-            return chord + " is " + std::string(ModeChordNames[row - ShiftChordRow]) +
+            return chord + " is " + std::string(ModeChordNames[row]) +
                    ": the mode chords cannot be changed, so that no layout can lock anyone in a mode";
         const std::string_view columnWord = NextWord(rest);
         if (columnWord.empty())
@@ -208,7 +207,7 @@ private:
 }  // namespace
 
 std::string_view LayoutColumnName(int column) {
-    return column >= 1 && column <= LayoutColumnCount ? ColumnNames[column - 1] : std::string_view{};
+    return ColumnNames.Holds(column) ? ColumnNames[column] : std::string_view{};
 }
 
 LayoutReading ReadLayoutText(std::string_view text, const std::string& file) {

@@ -24,7 +24,7 @@ std::string HexByte(unsigned char byte) {
 std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& at) {
     if (at >= text.size()) return std::nullopt;
     const auto lead = static_cast<unsigned char>(text[at]);
-    int length = 0;
+    std::size_t length = 0;  // bytes of the character
     char32_t cp = 0;
     if (lead < 0x80) { ++at; return lead; }
     if ((lead & 0xE0) == 0xC0) { length = 2; cp = lead & 0x1F; }
@@ -32,7 +32,7 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& at) {
     else if ((lead & 0xF8) == 0xF0) { length = 4; cp = lead & 0x07; }
     else return std::nullopt;
     if (at + length > text.size()) return std::nullopt;
-    for (int k = 1; k < length; ++k) {
+    for (std::size_t k = 1; k < length; ++k) {
         const auto c = static_cast<unsigned char>(text[at + k]);
         if ((c & 0xC0) != 0x80) return std::nullopt;
         cp = (cp << 6) | (c & 0x3F);
@@ -47,13 +47,13 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& at) {
 std::string Utf8Fault(std::string_view text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
     if ((lead & 0xC0) == 0x80) return "byte " + HexByte(lead) + " continues a UTF-8 character that never began";
-    int length = 0;
+    std::size_t length = 0;  // bytes of the character
     if ((lead & 0xE0) == 0xC0) length = 2;
     else if ((lead & 0xF0) == 0xE0) length = 3;
     else if ((lead & 0xF8) == 0xF0) length = 4;
     else return "byte " + HexByte(lead) + " is never part of UTF-8";
     char32_t cp = lead & (0x7F >> length);
-    for (int k = 1; k < length; ++k) {
+    for (std::size_t k = 1; k < length; ++k) {
         if (at + k >= text.size() || (static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80)
             return "the UTF-8 character that byte " + HexByte(lead) + " begins is cut short";
         cp = (cp << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);

@@ -29,7 +29,7 @@ std::vector<unsigned> Forward(const std::string& table, const std::u32string& te
                                           nullptr, dotsIO) == 0)
         return {};
     std::vector<unsigned> cells;
-    for (int n = 0; n < outLength; ++n) cells.push_back(out[n] & 0xFF);
+    for (auto cell = out.cbegin(); cell != out.cbegin() + outLength; ++cell) cells.push_back(*cell & 0xFF);
     return cells;
 }
 

@@ -19,7 +19,7 @@ ChordKeyRouter::Route ChordKeyRouter::Press(int device, unsigned evdevCode, bool
         route = Route::Braille;
     } else {
         const int chordKey = ChordKeyAt(evdevCode);
-        if (holders_[chordKey - 1]++ == 0) wiring_.SetSwitch(chordKey, true);
+        if (holders_[chordKey]++ == 0) wiring_.SetSwitch(chordKey, true);
         route = Route::Chord;
     }
     keys[evdevCode] = route;
@@ -84,7 +84,7 @@ std::vector<std::pair<int, unsigned>> ChordKeyRouter::ForgetAll() {
 }
 
 void ChordKeyRouter::ReleaseChordKey(int chordKey, bool atOnce) {
-    if (--holders_[chordKey - 1] != 0) return;
+    if (--holders_[chordKey] != 0) return;
     if (atOnce)
         wiring_.SetSwitch(chordKey, false);
     else

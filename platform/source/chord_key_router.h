@@ -29,10 +29,10 @@
 // Devices are told apart by any number the source gives them.
 #pragma once
 
+#include "engine/chord_tables.h"
 #include "platform/source/pc_keys.h"
 #include "platform/port/simulated/simulated_port.h"
 
-#include <array>
 #include <map>
 #include <utility>
 #include <vector>
@@ -92,7 +92,7 @@ private:
     unsigned toggleCode_;
     bool chordModeOn_ = true;
     std::map<int, std::map<unsigned, Route>> held_;  // device -> key -> route of its press
-    std::array<int, 6> holders_{};                    // per chord key: devices holding it
+    KeyTable<int> holders_{};                         // per chord key: devices holding it
 };
 
 }  // namespace drev

@@ -16,8 +16,8 @@ struct StateUnref {
 
 ModifierKeys ModifierKeys::Standard() {
     ModifierKeys keys;
-    for (unsigned code : {KEY_LEFTCTRL, KEY_LEFTSHIFT, KEY_RIGHTSHIFT, KEY_LEFTALT, KEY_RIGHTCTRL, KEY_RIGHTALT,
-                          KEY_LEFTMETA, KEY_RIGHTMETA})
+    for (const unsigned code : std::initializer_list<unsigned>{KEY_LEFTCTRL, KEY_LEFTSHIFT, KEY_RIGHTSHIFT, KEY_LEFTALT,
+                                                           KEY_RIGHTCTRL, KEY_RIGHTALT, KEY_LEFTMETA, KEY_RIGHTMETA})
         keys.Add(code);
     return keys;
 }

@@ -152,7 +152,7 @@ TEST(Scan, DrivesEachLineLowThenReadsTheStatusTwicePerTick) {
 }
 
 TEST(Scan, KeysFoundDownInEitherPassMakeTheScanChord) {
-    struct Case { const char* keys; std::array<Int16, 6> keyDown; Int16 scanChord; };
+    struct Case { const char* keys; KeyTable<Int16> keyDown; Int16 scanChord; };
     const Case cases[] = {
         {"-", {0, 0, 0, 0, 0, 0}, 0},
         {"ADE", {1, 0, 0, 1, 1, 0}, 25},

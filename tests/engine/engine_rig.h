@@ -109,6 +109,6 @@ public:
     long long tick = 0;
 };
 
-inline std::string Blanks(int n) { return std::string(n, ' '); }
+inline std::string Blanks(std::size_t n) { return std::string(n, ' '); }
 
 }  // namespace drev::testing

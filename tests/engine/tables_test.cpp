@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <set>
 #include <string>
 
@@ -22,7 +21,7 @@ int CodeOf(std::string_view keys) {
 struct LayoutRow {
     int row;
     const char* keys;
-    std::array<const char*, 5> cells;  // letters, capitals, numbers, symbols, function keys
+    NumberedTable<const char*, 1, 5> cells;  // letters, capitals, numbers, symbols, function keys
 };
 
 // Windows-1252 bytes written in octal: \374 u-umlaut, \334 U-umlaut,
@@ -97,7 +96,7 @@ constexpr LayoutRow Layout[] = {
 
 struct BrailleCell {
     const char* keys;                  // the dots: A is dot 1 ... F is dot 6
-    std::array<const char*, 3> cells;  // letters, capitals, numbers
+    NumberedTable<const char*, 1, 3> cells;  // letters, capitals, numbers
 };
 
 constexpr BrailleCell Braille[] = {
@@ -171,8 +170,8 @@ TEST_F(TablesTest, EveryLayoutCellAndChordRow) {
         EXPECT_EQ(ChordOfRow(line.row), code);
         EXPECT_EQ(ChordKeys(code), line.keys);
         for (int column = 1; column <= 5; ++column) {
-            EXPECT_EQ(tables.LayoutText[line.row][column], line.cells[column - 1]) << "column " << column;
-            EXPECT_EQ(ConstLayoutText(line.row, column), line.cells[column - 1]) << "column " << column;
+            EXPECT_EQ(tables.LayoutText[line.row][column], line.cells[column]) << "column " << column;
+            EXPECT_EQ(ConstLayoutText(line.row, column), line.cells[column]) << "column " << column;
         }
     }
     EXPECT_EQ(codes.size(), 63u) << "the transcription names each chord once";
@@ -182,12 +181,12 @@ TEST_F(TablesTest, EveryLayoutCellAndChordRow) {
 }
 
 TEST_F(TablesTest, EveryBrailleCellListedOrEmpty) {
-    std::array<const BrailleCell*, 64> byCode{};
+    ChordTable<const BrailleCell*> byCode{};
     for (const BrailleCell& cell : Braille) byCode[CodeOf(cell.keys)] = &cell;
     for (int code = 0; code < 64; ++code) {
         SCOPED_TRACE("cell " + std::to_string(code));
         for (int column = 1; column <= 3; ++column) {
-            const std::string expected = byCode[code] ? byCode[code]->cells[column - 1] : "";
+            const std::string expected = byCode[code] ? byCode[code]->cells[column] : "";
             EXPECT_EQ(tables.BrailleText[code][column], expected) << "column " << column;
             EXPECT_EQ(ConstBrailleText(code, column), expected) << "column " << column;
         }

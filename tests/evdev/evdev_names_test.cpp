@@ -72,7 +72,7 @@ DeviceSpec With(DeviceSpec spec, bool relative, bool absolute) {
     return spec;
 }
 
-DeviceSpec Keys(std::vector<int> keys) {
+DeviceSpec Keys(std::vector<unsigned> keys) {
     DeviceSpec spec;
     spec.keys = std::move(keys);
     return spec;

@@ -44,11 +44,11 @@ FuseEventDevice::State& Served() {
 }
 
 // Bits set in a buffer of `size` bytes, as the kernel lays out EVIOCGBIT.
-int Bits(void* data, std::size_t size, const std::vector<int>& codes) {
+int Bits(void* data, std::size_t size, const std::vector<unsigned>& codes) {
     auto* bytes = static_cast<unsigned char*>(data);
     std::memset(bytes, 0, size);
-    for (int code : codes)
-        if (static_cast<std::size_t>(code / 8) < size) bytes[code / 8] |= static_cast<unsigned char>(1 << (code % 8));
+    for (const unsigned code : codes)
+        if (code / 8 < size) bytes[code / 8] |= static_cast<unsigned char>(1u << (code % 8));
     return static_cast<int>(size);
 }
 
@@ -118,9 +118,9 @@ int Control(const char*, unsigned int command, void*, fuse_file_info*, unsigned 
     case _IOC_NR(EVIOCGSND(0)):
     case _IOC_NR(EVIOCGSW(0)): return Bits(data, size, {});
     case _IOC_NR(EVIOCGKEY(0)): {
-        std::vector<int> down;
-        for (int code = 0; code < KEY_CNT; ++code)
-            if (state.down[static_cast<std::size_t>(code)]) down.push_back(code);
+        std::vector<unsigned> down;
+        for (unsigned code = 0; code < KEY_CNT; ++code)
+            if (state.down[code]) down.push_back(code);
         return Bits(data, size, down);
     }
     case _IOC_NR(EVIOCGRAB): return 0;

@@ -26,18 +26,18 @@ struct DeviceSpec {
     int bus = BUS_USB;
     int vendor = 0x1234;
     int product = 0x5678;
-    std::vector<int> keys;
+    std::vector<unsigned> keys;   // EV_KEY codes
     bool relativeAxes = false;
     bool absoluteAxes = false;
     std::optional<bool> madeBySoftware = false;  // by uinput, whatever its bus; nothing: sysfs cannot tell
-    std::vector<int> lights;      // EV_LED codes
+    std::vector<unsigned> lights;  // EV_LED codes
 };
 
 // A PC keyboard: every key code from Esc to the last keyboard key.
 inline DeviceSpec PcKeyboard(std::string name = "Scripted keyboard") {
     DeviceSpec spec;
     spec.name = std::move(name);
-    for (int code = KEY_ESC; code <= KEY_MICMUTE; ++code) spec.keys.push_back(code);
+    for (unsigned code = KEY_ESC; code <= KEY_MICMUTE; ++code) spec.keys.push_back(code);
     spec.lights = {LED_NUML, LED_CAPSL, LED_SCROLLL};
     return spec;
 }
@@ -48,7 +48,7 @@ inline DeviceSpec SixButtonPad() {
     spec.name = "Scripted pad";
     spec.vendor = 0x0483;
     spec.product = 0x5750;
-    for (int code = BTN_0; code <= BTN_5; ++code) spec.keys.push_back(code);
+    for (unsigned code = BTN_0; code <= BTN_5; ++code) spec.keys.push_back(code);
     return spec;
 }
 
@@ -59,9 +59,9 @@ inline EvdevDescription Describe(const DeviceSpec& spec) {
     libevdev_set_id_vendor(device.get(), spec.vendor);
     libevdev_set_id_product(device.get(), spec.product);
     libevdev_enable_event_type(device.get(), EV_KEY);
-    for (int code : spec.keys) libevdev_enable_event_code(device.get(), EV_KEY, code, nullptr);
+    for (const unsigned code : spec.keys) libevdev_enable_event_code(device.get(), EV_KEY, code, nullptr);
     libevdev_enable_event_code(device.get(), EV_MSC, MSC_SCAN, nullptr);
-    for (int code : spec.lights) libevdev_enable_event_code(device.get(), EV_LED, code, nullptr);
+    for (const unsigned code : spec.lights) libevdev_enable_event_code(device.get(), EV_LED, code, nullptr);
     if (spec.relativeAxes) {
         libevdev_enable_event_code(device.get(), EV_REL, REL_X, nullptr);
         libevdev_enable_event_code(device.get(), EV_REL, REL_Y, nullptr);
@@ -172,7 +172,7 @@ public:
         KeyBits seen;
         bool syncNeeded = false;
         std::deque<input_event> sync;
-        std::map<int, int> lights;  // as last written
+        std::map<unsigned, int> lights;  // as last written
     };
 
     std::map<std::string, Device> devices;

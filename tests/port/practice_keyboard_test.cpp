@@ -378,13 +378,13 @@ void PracticeKeyboardTest::chordOnPcKeysTypesWhatReplayTypes() {
     engine.SetEngineStartState();
     engine.IndicatorLoadSteps();
     engine.BuildChordTables();
-    std::array<bool, 6> held{};
+    drev::KeyTable<bool> held{};
     long long tick = 0;
     parsed.trace.ForEachRun([&](const drev::replay::TraceRun& run) {
-        for (int key = 0; key < 6; ++key) {
-            const bool wanted = run.keys.Of(key + 1) == drev::replay::Contact::Closed;
-            if (wanted && !held[key]) QTest::keyPress(edit_, PcKeyOf[key]);
-            if (!wanted && held[key]) QTest::keyRelease(edit_, PcKeyOf[key]);
+        for (int key = 1; key <= drev::KeyCount; ++key) {
+            const bool wanted = run.keys.Of(key) == drev::replay::Contact::Closed;
+            if (wanted && !held[key]) QTest::keyPress(edit_, PcKeyOf[key - 1]);
+            if (!wanted && held[key]) QTest::keyRelease(edit_, PcKeyOf[key - 1]);
             held[key] = wanted;
         }
         for (std::uint64_t n = 0; n < run.ticks; ++n) {

@@ -25,13 +25,14 @@ TEST_P(ModifierKeysTest, CapsAndLeftCtrlAreWhatTheKeymapMakesThem) {
     ASSERT_TRUE(keymap) << "install xkb-data (scripts/install-deps.sh)";
     const ModifierKeys keys = ModifierKeys::FromKeymap(keymap.get());
     std::vector<unsigned> found;
-    for (unsigned code : {KEY_CAPSLOCK, KEY_LEFTCTRL})
+    for (const unsigned code : std::initializer_list<unsigned>{KEY_CAPSLOCK, KEY_LEFTCTRL})
         if (keys.IsModifier(code)) found.push_back(code);
     EXPECT_EQ(found, GetParam().modifiers);
     // Whatever the options: the other modifiers stay, the letters and locks are none.
-    for (unsigned code : {KEY_LEFTSHIFT, KEY_RIGHTSHIFT, KEY_RIGHTCTRL, KEY_LEFTALT, KEY_RIGHTALT, KEY_LEFTMETA})
+    for (const unsigned code :
+         std::initializer_list<unsigned>{KEY_LEFTSHIFT, KEY_RIGHTSHIFT, KEY_RIGHTCTRL, KEY_LEFTALT, KEY_RIGHTALT, KEY_LEFTMETA})
         EXPECT_TRUE(keys.IsModifier(code)) << code;
-    for (unsigned code : {KEY_F, KEY_J, KEY_NUMLOCK, KEY_SCROLLLOCK, KEY_SPACE})
+    for (const unsigned code : std::initializer_list<unsigned>{KEY_F, KEY_J, KEY_NUMLOCK, KEY_SCROLLLOCK, KEY_SPACE})
         EXPECT_FALSE(keys.IsModifier(code)) << code;
 }
 

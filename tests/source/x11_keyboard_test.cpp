@@ -84,7 +84,7 @@ std::vector<Row> Table() {
 
 std::string Visible(const std::string& text) {
     std::string shown;
-    for (unsigned char c : text) shown += c < 0x20 ? "^" + std::string(1, static_cast<char>(c + 0x40)) : std::string(1, c);
+    for (const char c : text) shown += static_cast<unsigned char>(c) < 0x20 ? "^" + std::string(1, static_cast<char>(c + 0x40)) : std::string(1, c);
     return shown;
 }
 

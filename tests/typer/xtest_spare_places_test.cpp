@@ -50,8 +50,8 @@ TEST(SparePlacePoolTest, AKeyInUseLendsOnlyItsFurtherGroupsAndOnlyAfterTheSpareK
     EXPECT_EQ(pool.KeptGroups(93), 0);
     std::vector<SparePlace> places;
     for (unsigned long keysym = 0x4E00; keysym < 0x4E00 + 14; ++keysym) places.push_back(pool.Lend(Single(keysym))->place);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(places[i].keycode, 93) << "place " << i;
-    for (int i = 8; i < 14; ++i) {
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(places[i].keycode, 93) << "place " << i;
+    for (std::size_t i = 8; i < 14; ++i) {
         EXPECT_EQ(places[i].keycode, 121) << "place " << i;
         EXPECT_GE(places[i].group, 1) << "place " << i << " in the group the key keeps";
     }
@@ -93,7 +93,7 @@ TEST(SparePlacePoolTest, EveryGroupAndLevelIsUsedBeforeAPlaceIsTakenBack) {
 TEST(SparePlacePoolTest, APlaceFreedByATakenBackBindingStillWaits) {
     SparePlacePool pool({93}, 2, 0, 100ms);
     const Clock::time_point start = Clock::now();
-    for (int group = 0; group < 4; ++group)
+    for (unsigned long group = 0; group < 4; ++group)
         pool.Lend({0xE0ul + group, 0xC0ul + group}, start + std::chrono::milliseconds(group));
     const auto single = pool.Lend(Single('x'), start + 10ms);  // takes half of the first pair
     EXPECT_EQ(single->place, (SparePlace{93, 0, 0}));

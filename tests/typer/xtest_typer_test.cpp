@@ -113,7 +113,10 @@ const std::vector<EdgeCase>& EdgeCases() {
 }
 
 std::size_t PressCount(const Tokens& tokens) {
-    return std::count_if(tokens.begin(), tokens.end(), [](const std::string& t) { return t[0] != '~'; });
+    std::size_t presses = 0;
+    for (const std::string& token : tokens)
+        if (token[0] != '~') ++presses;
+    return presses;
 }
 
 // What an application makes of the keys, whatever the Shift and Caps Lock
@@ -264,7 +267,7 @@ protected:
         // Key by key: writing the whole mapping through the core protocol
         // would give every key the groups its columns suggest.
         for (int k = 0; k <= max - min; ++k) {
-            if (!std::all_of(&filled[k * width], &filled[(k + 1) * width], [](KeySym s) { return s == NoSymbol; }))
+            if (!std::all_of(filled.begin() + k * width, filled.begin() + (k + 1) * width, [](KeySym s) { return s == NoSymbol; }))
                 continue;
             KeySym f35 = XK_F35;
             XChangeKeyboardMapping(control_, min + k, 1, &f35, 1);
@@ -430,7 +433,7 @@ TEST_F(XTestTyperTest, FollowsAKeymapChangedByAnotherClient) {
     int min, max;
     XDisplayKeycodes(control_, &min, &max);
     auto changed = KeyboardMapping(control_);
-    EXPECT_EQ(changed[(aKey - min) * width], static_cast<KeySym>(XK_udiaeresis)) << "the other client's change was undone";
+    EXPECT_EQ(EntryAt(changed, (aKey - min) * width), static_cast<KeySym>(XK_udiaeresis)) << "the other client's change was undone";
     XChangeKeyboardMapping(control_, aKey, width, oldRow.data(), 1);
     XSync(control_, False);
     ExpectKeyboardAsBefore();

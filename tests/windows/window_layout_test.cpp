@@ -176,14 +176,14 @@ private slots:
 
     void windowAndControls_data()
     {
-        QTest::addColumn<int>("row");
-        for (int i = 0; i < int(Windows().size()); ++i)
+        QTest::addColumn<std::size_t>("row");
+        for (std::size_t i = 0; i < Windows().size(); ++i)
             QTest::newRow(Windows()[i].name) << i;
     }
 
     void windowAndControls()
     {
-        QFETCH(int, row);
+        QFETCH(std::size_t, row);
         const WindowRow& expected = Windows()[row];
         TestWorld world;
         world.Start();
@@ -236,7 +236,7 @@ private slots:
 
     void pictures()
     {
-        QFETCH(int, row);
+        QFETCH(std::size_t, row);
         const WindowRow& expected = Windows()[row];
         if (expected.picture == nullptr)
             QSKIP("this window shows no picture");

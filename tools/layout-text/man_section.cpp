@@ -13,9 +13,9 @@ namespace {
 char32_t NextCodePoint(std::string_view text, std::size_t& i) {
     const auto byte = [&](std::size_t at) { return std::uint8_t(at < text.size() ? text[at] : 0); };
     const std::uint8_t lead = byte(i);
-    int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
     char32_t codePoint = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    for (int k = 1; k < length; ++k) codePoint = codePoint << 6 | (byte(i + k) & 0x3F);
+    for (std::size_t k = 1; k < length; ++k) codePoint = codePoint << 6 | (byte(i + k) & 0x3F);
     i += length;
     return codePoint;
 }

@@ -18,14 +18,14 @@ Int16 SimulatedKeyboardPort::vbInp(Int16 port) {
         return IdleControl;
     case StatusRegister: {
         bool sensed = false;
-        for (int line = 0; line < 6; ++line)
-            if (closed_[line] && (data_ & (1 << line)) == 0) sensed = true;
+        for (int key = 1; key <= KeyCount; ++key)
+            if (closed_[key] && (data_ & ConstKeyWeight(key)) == 0) sensed = true;
         if (data_ == LastLinePattern) {
             // This pass found every key closed at once: those only waiting
             // for it open.
             pressedSincePass_ = false;
-            for (int line = 0; line < 6; ++line)
-                if (bouncing_[line]) closed_[line] = bouncing_[line] = false;
+            for (int key = 1; key <= KeyCount; ++key)
+                if (bouncing_[key]) closed_[key] = bouncing_[key] = false;
         }
         return sensed ? static_cast<Int16>(IdleStatus & ~KeySenseBit) : IdleStatus;
     }
@@ -35,26 +35,26 @@ Int16 SimulatedKeyboardPort::vbInp(Int16 port) {
 }
 
 void SimulatedKeyboardPort::SetSwitch(int key, bool closed) {
-    if (key < 1 || key > 6) return;
-    const bool change = closed_[key - 1] != closed || bouncing_[key - 1];
-    if (closed && !closed_[key - 1]) pressedSincePass_ = true;
-    closed_[key - 1] = closed;
-    bouncing_[key - 1] = false;
+    if (!closed_.Holds(key)) return;
+    const bool change = closed_[key] != closed || bouncing_[key];
+    if (closed && !closed_[key]) pressedSincePass_ = true;
+    closed_[key] = closed;
+    bouncing_[key] = false;
     if (change) Changed();
 }
 
 void SimulatedKeyboardPort::ReleaseSwitch(int key) {
-    if (key < 1 || key > 6 || !closed_[key - 1] || bouncing_[key - 1]) return;
+    if (!closed_.Holds(key) || !closed_[key] || bouncing_[key]) return;
     if (!pressedSincePass_) {
         SetSwitch(key, false);
         return;
     }
-    bouncing_[key - 1] = true;  // opens at the end of the next pass
-    Changed();                  // no longer held: the last release is typed at once
+    bouncing_[key] = true;  // opens at the end of the next pass
+    Changed();              // no longer held: the last release is typed at once
 }
 
 bool SimulatedKeyboardPort::SwitchClosed(int key) const {
-    return key >= 1 && key <= 6 && closed_[key - 1];
+    return closed_.Holds(key) && closed_[key];
 }
 
 bool SimulatedKeyboardPort::AnySwitchClosed() const {
@@ -62,11 +62,11 @@ bool SimulatedKeyboardPort::AnySwitchClosed() const {
 }
 
 bool SimulatedKeyboardPort::KeyHeld(int key) const {
-    return SwitchClosed(key) && !bouncing_[key - 1];
+    return SwitchClosed(key) && !bouncing_[key];
 }
 
 bool SimulatedKeyboardPort::AnyKeyHeld() const {
-    for (int key = 1; key <= 6; ++key)
+    for (int key = 1; key <= KeyCount; ++key)
         if (KeyHeld(key)) return true;
     return false;
 }
@@ -80,10 +80,10 @@ void SimulatedKeyboardPort::OpenAllSwitches() {
 }
 
 void SimulatedKeyboardPort::CloseForOnePass(int key) {
-    if (key < 1 || key > 6) return;
-    if (!closed_[key - 1]) pressedSincePass_ = true;
-    closed_[key - 1] = true;
-    bouncing_[key - 1] = true;
+    if (!closed_.Holds(key)) return;
+    if (!closed_[key]) pressedSincePass_ = true;
+    closed_[key] = true;
+    bouncing_[key] = true;
     Changed();
 }
 

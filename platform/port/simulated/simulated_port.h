@@ -4,9 +4,9 @@
 // reads low exactly when a closed switch sits on a low line.
 #pragma once
 
+#include "engine/chord_tables.h"
 #include "engine/interfaces.h"
 
-#include <array>
 #include <deque>
 #include <functional>
 
@@ -66,9 +66,9 @@ private:
     void Changed();
 
     Int16 data_ = 255;
-    std::array<bool, 6> closed_{};
-    std::array<bool, 6> bouncing_{};  // opens at the end of the next scan pass
-    bool pressedSincePass_ = false;   // a switch closed since the last scan pass ended
+    KeyTable<bool> closed_{};
+    KeyTable<bool> bouncing_{};  // opens at the end of the next scan pass
+    bool pressedSincePass_ = false;  // a switch closed since the last scan pass ended
     std::function<void()> changed_;
     bool brailleKeysWanted_ = false;
     std::deque<BrailleKey> brailleKeys_;

@@ -113,19 +113,20 @@ void ChordPadFilter::Filter(int device, EventFrame frame, std::vector<input_even
                 wiring_.PressBrailleKey(static_cast<BrailleKey>(index - ChordKeyCount));
             continue;
         }
-        held[index] = event.value != 0;
-        if (held[index])
-            wiring_.SetSwitch(static_cast<int>(index) + 1, true);
+        const int key = static_cast<int>(index) + 1;  // the chord key of that place, 1 (A) to 6 (F)
+        held[key] = event.value != 0;
+        if (held[key])
+            wiring_.SetSwitch(key, true);
         else
-            wiring_.ReleaseSwitch(static_cast<int>(index) + 1);
+            wiring_.ReleaseSwitch(key);
     }
 }
 
 void ChordPadFilter::Forget(int device, std::vector<input_event>&) {
     const auto it = held_.find(device);
     if (it == held_.end()) return;
-    for (std::size_t index = 0; index < it->second.size(); ++index)
-        if (it->second[index]) wiring_.SetSwitch(static_cast<int>(index) + 1, false);
+    for (int key = 1; key <= KeyCount; ++key)
+        if (it->second[key]) wiring_.SetSwitch(key, false);
     held_.erase(it);
 }
 

@@ -93,7 +93,7 @@ public:
 private:
     SimulatedKeyboardPort& wiring_;
     ChordKeyCodes chordKeys_;
-    std::map<int, std::array<bool, 6>> held_;  // device -> chord keys it holds down
+    std::map<int, KeyTable<bool>> held_;  // device -> chord keys it holds down
 };
 
 }  // namespace drev

@@ -11,6 +11,11 @@ namespace {
 // xkbcommon numbers keys as the X server does: the Linux code plus 8.
 constexpr int EvdevOffset = 8;
 
+// The map keeps keys and groups as signed numbers, as the typers count
+// them; xkbcommon's are unsigned. Every call into it converts here.
+xkb_keycode_t XkbKey(int x11Keycode) { return static_cast<xkb_keycode_t>(x11Keycode); }
+xkb_layout_index_t XkbGroup(int group) { return static_cast<xkb_layout_index_t>(group); }
+
 // X clients (under XWayland too) cannot receive keycodes above 255.
 constexpr xkb_keycode_t MaxX11Keycode = 255;
 
@@ -87,10 +92,10 @@ LayoutCharacterMap LayoutCharacterMap::FromKeymap(xkb_keymap* keymap) {
         // A key with fewer groups than the keymap repeats them (xkbcommon
         // wraps the group as the server does), so every group is listed.
         for (int group = 0; group < map.groups_; ++group) {
-            const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap, key, group);
+            const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap, key, XkbGroup(group));
             for (xkb_level_index_t level = 0; level < levels; ++level) {
                 const xkb_keysym_t* syms = nullptr;
-                if (xkb_keymap_key_get_syms_by_level(keymap, key, group, level, &syms) != 1) continue;
+                if (xkb_keymap_key_get_syms_by_level(keymap, key, XkbGroup(group), level, &syms) != 1) continue;
                 std::vector<Place>& places = map.places_[syms[0]];
                 const Place place{static_cast<int>(key), group, key == rareKey ? RareKeyCost : 0};
                 if (std::none_of(places.begin(), places.end(), [&](const Place& p) {
@@ -113,10 +118,10 @@ std::optional<KeyStroke> LayoutCharacterMap::StrokeAt(const Place& place, std::u
             if (shift && shiftKey_ == 0) continue;
             std::unique_ptr<xkb_state, StateDeleter> state(xkb_state_new(keymap_.get()));
             if (!state) return std::nullopt;
-            xkb_state_update_mask(state.get(), 0, 0, lockedModifiers, 0, 0, place.group);
-            if (shift) xkb_state_update_key(state.get(), shiftKey_ + EvdevOffset, XKB_KEY_DOWN);
-            if (levelThree) xkb_state_update_key(state.get(), levelThreeKey_ + EvdevOffset, XKB_KEY_DOWN);
-            if (xkb_state_key_get_one_sym(state.get(), place.keycode) == keysym)
+            xkb_state_update_mask(state.get(), 0, 0, lockedModifiers, 0, 0, XkbGroup(place.group));
+            if (shift) xkb_state_update_key(state.get(), XkbKey(shiftKey_ + EvdevOffset), XKB_KEY_DOWN);
+            if (levelThree) xkb_state_update_key(state.get(), XkbKey(levelThreeKey_ + EvdevOffset), XKB_KEY_DOWN);
+            if (xkb_state_key_get_one_sym(state.get(), XkbKey(place.keycode)) == keysym)
                 return KeyStroke{place.keycode - EvdevOffset, shift, levelThree, place.group};
         }
     }

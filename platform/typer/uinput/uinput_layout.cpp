@@ -97,9 +97,7 @@ std::string Hex(char32_t codePoint) {
     return text;
 }
 
-std::size_t HexDigitIndex(char digit) {
-    return static_cast<std::size_t>(digit <= '9' ? digit - '0' : digit - 'a' + 10);
-}
+int HexDigitValue(char digit) { return digit <= '9' ? digit - '0' : digit - 'a' + 10; }
 
 std::string NamedKeyText(NamedKey key) { return "{" + std::string(NamedKeyName(key)) + "}"; }
 
@@ -238,7 +236,7 @@ void UinputLayout::FindUnicodeInputKeys(xkb_keymap* keymap) {
     if (!state) return;
     xkb_state_update_mask(state.get(), 0, 0, 0, 0, 0, static_cast<xkb_layout_index_t>(keyboard_.activeLayout));
     // A key that gives the digit itself is best; else one GTK reads as it.
-    std::array<int, 16> readAsDigit{};
+    ByHexDigit readAsDigit{};
     const xkb_keycode_t last = std::min(xkb_keymap_max_keycode(keymap), MaxX11Keycode);
     for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap); key <= last; ++key) {
         if (key <= EvdevOffset) continue;
@@ -249,7 +247,7 @@ void UinputLayout::FindUnicodeInputKeys(xkb_keymap* keymap) {
             if (readAsDigit[read] == 0) readAsDigit[read] = code;
         }
     }
-    for (std::size_t digit = 0; digit < hexDigitKeys_.size(); ++digit)
+    for (int digit = 0x0; digit <= 0xF; ++digit)
         if (hexDigitKeys_[digit] == 0) hexDigitKeys_[digit] = readAsDigit[digit];
 }
 
@@ -271,7 +269,7 @@ std::string UinputLayout::UnicodeInputProblem(std::string_view hexDigits) const 
     if (!unicodeStart_) return "the keyboard layout " + LayoutName() + " has no key for U" + needs;
     if (spaceKey_ == 0) return "the keyboard layout " + LayoutName() + " has no space bar" + needs;
     for (const char digit : hexDigits)
-        if (hexDigitKeys_[HexDigitIndex(digit)] == 0)
+        if (hexDigitKeys_[HexDigitValue(digit)] == 0)
             return "the keyboard layout " + LayoutName() + " has no key for the hexadecimal digit " +
                    std::string(1, digit) + needs;
     return {};
@@ -287,7 +285,7 @@ std::optional<KeySequence> UinputLayout::UnicodeInput(char32_t codePoint, std::s
     const int u = unicodeStart_->evdevCode;
     KeySequence sequence{{{ctrl, true}, {shift, true}, {u, true}, {u, false}, {shift, false}, {ctrl, false}}, true};
     for (const char digit : digits) {
-        const int key = hexDigitKeys_[HexDigitIndex(digit)];
+        const int key = hexDigitKeys_[HexDigitValue(digit)];
         sequence.events.insert(sequence.events.end(), {{key, true}, {key, false}});
     }
     sequence.events.insert(sequence.events.end(), {{spaceKey_, true}, {spaceKey_, false}});

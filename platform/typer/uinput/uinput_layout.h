@@ -26,6 +26,7 @@
 // typed for it and the caller gets the reason.
 #pragma once
 
+#include "engine/numbered_table.h"
 #include "engine/text/keystring.h"
 #include "platform/typer/layout/layout_character_map.h"
 #include "platform/typer/layout/session_keyboard.h"
@@ -110,6 +111,8 @@ private:
     KeySequence ConsoleInput(char32_t codePoint) const;
     std::string LayoutName() const;
 
+    using ByHexDigit = NumberedTable<int, 0x0, 0xF>;  // by a hexadecimal digit's value
+
     SessionKeyboard keyboard_;
     LayoutCharacterMap map_;
     std::array<int, 3> modifierKeys_{};
@@ -117,7 +120,7 @@ private:
     // Unicode input: the key that gives U with Shift, the key GTK reads as
     // each hexadecimal digit (0 for none), the space bar.
     std::optional<KeyStroke> unicodeStart_;
-    std::array<int, 16> hexDigitKeys_{};
+    ByHexDigit hexDigitKeys_{};
     int spaceKey_ = 0;
 };
 

@@ -43,7 +43,7 @@ bool CoreKeymap::Load(Display* display) {
     const int count = maxKeycode_ - minKeycode_ + 1;
     KeySym* syms = XGetKeyboardMapping(display, static_cast<KeyCode>(minKeycode_), count, &width_);
     if (!syms) return false;
-    syms_.assign(syms, syms + static_cast<std::size_t>(count) * width_);
+    syms_.assign(syms, syms + count * width_);
     XFree(syms);
     modifiersOf_.assign(static_cast<std::size_t>(maxKeycode_) + 1, 0);
     modifierMap_.clear();

@@ -263,8 +263,10 @@ int LentKeycodeRecord::Begin() {
                 if (keptGroups > 0) {
                     const std::vector<SpareKeyRow> rows = ReadSpareKeys(display_, {keycode});
                     if (rows.empty() || static_cast<int>(rows.front().groups.size()) <= keptGroups) continue;
-                    for (int g = 0; g < keptGroups; ++g)
-                        keysyms.insert(keysyms.end(), rows.front().groups[g].begin(), rows.front().groups[g].end());
+                    for (int g = 0; g < keptGroups; ++g) {
+                        const std::vector<unsigned long>& levels = EntryAt(rows.front().groups, g);
+                        keysyms.insert(keysyms.end(), levels.begin(), levels.end());
+                    }
                 }
                 if (bindings.empty() || keymap.IsModifier(keycode) || !keymap.CarriesOnly(keycode, keysyms)) continue;
                 empty.push_back({keycode, {}, keptGroups});

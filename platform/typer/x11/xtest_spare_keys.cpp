@@ -112,9 +112,9 @@ std::pair<int, int> WriteSpareKeys(Display* display, const std::vector<SpareKeyR
             xkb->map->key_sym_map[row.keycode].width = static_cast<unsigned char>(width);
             std::fill(syms, syms + groups * width, NoSymbol);
             for (int g = 0; g < kept; ++g)
-                std::copy(keptSyms[g].begin(), keptSyms[g].end(), syms + g * width);
+                std::copy(EntryAt(keptSyms, g).begin(), EntryAt(keptSyms, g).end(), syms + g * width);
             for (int g = kept; g < groups; ++g)
-                for (int l = 0; l < levels; ++l) syms[g * width + l] = row.groups[g][l];
+                for (int l = 0; l < levels; ++l) syms[g * width + l] = EntryAt(EntryAt(row.groups, g), l);
         }
         first = std::min(first, row.keycode);
         last = std::max(last, row.keycode);

@@ -10,6 +10,8 @@
 // empty groups.
 #pragma once
 
+#include "engine/numbered_table.h"
+
 #include <X11/Xlib.h>
 
 #include <utility>
@@ -20,7 +22,8 @@ namespace drev {
 struct SpareKeyRow {
     int keycode = 0;
     // Per group, the keysyms of its levels (NoSymbol where free); no
-    // group at all empties the keycode.
+    // group at all empties the keycode. X numbers groups and levels with
+    // ints: read them with EntryAt.
     std::vector<std::vector<unsigned long>> groups;
     // The first groups of a key in use that lends its further ones: they
     // stay as they are (whatever `groups` holds for them), and no group

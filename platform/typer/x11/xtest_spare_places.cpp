@@ -138,15 +138,17 @@ std::vector<SparePlacePool::Bound> SparePlacePool::Bindings() const {
 }
 
 std::vector<std::vector<unsigned long>> SparePlacePool::GroupsOf(int keycode) const {
-    std::vector<std::vector<unsigned long>> groups;
+    ByPlace<unsigned long> keysyms{};
+    int groupsUsed = 0;
     for (const Bound& bound : BindingsOn(keycode)) {
         const SparePlace& place = bound.place;
-        if (groups.size() <= static_cast<std::size_t>(place.group))
-            groups.resize(static_cast<std::size_t>(place.group) + 1, std::vector<unsigned long>(levels_, 0));
-        std::vector<unsigned long>& levels = groups[place.group];
-        levels[place.level] = bound.binding.lower;
-        if (bound.binding.Paired()) levels[place.level + 1] = bound.binding.upper;
+        keysyms[place.group][place.level] = bound.binding.lower;
+        if (bound.binding.Paired()) keysyms[place.group][place.level + 1] = bound.binding.upper;
+        groupsUsed = std::max(groupsUsed, place.group + 1);
     }
+    std::vector<std::vector<unsigned long>> groups;
+    for (int group = 0; group < groupsUsed; ++group)
+        groups.emplace_back(keysyms[group].begin(), keysyms[group].begin() + levels_);
     return groups;
 }
 

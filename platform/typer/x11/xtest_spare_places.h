@@ -14,7 +14,8 @@
 // writes the keymap.
 #pragma once
 
-#include <array>
+#include "engine/numbered_table.h"
+
 #include <chrono>
 #include <optional>
 #include <vector>
@@ -46,6 +47,9 @@ class SparePlacePool {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr int kGroups = 4;
+    static constexpr int kLevels = 4;  // at most, per group
+    template <typename T>
+    using ByPlace = NumberedTable<NumberedTable<T, 0, kLevels - 1>, 0, kGroups - 1>;  // [group][level]
 
     // `levels`: 2 or 4 per group. Places are filled from `firstGroup` on
     // (the group in effect, so that typing needs no group switch), level
@@ -118,7 +122,7 @@ private:
         int keycode;
         bool withdrawn = false;
         int kept = 0;  // groups a key in use keeps for itself
-        std::array<std::array<Cell, 4>, kGroups> cells{};  // [group][level]
+        ByPlace<Cell> cells{};
     };
     // Every place a binding of this width may take, in the order of filling.
     std::vector<SparePlace> Candidates(const SpareBinding& binding) const;

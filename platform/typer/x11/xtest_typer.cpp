@@ -93,12 +93,12 @@ std::string NotTyped(KeySym keysym, const std::string& why) {
 std::vector<SparePlacePool::Bound> BindingsCarried(const SpareKeyRow& row) {
     std::vector<SparePlacePool::Bound> bindings;
     for (int group = 0; group < static_cast<int>(row.groups.size()); ++group) {
-        const std::vector<unsigned long>& levels = row.groups[group];
+        const std::vector<unsigned long>& levels = EntryAt(row.groups, group);
         const int count = static_cast<int>(levels.size());
         for (int level = 0; level < count; ++level) {
-            const KeySym keysym = levels[level];
+            const KeySym keysym = EntryAt(levels, level);
             if (keysym == NoSymbol) continue;
-            const KeySym next = level % 2 == 0 && level + 1 < count ? levels[level + 1] : NoSymbol;
+            const KeySym next = level % 2 == 0 && level + 1 < count ? EntryAt(levels, level + 1) : NoSymbol;
             const CaseOf pair(keysym);
             const bool paired = next != NoSymbol && (next == keysym || (pair.lower == keysym && pair.upper == next));
             bindings.push_back({{row.keycode, group, level}, {keysym, paired ? next : 0}});
@@ -285,9 +285,10 @@ bool XTestTyper::AdoptRestorersKeycodes() {
             std::vector<KeySym>& own = ownKeysyms_[row.keycode];
             own.clear();
             for (int g = 0; g < kept; ++g) {
-                for (const unsigned long keysym : row.groups[g])
+                std::vector<unsigned long>& levels = EntryAt(row.groups, g);
+                for (const unsigned long keysym : levels)
                     if (keysym != NoSymbol) own.push_back(keysym);
-                std::fill(row.groups[g].begin(), row.groups[g].end(), NoSymbol);
+                std::fill(levels.begin(), levels.end(), NoSymbol);
             }
         }
         pool_.Adopt(row.keycode, BindingsCarried(row));
@@ -557,7 +558,7 @@ void XTestTyper::ReleaseModifier(Modifier modifier) {
 // have lent is no key of the layout.
 std::optional<XTestTyper::LayoutTap> XTestTyper::FindOnLayout(const std::vector<std::uint32_t>& keysyms) const {
     KeyboardLocks withoutCapsLock = locks_;
-    withoutCapsLock.lockedModifiers &= ~LockMask;
+    withoutCapsLock.lockedModifiers &= ~std::uint32_t{LockMask};
     for (const bool capsOff : {false, true}) {
         if (capsOff && !CapsLock()) break;
         for (const std::uint32_t keysym : keysyms) {

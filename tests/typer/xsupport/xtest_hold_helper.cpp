@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     typer->WaitUntilHandled();
     if (holdModifiers) {
         Display* display = XOpenDisplay(argv[1]);
-        for (KeySym modifier : {XK_Control_L, XK_Shift_L, XK_Alt_L})
+        for (const KeySym modifier : std::initializer_list<KeySym>{XK_Control_L, XK_Shift_L, XK_Alt_L})
             XTestFakeKeyEvent(display, XKeysymToKeycode(display, modifier), True, CurrentTime);
         XSync(display, False);
     }

@@ -71,7 +71,7 @@ int Watch(const std::string& name) {
     std::printf("watching %s\n", name.c_str());
     std::fflush(stdout);
     input_event event;
-    int flag = LIBEVDEV_READ_FLAG_BLOCKING;
+    unsigned flag = LIBEVDEV_READ_FLAG_BLOCKING;
     for (;;) {
         const int result = libevdev_next_event(device, flag, &event);
         if (result == LIBEVDEV_READ_STATUS_SYNC) {
@@ -103,13 +103,13 @@ int Down(const std::string& name) {
     return 0;
 }
 
-int KeyCode(const std::string& name) {
+unsigned KeyCode(const std::string& name) {
     const int code = libevdev_event_code_from_name(EV_KEY, name.c_str());
     if (code < 0) {
         std::cerr << "drev-vm-input: no key named " << name << "\n";
         std::exit(2);
     }
-    return code;
+    return static_cast<unsigned>(code);  // libevdev's -1 for no such name is ruled out above
 }
 
 int Pad(const std::string& name, int count, char** keys) {
