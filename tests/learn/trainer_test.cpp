@@ -23,7 +23,7 @@
 namespace drev::learn {
 namespace {
 
-constexpr int A = 1, B = 2, C = 4, D = 8, E = 16, F = 32;
+constexpr int A = 1, B = 2, C = 4, D = 8, E = 16;
 using charts::AllSixChord;
 using charts::CtrlChord;
 

@@ -22,7 +22,9 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
-    // Read only, without a caret or a selection.
+    // Read only, without a caret or a selection. The widget's own text(Text)
+    // stays visible beside the text interface's.
+    using QAccessibleWidget::text;
     QString text(int startOffset, int endOffset) const override
     {
         return Text().mid(startOffset, endOffset - startOffset);
