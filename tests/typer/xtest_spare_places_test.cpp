@@ -45,7 +45,7 @@ TEST(SparePlacePoolTest, PairsTakeTwoLevelsSinglesOneAndEachKeepsItsPlace) {
 // come only after every spare keycode's, and never in the group it keeps.
 TEST(SparePlacePoolTest, AKeyInUseLendsOnlyItsFurtherGroupsAndOnlyAfterTheSpareKeycodes) {
     SparePlacePool pool({93}, 2);
-    pool.AddKeysInUse({121}, 1);
+    pool.AddKeysInUse({121}, 1, 1);
     EXPECT_EQ(pool.KeptGroups(121), 1);
     EXPECT_EQ(pool.KeptGroups(93), 0);
     std::vector<SparePlace> places;

@@ -147,12 +147,6 @@ std::vector<KeySym> KeyboardMapping(Display* display) {
     return all;
 }
 
-// The first keysym of a keycode in a copy of the mapping.
-KeySym KeycodeKeysymIn(const std::vector<KeySym>& mapping, int min, int keycode) {
-    const std::size_t width = mapping.size() / static_cast<std::size_t>(256 - min);
-    return mapping[static_cast<std::size_t>(keycode - min) * width];
-}
-
 // The keycode whose first column carries `keysym`, read from the server
 // now (Xlib's own copy of the keymap is only as fresh as the events this
 // connection has read); 0 if there is none.
@@ -271,6 +265,31 @@ protected:
         }
         XSync(control_, False);
         mappingBefore_ = KeyboardMapping(control_);
+    }
+
+    // Every keycode's XKB groups, as the server holds them now: the core
+    // mapping alone does not tell a key of one group from one whose
+    // further groups repeat it.
+    std::vector<std::vector<std::vector<unsigned long>>> KeyGroups() const {
+        int min = 0, max = 0;
+        XDisplayKeycodes(control_, &min, &max);
+        std::vector<int> keycodes;
+        for (int keycode = min; keycode <= max; ++keycode) keycodes.push_back(keycode);
+        std::vector<std::vector<std::vector<unsigned long>>> groups;
+        for (const SpareKeyRow& row : ReadSpareKeys(control_, keycodes)) groups.push_back(row.groups);
+        return groups;
+    }
+
+    // Selects the layouts and locks one of them, as the user would.
+    void LoadLayoutsAndLockGroup(const std::string& layouts, int group) {
+        ASSERT_EQ(test::Run({"setxkbmap", "-layout", layouts}, {"DISPLAY=" + server_->DisplayName()}), 0);
+        XkbLockGroup(control_, XkbUseCoreKbd, static_cast<unsigned>(group));
+        ASSERT_EQ(LockedGroup(), group);
+    }
+    int LockedGroup() const {
+        XkbStateRec state;
+        XkbGetState(control_, XkbUseCoreKbd, &state);
+        return state.locked_group;
     }
 
     // A drev-type that ended may have left its last bindings to its
@@ -876,8 +895,8 @@ TEST_F(XTestTyperTest, ATyperWhoseSpareKeycodesAnotherKeepsIdleGivesUpWithOneLin
 // to go. The key-string is refused with one line naming the character,
 // before any of its keys goes out; drev-type ends with status 1.
 TEST_F(XTestTyperTest, WithNoFreeKeycodeACharacterTheLayoutLacksIsRefusedAndNothingTyped) {
-    // Two layouts: media keys lend no groups either.
-    ASSERT_EQ(test::Run({"setxkbmap", "-layout", "us,ru"}, {"DISPLAY=" + server_->DisplayName()}), 0);
+    // Four layouts: media keys have no group to lend either.
+    ASSERT_EQ(test::Run({"setxkbmap", "-layout", "us,ru,de,fr"}, {"DISPLAY=" + server_->DisplayName()}), 0);
     FillEmptyKeycodes();
     {
         auto typer = OpenTyper();
@@ -902,40 +921,62 @@ TEST_F(XTestTyperTest, WithNoFreeKeycodeACharacterTheLayoutLacksIsRefusedAndNoth
     ExpectKeyboardAsBefore();
 }
 
-// Every keycode carries a key, on a layout of one group: characters the
-// layout lacks go on the further groups of media and launch keys, which
-// keep their own group (XF86AudioMute stays XF86AudioMute while they
-// lend), and every key is as before once the bindings are given back.
-TEST_F(XTestTyperTest, WithNoFreeKeycodeMediaKeysLendTheirFurtherGroups) {
-    FillEmptyKeycodes();
-    const std::vector<KeySym> before = mappingBefore_;
+// The layouts of the keymaps that media keys lend groups on, and the one
+// locked while typing: a media key lends the groups after the layouts'.
+struct LendingLayouts {
+    const char* layouts;
+    int group;
+};
+constexpr LendingLayouts kLendingLayouts[] = {{"us", 0}, {"us,ru", 0}, {"us,ru", 1}, {"us,ru,de", 2}};
+
+// Every keycode carries a key: characters the layout lacks go on the
+// groups of media and launch keys after the layouts' own. Such a key shows
+// its own keysym in each layout's group while it lends (XF86AudioMute
+// stays XF86AudioMute whatever layout is in effect), the group the user
+// locked is the one in effect after typing, and once the bindings are
+// given back every key has its own groups again, and no more.
+TEST_F(XTestTyperTest, WithNoFreeKeycodeMediaKeysLendTheGroupsAfterTheLayouts) {
     int min = 0, max = 0;
     XDisplayKeycodes(control_, &min, &max);
-    {
-        auto typer = OpenTyper(1s);
-        ASSERT_NE(typer, nullptr);
-        std::string text = "a\u00BEb";
-        for (char32_t c = 0x4E00; c < 0x4E00 + 40; ++c) AppendUtf8(text, c);
-        recorder_->Clear();
-        typer->Perform(ReadUnicodeKeyString(text).actions);
-        const auto events = recorder_->WaitUntil([&](const KeyRecorder::Events& e) {
-            return KeyRecorder::AllReleased(e) &&
-                   std::count_if(e.begin(), e.end(), [](auto& k) { return k.press && !k.text.empty(); }) >= 43;
-        });
-        EXPECT_EQ(InsertedText(events), text);
-        EXPECT_EQ(typer->KeymapWrites(), 1u);
-        // While lent, each key's first group is its own.
-        std::vector<int> keycodes;
-        for (int keycode = min; keycode <= max; ++keycode) keycodes.push_back(keycode);
-        int lending = 0;
-        for (const SpareKeyRow& row : ReadSpareKeys(control_, keycodes)) {
-            ASSERT_FALSE(row.groups.empty()) << "keycode " << row.keycode << " emptied";
-            EXPECT_EQ(row.groups[0][0], KeycodeKeysymIn(before, min, row.keycode)) << "keycode " << row.keycode;
-            lending += row.groups.size() > 1 && KeycodeKeysymIn(before, min, row.keycode) != XK_F35;
+    for (const LendingLayouts& row : kLendingLayouts) {
+        const std::string where = std::string(row.layouts) + " group " + std::to_string(row.group + 1);
+        ASSERT_NO_FATAL_FAILURE(LoadLayoutsAndLockGroup(row.layouts, row.group));
+        const int layouts = static_cast<int>(std::count(row.layouts, row.layouts + std::strlen(row.layouts), ',')) + 1;
+        FillEmptyKeycodes();
+        const auto groupsBefore = KeyGroups();
+        {
+            auto typer = OpenTyper(1s);
+            ASSERT_NE(typer, nullptr);
+            std::string text = "a\u00BEb";
+            for (char32_t c = 0x4E00; c < 0x4E00 + 40; ++c) AppendUtf8(text, c);
+            recorder_->Clear();
+            typer->Perform(ReadUnicodeKeyString(text).actions);
+            const auto events = recorder_->WaitUntil([&](const KeyRecorder::Events& e) {
+                return KeyRecorder::AllReleased(e) &&
+                       std::count_if(e.begin(), e.end(), [](auto& k) { return k.press && !k.text.empty(); }) >= 43;
+            });
+            EXPECT_EQ(InsertedText(events), text) << where;
+            EXPECT_EQ(typer->KeymapWrites(), 1u) << where;
+            EXPECT_EQ(LockedGroup(), row.group) << where << ": the user's group was not given back";
+            const auto groups = KeyGroups();
+            ASSERT_EQ(groups.size(), groupsBefore.size());
+            int lending = 0;
+            for (std::size_t k = 0; k < groups.size(); ++k) {
+                const int keycode = min + static_cast<int>(k);
+                ASSERT_FALSE(groups[k].empty()) << where << ": keycode " << keycode << " emptied";
+                if (groups[k].size() == groupsBefore[k].size()) continue;
+                ++lending;
+                ASSERT_EQ(groupsBefore[k].size(), 1u) << where << ": keycode " << keycode << " lent groups";
+                ASSERT_GT(static_cast<int>(groups[k].size()), layouts) << where << ": keycode " << keycode;
+                for (int g = 0; g < layouts; ++g)
+                    EXPECT_EQ(groups[k][g][0], groupsBefore[k][0][0])
+                        << where << ": keycode " << keycode << " lost its own keysym in layout " << g + 1;
+            }
+            EXPECT_GT(lending, 0) << where << ": no media key lent a group";
         }
-        EXPECT_GT(lending, 0) << "no media key lent a group";
+        ExpectKeyboardAsBefore();
+        EXPECT_EQ(KeyGroups(), groupsBefore) << where << ": a key kept groups it did not have";
     }
-    ExpectKeyboardAsBefore();
 }
 
 // A keymap loaded while media keys lend their groups (setxkbmap) takes
@@ -962,23 +1003,33 @@ TEST_F(XTestTyperTest, AKeymapLoadedWhileMediaKeysLendTakesTheirCharactersOff) {
 // restorer, and, after a drev-type killed with SIGKILL, from the next run:
 // their own group stays, what followed it goes.
 TEST_F(XTestTyperTest, MediaKeysGetTheirGroupsBackFromTheRestorerAndAfterASigkill) {
-    FillEmptyKeycodes();
     const std::vector<std::string> environment = {"DISPLAY=" + server_->DisplayName()};
     std::string text;
     for (char32_t c = 0x4E00; c < 0x4E00 + 40; ++c) AppendUtf8(text, c);
-    ASSERT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", text}, environment), 0);
-    ExpectKeyboardAsBefore();
-    EXPECT_TRUE(WaitFor([&] { return LentRecord(control_).empty(); })) << "left in the record: " << LentRecord(control_);
-
     std::string many;
     for (int i = 0; i < 40; ++i) many += "+(^(%(" + text + ")))";
-    test::ChildProcess drevType(Spawn({DREV_TYPE_PATH, "--backend", "xtest", "--", many}, environment));
-    ASSERT_GT(drevType.Pid(), 0);
-    ASSERT_TRUE(WaitFor([&] { return KeyboardMapping(control_) != mappingBefore_; })) << "drev-type bound nothing";
-    drevType.Signal(SIGKILL);
-    ASSERT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", "x"}, environment), 0);
-    ExpectKeyboardAsBefore();
-    EXPECT_TRUE(WaitFor([&] { return LentRecord(control_).empty(); })) << "left in the record: " << LentRecord(control_);
+    for (const LendingLayouts& row : kLendingLayouts) {
+        const std::string where = std::string(row.layouts) + " group " + std::to_string(row.group + 1);
+        ASSERT_NO_FATAL_FAILURE(LoadLayoutsAndLockGroup(row.layouts, row.group));
+        FillEmptyKeycodes();
+        const auto groupsBefore = KeyGroups();
+        ASSERT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", text}, environment), 0) << where;
+        ExpectKeyboardAsBefore();
+        EXPECT_TRUE(WaitFor([&] { return LentRecord(control_).empty(); }))
+            << where << ": left in the record: " << LentRecord(control_);
+        EXPECT_EQ(KeyGroups(), groupsBefore) << where << ", after the restorer";
+        EXPECT_EQ(LockedGroup(), row.group) << where;
+
+        test::ChildProcess drevType(Spawn({DREV_TYPE_PATH, "--backend", "xtest", "--", many}, environment));
+        ASSERT_GT(drevType.Pid(), 0);
+        ASSERT_TRUE(WaitFor([&] { return KeyGroups() != groupsBefore; })) << where << ": drev-type bound nothing";
+        drevType.Signal(SIGKILL);
+        ASSERT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", "x"}, environment), 0) << where;
+        ExpectKeyboardAsBefore();
+        EXPECT_TRUE(WaitFor([&] { return LentRecord(control_).empty(); }))
+            << where << ": left in the record: " << LentRecord(control_);
+        EXPECT_EQ(KeyGroups(), groupsBefore) << where << ", after the SIGKILL";
+    }
 }
 #endif
 

@@ -179,11 +179,15 @@ bool XTestTyper::Init(std::string& error) {
     return true;
 }
 
-// Past the spare keycodes, the further groups of media and launch keys:
-// only while the layout has one group, so that their own group is the
-// one every layout key uses.
-void XTestTyper::AddKeysInUse() {
-    if (LayoutGroups() == 1) pool_.AddKeysInUse(LendableKeysInUse(display_), 1);
+// Past the spare keycodes, the groups of media and launch keys after the
+// layouts' own: in each layout's group such a key shows its own symbol,
+// so it works whatever layout is in effect.
+std::vector<int> XTestTyper::AddKeysInUse() {
+    const int layouts = LayoutGroups();
+    if (layouts >= SparePlacePool::kGroups) return {};
+    const std::vector<int> keys = LendableKeysInUse(display_);
+    pool_.AddKeysInUse(keys, 1, layouts);
+    return keys;
 }
 
 // The groups the layouts have: those with a name. The keymap counts the
@@ -281,17 +285,18 @@ bool XTestTyper::AdoptRestorersKeycodes() {
     for (SpareKeyRow row : ReadSpareKeys(display_, taken)) {
         // A key in use: its own groups are no bindings.
         const int kept = std::min<int>(record_->KeptGroups(row.keycode), static_cast<int>(row.groups.size()));
+        const int shown = kept > 0 ? std::min<int>(std::max(kept, LayoutGroups()), static_cast<int>(row.groups.size())) : 0;
         if (kept > 0) {
             std::vector<KeySym>& own = ownKeysyms_[row.keycode];
             own.clear();
-            for (int g = 0; g < kept; ++g) {
+            for (int g = 0; g < shown; ++g) {
                 for (const unsigned long keysym : row.groups[g])
                     if (keysym != NoSymbol) own.push_back(keysym);
                 std::fill(row.groups[g].begin(), row.groups[g].end(), NoSymbol);
             }
         }
         pool_.Adopt(row.keycode, BindingsCarried(row));
-        pool_.AddKeysInUse({row.keycode}, kept);
+        pool_.AddKeysInUse({row.keycode}, kept, shown);
         std::erase(othersKeycodes_, row.keycode);
     }
     // As if typed just now: a client may still read the last keys typed on
@@ -628,10 +633,14 @@ void XTestTyper::TypeOnSpare(const SpareBinding& binding, KeySym keysym) {
 // Binds `needed`, and with it the spare bindings still to come in this
 // key-string that have a place free now, in one keymap write. Waits first
 // where `needed` must take a place that a client may still read (unless
-// told never to wait). Throws when there is no place for it: the key
-// would be lost.
+// told never to wait): then the bindings to come take every place that
+// the same wait frees, so that a text with more different characters than
+// places waits once per batch as large as the places, with one keymap
+// write each. Throws when there is no place for `needed`: the key would be
+// lost.
 void XTestTyper::BindAhead(const SpareBinding& needed, KeySym keysym) {
-    const std::optional<SparePlacePool::Lease> lease = LendPlace(needed, false);
+    const Clock::time_point batchStart = Clock::now();
+    const std::optional<SparePlacePool::Lease> lease = LendPlace(needed, LendFor::Needed);
     if (!lease)
         throw KeyStringNotTyped(NotTyped(
             keysym, pool_.AnyWithdrawn()
@@ -640,21 +649,25 @@ void XTestTyper::BindAhead(const SpareBinding& needed, KeySym keysym) {
                               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(OthersPatience()).count()) + " s"
                         : "the X keymap has no spare keycode (every keycode carries a key) to bind a character "
                           "its layouts lack to; free one (xmodmap -e 'keycode N =') and type it again"));
+    const bool waits = options_.waitForClients && lease->usableAt > batchStart;
+    Clock::time_point usableAt = lease->usableAt;
     std::vector<SpareBinding> bound = {needed};
     std::vector<int> keycodes = {lease->place.keycode};
     for (std::size_t i = nextStep_; i < steps_.size(); ++i) {
         if (!steps_[i].spare) continue;
         const SpareBinding& next = *steps_[i].spare;
         if (std::find(bound.begin(), bound.end(), next) != bound.end() || pool_.Find(next)) continue;
-        const std::optional<SparePlacePool::Lease> ahead = LendPlace(next, true);
+        const std::optional<SparePlacePool::Lease> ahead =
+            LendPlace(next, waits ? LendFor::InBatch : LendFor::UsableNow, batchStart);
         if (!ahead) break;
         bound.push_back(next);
         keycodes.push_back(ahead->place.keycode);
+        usableAt = std::max(usableAt, ahead->usableAt);
     }
     // The keys typed so far must reach their clients before any keycode
     // changes under them.
     XSync(display_, False);
-    if (options_.waitForClients && lease->usableAt > Clock::now()) std::this_thread::sleep_until(lease->usableAt);
+    if (waits) std::this_thread::sleep_until(usableAt);
     // Recorded first: the server drops what a killed client sent and it has
     // not read yet, and a record of a binding that was never made costs
     // nothing, while a binding nobody recorded would stay.
@@ -665,7 +678,8 @@ void XTestTyper::BindAhead(const SpareBinding& needed, KeySym keysym) {
     std::sort(keycodes.begin(), keycodes.end());
     keycodes.erase(std::unique(keycodes.begin(), keycodes.end()), keycodes.end());
     std::vector<SpareKeyRow> rows;
-    for (const int keycode : keycodes) rows.push_back({keycode, pool_.GroupsOf(keycode), pool_.KeptGroups(keycode)});
+    for (const int keycode : keycodes)
+        rows.push_back({keycode, pool_.GroupsOf(keycode), pool_.KeptGroups(keycode), pool_.OwnGroupsUpTo(keycode)});
     WriteRows(rows);
     spareBindings_ += bound.size();
 }
@@ -686,30 +700,36 @@ void XTestTyper::WriteRows(const std::vector<SpareKeyRow>& rows) {
 
 // A keycode that another typer running now has claimed is its own. While
 // other typers hold every spare keycode, the keycodes of restorers (typers
-// that have ended) are taken over; else waits for a typer to give one
-// back (unless told never to wait, or `onlyUsableNow`).
-std::optional<SparePlacePool::Lease> XTestTyper::LendPlace(const SpareBinding& binding, bool onlyUsableNow) {
+// that have ended) are taken over; else, for the binding needed next,
+// waits for a typer to give one back (unless told never to wait).
+std::optional<SparePlacePool::Lease> XTestTyper::LendPlace(const SpareBinding& binding, LendFor how,
+                                                           Clock::time_point batchStart) {
+    const bool onlyUsableNow = how == LendFor::UsableNow;
+    const Clock::time_point keepUsedFrom = how == LendFor::InBatch ? batchStart : Clock::time_point::max();
     Clock::time_point giveUp = Clock::now() + OthersPatience();
     // Rather than take back a place of ours, take what another typer (the
     // restorer of one that ended) has given back meanwhile.
     if (!pool_.HasFreePlace(binding)) ReadmitFreedKeycodes();
     // Another typer that still binds characters is typing a long text and
     // will give its keycodes back: only one that has stopped is given up on.
-    CoreKeymap seen;
-    seen.Load(display_);
+    std::optional<CoreKeymap> seen;
     for (;;) {
-        std::optional<SparePlacePool::Lease> lease = pool_.Lend(binding, Clock::now(), onlyUsableNow);
+        std::optional<SparePlacePool::Lease> lease = pool_.Lend(binding, Clock::now(), onlyUsableNow, keepUsedFrom);
         while (lease && lease->needsBinding && !ClaimKey(lease->place.keycode)) {
             pool_.Withdraw(lease->place.keycode);
-            lease = pool_.Lend(binding, Clock::now(), onlyUsableNow);
+            lease = pool_.Lend(binding, Clock::now(), onlyUsableNow, keepUsedFrom);
         }
-        if (!lease && !onlyUsableNow && pool_.AnyWithdrawn() && AdoptRestorersKeycodes()) continue;
-        if (lease || onlyUsableNow || !options_.waitForClients || !pool_.AnyWithdrawn() || Clock::now() >= giveUp)
-            return lease;
+        if (how != LendFor::Needed) return lease;
+        if (!lease && pool_.AnyWithdrawn() && AdoptRestorersKeycodes()) continue;
+        if (lease || !options_.waitForClients || !pool_.AnyWithdrawn() || Clock::now() >= giveUp) return lease;
+        if (!seen) {
+            seen.emplace();
+            seen->Load(display_);
+        }
         XFlush(display_);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (CoreKeymap now; now.Load(display_) && !(now == seen)) {
-            seen = now;
+        if (CoreKeymap now; now.Load(display_) && !(now == *seen)) {
+            *seen = now;
             giveUp = Clock::now() + OthersPatience();
         }
         ReadmitFreedKeycodes();
@@ -722,11 +742,8 @@ void XTestTyper::ReadmitFreedKeycodes() {
     CoreKeymap now;
     if (!now.Load(display_)) return;
     std::vector<int> freed = now.EmptyKeycodes();
-    if (LayoutGroups() == 1) {
-        const std::vector<int> inUse = LendableKeysInUse(display_);
-        pool_.AddKeysInUse(inUse, 1);
-        freed.insert(freed.end(), inUse.begin(), inUse.end());
-    }
+    const std::vector<int> inUse = AddKeysInUse();
+    freed.insert(freed.end(), inUse.begin(), inUse.end());
     const std::vector<int> claimed = record_->KeycodesOfOthers();
     std::erase_if(freed, [&](int keycode) { return std::find(claimed.begin(), claimed.end(), keycode) != claimed.end(); });
     pool_.Readmit(freed);
