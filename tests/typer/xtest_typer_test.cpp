@@ -280,11 +280,13 @@ protected:
         return groups;
     }
 
-    // Selects the layouts and locks one of them, as the user would.
+    // Selects the layouts and locks one of them, as the user would; the
+    // keymap to come back to is this.
     void LoadLayoutsAndLockGroup(const std::string& layouts, int group) {
         ASSERT_EQ(test::Run({"setxkbmap", "-layout", layouts}, {"DISPLAY=" + server_->DisplayName()}), 0);
         XkbLockGroup(control_, XkbUseCoreKbd, static_cast<unsigned>(group));
         ASSERT_EQ(LockedGroup(), group);
+        mappingBefore_ = KeyboardMapping(control_);
     }
     int LockedGroup() const {
         XkbStateRec state;
@@ -1072,6 +1074,44 @@ TEST_F(XTestTyperTest, ATyperToldNeverToWaitNeverWaits) {
         recorder_->WaitForReleases(2000);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << "the typer waited";
+    ExpectKeyboardAsBefore();
+}
+
+// On a keymap of four layouts no media key has a group to lend: a text of
+// more different characters than the spare keycodes' places waits for
+// places to free, and takes every place the same wait frees in one keymap
+// write, so that each batch as large as the places costs one write (the
+// character that waited used to be written alone, two writes per batch).
+TEST_F(XTestTyperTest, PastThePlacesTheRestOfTheTextIsBoundInBatchesOfOneWriteEach) {
+    ASSERT_NO_FATAL_FAILURE(LoadLayoutsAndLockGroup("us,ru,de,fr", 0));
+    int min = 0, max = 0, width = 0;
+    XDisplayKeycodes(control_, &min, &max);
+    KeySym* syms = XGetKeyboardMapping(control_, static_cast<KeyCode>(min), max - min + 1, &width);
+    int spare = 0;
+    for (int k = 0; k <= max - min; ++k)
+        spare += std::all_of(&syms[k * width], &syms[(k + 1) * width], [](KeySym s) { return s == NoSymbol; });
+    XFree(syms);
+    ASSERT_GT(spare, 0);
+    // Four groups of four levels where the keymap has AltGr, else of two.
+    const int places = spare * 4 * (XKeysymToKeycode(control_, XK_ISO_Level3_Shift) != 0 ? 4 : 2);
+    constexpr int kCharacters = 700;
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + kCharacters; ++c) AppendUtf8(text, c);
+    {
+        auto typer = OpenTyper(200ms);
+        ASSERT_NE(typer, nullptr);
+        recorder_->Clear();
+        typer->Perform(ReadUnicodeKeyString(text).actions);
+        const auto events = recorder_->WaitUntil([&](const KeyRecorder::Events& e) {
+            return KeyRecorder::AllReleased(e) &&
+                   std::count_if(e.begin(), e.end(), [](auto& k) { return k.press && !k.text.empty(); }) >= kCharacters;
+        });
+        EXPECT_EQ(InsertedText(events), text);
+        EXPECT_EQ(typer->KeymapWrites(), static_cast<std::size_t>((kCharacters + places - 1) / places))
+            << places << " places";
+        EXPECT_EQ(typer->SpareBindings(), static_cast<std::size_t>(kCharacters));
+        EXPECT_EQ(LockedGroup(), 0);
+    }
     ExpectKeyboardAsBefore();
 }
 
