@@ -701,11 +701,22 @@ void XTestTyper::WriteRows(const std::vector<SpareKeyRow>& rows) {
 // A keycode that another typer running now has claimed is its own. While
 // other typers hold every spare keycode, the keycodes of restorers (typers
 // that have ended) are taken over; else, for the binding needed next,
-// waits for a typer to give one back (unless told never to wait).
+// waits for a typer to give one back (unless told never to wait). While
+// others hold keycodes, a place of ours that a client may still read is
+// waited for only until one of theirs comes free: a typer that ends leaves
+// its keycodes to its restorer, and they are taken over at once rather
+// than a second later.
 std::optional<SparePlacePool::Lease> XTestTyper::LendPlace(const SpareBinding& binding, LendFor how,
                                                            Clock::time_point batchStart) {
-    const bool onlyUsableNow = how == LendFor::UsableNow;
     const Clock::time_point keepUsedFrom = how == LendFor::InBatch ? batchStart : Clock::time_point::max();
+    const auto lend = [&](bool onlyUsableNow) {
+        std::optional<SparePlacePool::Lease> lease = pool_.Lend(binding, Clock::now(), onlyUsableNow, keepUsedFrom);
+        while (lease && lease->needsBinding && !ClaimKey(lease->place.keycode)) {
+            pool_.Withdraw(lease->place.keycode);
+            lease = pool_.Lend(binding, Clock::now(), onlyUsableNow, keepUsedFrom);
+        }
+        return lease;
+    };
     Clock::time_point giveUp = Clock::now() + OthersPatience();
     // Rather than take back a place of ours, take what another typer (the
     // restorer of one that ended) has given back meanwhile.
@@ -714,14 +725,12 @@ std::optional<SparePlacePool::Lease> XTestTyper::LendPlace(const SpareBinding& b
     // will give its keycodes back: only one that has stopped is given up on.
     std::optional<CoreKeymap> seen;
     for (;;) {
-        std::optional<SparePlacePool::Lease> lease = pool_.Lend(binding, Clock::now(), onlyUsableNow, keepUsedFrom);
-        while (lease && lease->needsBinding && !ClaimKey(lease->place.keycode)) {
-            pool_.Withdraw(lease->place.keycode);
-            lease = pool_.Lend(binding, Clock::now(), onlyUsableNow, keepUsedFrom);
-        }
-        if (how != LendFor::Needed) return lease;
-        if (!lease && pool_.AnyWithdrawn() && AdoptRestorersKeycodes()) continue;
-        if (lease || !options_.waitForClients || !pool_.AnyWithdrawn() || Clock::now() >= giveUp) return lease;
+        const bool othersMayFree = how == LendFor::Needed && options_.waitForClients && pool_.AnyWithdrawn();
+        std::optional<SparePlacePool::Lease> lease = lend(how == LendFor::UsableNow || othersMayFree);
+        if (how != LendFor::Needed || lease) return lease;
+        if (pool_.AnyWithdrawn() && AdoptRestorersKeycodes()) continue;
+        if (!othersMayFree) return lease;
+        if (Clock::now() >= giveUp) return lend(false);
         if (!seen) {
             seen.emplace();
             seen->Load(display_);
