@@ -10,6 +10,7 @@
 #include "tests/typer/xsupport/physical_keyboard.h"
 #include "tests/typer/xsupport/test_programs.h"
 #include "tests/typer/xsupport/xvfb_server.h"
+#include "platform/typer/x11/xtest_lent_record.h"
 #include "platform/typer/x11/xtest_spare_keys.h"
 #include "platform/typer/x11/xtest_typer.h"
 
@@ -864,6 +865,65 @@ TEST_F(XTestTyperTest, ATyperWhoseSpareKeycodesAnotherBoundMeanwhileWaitsForThem
 }
 
 #endif
+
+// A typer left with one spare keycode while another typer holds the rest,
+// every place of its own used a moment ago and no media key to lend a
+// group: when the other ends and its
+// restorer holds the rest, the next new character goes on one of those,
+// taken over at once. It used to wait out the hold for a place of its own
+// (two typers at once stalled a second per such place).
+TEST_F(XTestTyperTest, ATyperTakesOverTheRestorersKeycodesRatherThanWaitForItsOwnPlaces) {
+    // Four layouts: no media key lends a group instead.
+    ASSERT_NO_FATAL_FAILURE(LoadLayoutsAndLockGroup("us,ru,de,fr", 0));
+    int min = 0, max = 0, width = 0;
+    XDisplayKeycodes(control_, &min, &max);
+    KeySym* syms = XGetKeyboardMapping(control_, static_cast<KeyCode>(min), max - min + 1, &width);
+    std::vector<int> spare;
+    for (int k = 0; k <= max - min; ++k)
+        if (std::all_of(&syms[k * width], &syms[(k + 1) * width], [](KeySym s) { return s == NoSymbol; }))
+            spare.push_back(min + k);
+    XFree(syms);
+    ASSERT_GE(spare.size(), 2u);
+    const int own = spare.front();
+    {
+        // The other typer, on a connection of its own: it claims every
+        // spare keycode but one.
+        Display* otherConnection = XOpenDisplay(server_->DisplayName().c_str());
+        ASSERT_NE(otherConnection, nullptr);
+        auto other = std::make_unique<LentKeycodeRecord>(otherConnection);
+        other->Begin();
+        for (std::size_t i = 1; i < spare.size(); ++i) ASSERT_TRUE(other->Claim(spare[i]));
+        XSync(otherConnection, False);
+
+        auto typer = OpenTyper(1s);
+        ASSERT_NE(typer, nullptr);
+        std::string first;  // more than the one keycode's places
+        for (char32_t c = 0x4E00; c < 0x4E00 + 16; ++c) AppendUtf8(first, c);
+        recorder_->Clear();
+        typer->Perform(ReadUnicodeKeyString(first).actions);
+        recorder_->WaitForReleases(16);
+        const std::vector<SpareKeyRow> before = ReadSpareKeys(control_, {own});
+        ASSERT_EQ(before.size(), 1u);
+
+        other->MarkAsRestorer();
+        XSync(otherConnection, False);
+        recorder_->Clear();
+        typer->Perform(ReadUnicodeKeyString("\u4F00").actions);
+        const auto events = recorder_->WaitUntil([](const KeyRecorder::Events& e) {
+            return KeyRecorder::AllReleased(e) &&
+                   std::any_of(e.begin(), e.end(), [](auto& k) { return k.press && !k.text.empty(); });
+        });
+        EXPECT_EQ(InsertedText(events), "\u4F00");
+        const std::vector<SpareKeyRow> after = ReadSpareKeys(control_, {own});
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_EQ(after.front().groups, before.front().groups)
+            << "a place of its own was taken back while the restorer's keycodes were there to take over";
+        other->End();
+        other.reset();
+        XCloseDisplay(otherConnection);
+    }
+    ExpectKeyboardAsBefore();
+}
 
 // Another typer holds every spare keycode and has stopped binding (here
 // idle with a long hold): a typer waits for one while it binds nothing,
