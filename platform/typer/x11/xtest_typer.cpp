@@ -649,7 +649,8 @@ void XTestTyper::BindAhead(const SpareBinding& needed, KeySym keysym) {
                               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(OthersPatience()).count()) + " s"
                         : "the X keymap has no spare keycode (every keycode carries a key) to bind a character "
                           "its layouts lack to; free one (xmodmap -e 'keycode N =') and type it again"));
-    const bool waits = options_.waitForClients && lease->usableAt > batchStart;
+    // A free place is usable from the moment it was lent.
+    const bool waits = options_.waitForClients && lease->usableAt > Clock::now();
     Clock::time_point usableAt = lease->usableAt;
     std::vector<SpareBinding> bound = {needed};
     std::vector<int> keycodes = {lease->place.keycode};
