@@ -901,7 +901,11 @@ TEST_F(XTestTyperTest, ATyperTakesOverTheRestorersKeycodesRatherThanWaitForItsOw
         for (char32_t c = 0x4E00; c < 0x4E00 + 16; ++c) AppendUtf8(first, c);
         recorder_->Clear();
         typer->Perform(ReadUnicodeKeyString(first).actions);
-        recorder_->WaitForReleases(16);
+        const auto firstEvents = recorder_->WaitUntil([](const KeyRecorder::Events& e) {
+            return KeyRecorder::AllReleased(e) &&
+                   std::count_if(e.begin(), e.end(), [](auto& k) { return k.press && !k.text.empty(); }) >= 16;
+        });
+        ASSERT_EQ(InsertedText(firstEvents), first);
         const std::vector<SpareKeyRow> before = ReadSpareKeys(control_, {own});
         ASSERT_EQ(before.size(), 1u);
 
