@@ -23,7 +23,7 @@
 // all, rather than wait for them. Cleaning up after a typer that is gone empties only what it could
 // have lent: a keycode it claimed, that is no modifier key, and that still
 // carries exactly its binding (a key in use: its own groups and, after
-// them, exactly its bindings, which go). So a forged or stale record
+// them, only their keysyms again and its bindings, which go). So a forged or stale record
 // cannot empty a key of the layout.
 #pragma once
 
@@ -125,7 +125,6 @@ private:
     std::vector<LentEntry> Read() const;
     void Write(const std::vector<LentEntry>& entries) const;
     void Append(const LentEntry& entry) const;
-    bool IsGone(Window owner, std::uint64_t token, const std::vector<Window>& windows) const;
 
     Display* display_;
     Atom property_;
