@@ -866,6 +866,38 @@ TEST_F(XTestTyperTest, ATyperWhoseSpareKeycodesAnotherBoundMeanwhileWaitsForThem
 
 #endif
 
+// Two restorers hold the last bindings of two drev-types, Greek letters
+// and Cyrillic ones. A typer that types Greek takes over only the keycodes
+// that carry its letters; a typer that starts beside it to type Cyrillic
+// finds its letters where the other restorer left them and writes no
+// keymap. Taking every restorer's keycodes left the second typer none but
+// to wait for the first to end.
+TEST_F(XTestTyperTest, ATyperTakesOverOnlyTheRestorersKeycodesItsKeyStringNeeds) {
+    std::string greek, cyrillic;
+    for (char32_t c = 0x3B1; c <= 0x3C9; ++c) AppendUtf8(greek, c);
+    for (char32_t c = 0x430; c <= 0x44F; ++c) AppendUtf8(cyrillic, c);
+    const std::vector<std::string> environment = {"DISPLAY=" + server_->DisplayName()};
+    ASSERT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", greek}, environment), 0);
+    ASSERT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", cyrillic}, environment), 0);
+    {
+        auto greekTyper = OpenTyper(1s);
+        ASSERT_NE(greekTyper, nullptr);
+        recorder_->Clear();
+        greekTyper->Perform(ReadUnicodeKeyString(greek).actions);
+        auto cyrillicTyper = OpenTyper(1s);
+        ASSERT_NE(cyrillicTyper, nullptr);
+        cyrillicTyper->Perform(ReadUnicodeKeyString(cyrillic).actions);
+        const auto events = recorder_->WaitUntil([&](const KeyRecorder::Events& e) {
+            return KeyRecorder::AllReleased(e) &&
+                   std::count_if(e.begin(), e.end(), [](auto& k) { return k.press && !k.text.empty(); }) >= 25 + 32;
+        });
+        EXPECT_EQ(InsertedText(events), greek + cyrillic);
+        EXPECT_EQ(greekTyper->KeymapWrites(), 0u) << "the Greek letters were bound again";
+        EXPECT_EQ(cyrillicTyper->KeymapWrites(), 0u) << "the Cyrillic letters were bound again";
+    }
+    ExpectKeyboardAsBefore();
+}
+
 // A typer left with one spare keycode while another typer holds the rest,
 // every place of its own used a moment ago and no media key to lend a
 // group: when the other ends and its

@@ -343,21 +343,46 @@ void LentKeycodeRecord::MarkAsRestorer() {
                     reinterpret_cast<const unsigned char*>(token.data()), static_cast<int>(token.size()));
 }
 
-std::vector<int> LentKeycodeRecord::TakeOverFromRestorers() {
+// Whether the owner of an entry is a restorer still running, each owner
+// asked once.
+class LiveRestorers {
+public:
+    LiveRestorers(Display* display, Atom property, Atom restorerMark)
+        : display_(display), restorerMark_(restorerMark), gone_(display, property) {}
+
+    bool operator()(const LentEntry& entry) {
+        if (const auto known = restorers_.find(entry.owner); known != restorers_.end()) return known->second;
+        const bool restorer =
+            !gone_(entry) && ReadText(display_, entry.owner, restorerMark_) == TokenText(entry.token);
+        return restorers_[entry.owner] = restorer;
+    }
+
+private:
+    Display* display_;
+    Atom restorerMark_;
+    GoneOwners gone_;
+    std::map<Window, bool> restorers_;
+};
+
+std::vector<int> LentKeycodeRecord::RestorersKeycodes() const {
+    ServerGrab grab(display_);
+    LiveRestorers restorer(display_, property_, restorerMark_);
+    std::vector<int> keycodes;
+    for (const LentEntry& e : Read())
+        if (e.IsClaim() && !e.SameOwner(self_) && restorer(e)) keycodes.push_back(e.keycode);
+    return keycodes;
+}
+
+std::vector<int> LentKeycodeRecord::TakeOverFromRestorers(const std::vector<int>& only) {
     ServerGrab grab(display_);
     std::vector<LentEntry> entries = Read();
-    GoneOwners gone(display_, property_);
-    std::map<Window, bool> restorers;  // live owners, whether each is a restorer
-    auto isLiveRestorer = [&](const LentEntry& e) {
-        if (e.SameOwner(self_)) return false;
-        auto known = restorers.find(e.owner);
-        if (known != restorers.end()) return known->second;
-        const bool restorer = !gone(e) && ReadText(display_, e.owner, restorerMark_) == TokenText(e.token);
-        return restorers[e.owner] = restorer;
+    LiveRestorers restorer(display_, property_, restorerMark_);
+    const auto wanted = [&](int keycode) {
+        return only.empty() || std::find(only.begin(), only.end(), keycode) != only.end();
     };
     std::vector<int> taken;
     for (LentEntry& e : entries) {
-        if (e.keycode == 0 || !isLiveRestorer(e)) continue;
+        if (e.keycode == 0 || e.SameOwner(self_) || !wanted(e.keycode) || !restorer(e)) continue;
         e.owner = self_.owner;
         e.token = self_.token;
         e.pid = self_.pid;

@@ -106,9 +106,12 @@ public:
     // keycodes over with them.
     void MarkAsRestorer();
     // Takes over, as this typer's, every keycode that a restorer running
-    // now holds: its claims and bindings become ours, and the restorer
-    // leaves the keycode alone. Returns the keycodes.
-    std::vector<int> TakeOverFromRestorers();
+    // now holds (or those of them in `only`): its claims and bindings
+    // become ours, and the restorer leaves the keycode alone. Returns the
+    // keycodes.
+    std::vector<int> TakeOverFromRestorers(const std::vector<int>& only = {});
+    // The keycodes that restorers running now hold.
+    std::vector<int> RestorersKeycodes() const;
     // The keycodes this typer claims now (a restorer's may have been
     // taken over).
     std::vector<int> ClaimedKeycodes() const;

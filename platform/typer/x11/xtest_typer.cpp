@@ -174,7 +174,6 @@ bool XTestTyper::Init(std::string& error) {
     pool_ = SparePlacePool(WithOthersKeycodes(keymap_.EmptyKeycodes()), SpareLevels(), locks_.group,
                            options_.bindingHold);
     AddKeysInUse();
-    AdoptRestorersKeycodes();
     WithdrawOthersKeycodes();
     return true;
 }
@@ -279,8 +278,8 @@ XTestTyper::~XTestTyper() {
 // A typer that ended just before has left its last bindings to its
 // restorer: its keycodes become ours with what they carry, so that the
 // same characters need no keymap write and no wait.
-bool XTestTyper::AdoptRestorersKeycodes() {
-    const std::vector<int> taken = record_->TakeOverFromRestorers();
+bool XTestTyper::AdoptRestorersKeycodes(const std::vector<int>& only) {
+    const std::vector<int> taken = record_->TakeOverFromRestorers(only);
     if (taken.empty()) return false;
     for (SpareKeyRow row : ReadSpareKeys(display_, taken)) {
         // A key in use: its own groups are no bindings.
@@ -303,6 +302,30 @@ bool XTestTyper::AdoptRestorersKeycodes() {
     // them.
     lastBindingUse_ = lastTyping_ = Clock::now();
     return true;
+}
+
+// Of the keycodes restorers hold, those that carry a character the
+// key-string needs are taken over before it is typed. The others stay
+// theirs until they are needed: another typer that starts beside this one
+// would otherwise find every keycode taken and wait for this one to end.
+void XTestTyper::AdoptWhatTheKeyStringNeeds() {
+    std::vector<SpareBinding> needed;
+    for (const Step& step : steps_)
+        if (step.spare && !pool_.Find(*step.spare)) needed.push_back(*step.spare);
+    if (needed.empty()) return;
+    const std::vector<int> held = record_->RestorersKeycodes();
+    if (held.empty()) return;
+    std::vector<int> wanted;
+    for (const SpareKeyRow& row : ReadSpareKeys(display_, held)) {
+        const std::vector<SparePlacePool::Bound> carried = BindingsCarried(row);
+        if (std::any_of(carried.begin(), carried.end(), [&](const SparePlacePool::Bound& bound) {
+                return std::any_of(needed.begin(), needed.end(), [&](const SpareBinding& binding) {
+                    return bound.binding.lower == binding.lower && bound.binding.upper == binding.upper;
+                });
+            }))
+            wanted.push_back(row.keycode);
+    }
+    if (!wanted.empty()) AdoptRestorersKeycodes(wanted);
 }
 
 // The restorer keeps the bindings that clients may still read, on this
@@ -348,6 +371,7 @@ void XTestTyper::Perform(const KeyActions& actions) {
     ReadLocks();
     record_->Enter();
     PlanSteps(actions);
+    AdoptWhatTheKeyStringNeeds();
     BindBeforeTyping();
     PerformGuarded(*this, actions, [this](const KeyAction& action) { PerformOne(action); });
     steps_.clear();

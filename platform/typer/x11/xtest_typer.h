@@ -171,7 +171,8 @@ private:
                                                    Clock::time_point batchStart = {});
     void ReadmitFreedKeycodes();
     bool HandOverBindings();
-    bool AdoptRestorersKeycodes();
+    bool AdoptRestorersKeycodes(const std::vector<int>& only = {});
+    void AdoptWhatTheKeyStringNeeds();
     int SpareLevels() const;
 
     Display* display_;
