@@ -1096,6 +1096,45 @@ TEST_F(XTestTyperTest, AKeymapLoadedWhileMediaKeysLendTakesTheirCharactersOff) {
     ExpectKeyboardAsBefore();
 }
 
+// A keymap of two layouts loaded while the typer runs (the user adds a
+// layout): media keys then lend only the groups after both, and each
+// shows its own keysym in the second layout too.
+TEST_F(XTestTyperTest, AfterASecondLayoutIsLoadedMediaKeysLendOnlyTheGroupsAfterBoth) {
+    FillEmptyKeycodes();
+    auto typer = OpenTyper(200ms);
+    ASSERT_NE(typer, nullptr);
+    EXPECT_EQ(Type(*typer, "\xBD\xBE", 2), Join({Plain("½"), Plain("¾")}));
+    ASSERT_NO_FATAL_FAILURE(LoadLayoutsAndLockGroup("us,ru", 1));
+    FillEmptyKeycodes();
+    const auto groupsBefore = KeyGroups();
+    ASSERT_TRUE(WaitFor([&] {
+        typer->Perform({});
+        return typer->KeymapReads() >= 2;
+    }));
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 20; ++c) AppendUtf8(text, c);
+    recorder_->Clear();
+    typer->Perform(ReadUnicodeKeyString(text).actions);
+    const auto events = recorder_->WaitUntil([&](const KeyRecorder::Events& e) {
+        return KeyRecorder::AllReleased(e) &&
+               std::count_if(e.begin(), e.end(), [](auto& k) { return k.press && !k.text.empty(); }) >= 20;
+    });
+    EXPECT_EQ(InsertedText(events), text);
+    const auto groups = KeyGroups();
+    int lending = 0;
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+        if (groups[k].size() == groupsBefore[k].size()) continue;
+        ++lending;
+        ASSERT_GE(groups[k].size(), 3u) << "keycode index " << k;
+        EXPECT_EQ(groups[k][1][0], groupsBefore[k][0][0]) << "keycode index " << k << " lent the second layout's group";
+    }
+    EXPECT_GT(lending, 0);
+    EXPECT_EQ(LockedGroup(), 1);
+    typer.reset();
+    ExpectKeyboardAsBefore();
+    EXPECT_EQ(KeyGroups(), groupsBefore);
+}
+
 #ifdef DREV_TYPE_PATH
 // Media keys that lent their groups get them back from drev-type's
 // restorer, and, after a drev-type killed with SIGKILL, from the next run:
