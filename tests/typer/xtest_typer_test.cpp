@@ -800,14 +800,18 @@ TEST_F(XTestTyperTest, TwoDrevTypesAtOnceKeepOffEachOthersKeycodes) {
 // starts second finds spare keycodes claimed or bound by the other (and
 // waits for them, or takes the groups media keys lend). Each run ends
 // with status 0 and its whole text, or (had it found no place) with
-// status 1: never 0 with a text lost.
+// status 1: never 0 with a text lost. On `us,ru` only the Greek letters
+// are lacking, and the Cyrillic ones are typed in the second layout.
 TEST_F(XTestTyperTest, TwoDrevTypesAtOnceTypeEveryTextWholeRoundAfterRound) {
     std::string greek, cyrillic;
     for (char32_t c = U'α'; c <= U'ω'; ++c) AppendUtf8(greek, c);
     for (char32_t c = U'а'; c <= U'я'; ++c) AppendUtf8(cyrillic, c);
     const std::vector<std::string> environment = {"DISPLAY=" + server_->DisplayName()};
     std::string lost;
-    for (int round = 0; round < 50 && lost.empty(); ++round) {
+    for (int round = 0; round < 100 && lost.empty(); ++round) {
+        if (round == 50) {
+            ASSERT_NO_FATAL_FAILURE(LoadLayoutsAndLockGroup("us,ru", 0));
+        }
         recorder_->Clear();
         test::ChildProcess one(Spawn({DREV_TYPE_PATH, "--backend", "xtest", "--", greek}, environment, true));
         test::ChildProcess two(Spawn({DREV_TYPE_PATH, "--backend", "xtest", "--", cyrillic}, environment, true));
