@@ -27,9 +27,11 @@
 //     last KeyRelease, drev-type against xdotool in the same run, with the
 //     characters right in each run.
 // (g) long texts, as (f): 150, 300 and 1,000 different BMP letters, 3,000
-//     random ones, 10,000 random Windows-1252 characters.
+//     random ones, 10,000 random Windows-1252 characters; on `us` and on
+//     `us,ru` (a keymap of two layouts, whose media keys lend fewer groups).
 // (h) two typers at once, each with letters the layout lacks (Greek,
-//     Cyrillic): drev-type twice against xdotool twice.
+//     Cyrillic): drev-type twice against xdotool twice, on `us` and on
+//     `us,ru` (where only the Greek letters are lacking).
 #include "engine/text/cp1252.h"
 #include "engine/text/keystring.h"
 #include "bench/support/percentile.h"
@@ -420,7 +422,11 @@ int main(int argc, char** argv) {
     };
     const int longRuns = std::min(runs, 2);
     std::printf("(g) long texts, as (f), median of %d runs\n", longRuns);
-    for (const SweepRow& row : longTexts) compareOn(row, longRuns, false);
+    for (const char* layouts : {"us", "us,ru"}) {
+        drev::test::Run({"setxkbmap", "-layout", layouts}, {"DISPLAY=" + display});
+        std::printf("  on %s\n", layouts);
+        for (const SweepRow& row : longTexts) compareOn(row, longRuns, false);
+    }
 
     // (h) Two typers at once, each with letters the layout lacks.
     std::string greek, cyrillic;
@@ -429,23 +435,26 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i)
         for (char32_t c = 0x430; c <= 0x44F; ++c) drev::AppendUtf8(cyrillic, c);
     const int twoRuns = std::min(runs, 10);
-    std::printf("(h) two typers at once, %zu Greek and %zu Cyrillic letters: until both ended and the last KeyRelease\n"
-                "    arrived, median of %d runs; characters of each text right in each run\n",
-                Utf8Characters(greek).size(), Utf8Characters(cyrillic).size(), twoRuns);
-    std::vector<double> oursTwo, theirsTwo;
-    std::string oursTwoRight, theirsTwoRight;
-    for (int i = 0; i < twoRuns; ++i) {
-        const TwoOutcome a = TypeTwoWith(*recorder, {drevType, "--backend", "xtest", "--", greek}, greek,
-                                         {drevType, "--backend", "xtest", "--", cyrillic}, cyrillic, display);
-        const TwoOutcome b = TypeTwoWith(*recorder, {"xdotool", "type", "--delay", "0", greek}, greek,
-                                         {"xdotool", "type", "--delay", "0", cyrillic}, cyrillic, display);
-        oursTwo.push_back(a.milliseconds);
-        theirsTwo.push_back(b.milliseconds);
-        oursTwoRight += " " + std::to_string(a.first) + "+" + std::to_string(a.second);
-        theirsTwoRight += " " + std::to_string(b.first) + "+" + std::to_string(b.second);
+    for (const char* layouts : {"us", "us,ru"}) {
+        drev::test::Run({"setxkbmap", "-layout", layouts}, {"DISPLAY=" + display});
+        std::printf("(h) on %s, two typers at once, %zu Greek and %zu Cyrillic letters: until both ended and the last\n"
+                    "    KeyRelease arrived, median of %d runs; characters of each text right in each run\n",
+                    layouts, Utf8Characters(greek).size(), Utf8Characters(cyrillic).size(), twoRuns);
+        std::vector<double> oursTwo, theirsTwo;
+        std::string oursTwoRight, theirsTwoRight;
+        for (int i = 0; i < twoRuns; ++i) {
+            const TwoOutcome a = TypeTwoWith(*recorder, {drevType, "--backend", "xtest", "--", greek}, greek,
+                                             {drevType, "--backend", "xtest", "--", cyrillic}, cyrillic, display);
+            const TwoOutcome b = TypeTwoWith(*recorder, {"xdotool", "type", "--delay", "0", greek}, greek,
+                                             {"xdotool", "type", "--delay", "0", cyrillic}, cyrillic, display);
+            oursTwo.push_back(a.milliseconds);
+            theirsTwo.push_back(b.milliseconds);
+            oursTwoRight += " " + std::to_string(a.first) + "+" + std::to_string(a.second);
+            theirsTwoRight += " " + std::to_string(b.first) + "+" + std::to_string(b.second);
+        }
+        std::printf("    drev-type --backend xtest: %8.1f ms (right:%s)\n", Percentile(oursTwo, 0.5), oursTwoRight.c_str());
+        std::printf("    xdotool type --delay 0:    %8.1f ms (right:%s)\n", Percentile(theirsTwo, 0.5),
+                    theirsTwoRight.c_str());
     }
-    std::printf("    drev-type --backend xtest: %8.1f ms (right:%s)\n", Percentile(oursTwo, 0.5), oursTwoRight.c_str());
-    std::printf("    xdotool type --delay 0:    %8.1f ms (right:%s)\n", Percentile(theirsTwo, 0.5),
-                theirsTwoRight.c_str());
     return allComplete ? 0 : 1;
 }

@@ -237,21 +237,6 @@ TEST_F(ReceiversTest, TheCharactersThatShareTheirNumbersWithDeadKeysArriveAsThem
     }
 }
 
-// More different characters than the spare keycodes' places: the rest go
-// on the further groups of media keys, typed with a group switch for the
-// key, and every application reads them right.
-TEST_F(ReceiversTest, CharactersOnTheGroupsMediaKeysLendArriveInEveryApplication) {
-    ASSERT_NO_FATAL_FAILURE(StartDesktop({LineReceiver::Kind::Xterm, LineReceiver::Kind::Qt,
-                                          LineReceiver::Kind::Gtk3, LineReceiver::Kind::Gtk4}));
-    std::string text;
-    for (char32_t c = 0x4E00; c < 0x4E00 + 450; ++c) AppendUtf8(text, c);
-    for (const auto& receiver : receivers_) {
-        ASSERT_TRUE(receiver->Focus(control_)) << receiver->Name();
-        EXPECT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", text, "{ENTER}"}, {"DISPLAY=" + Display()}), 0);
-        EXPECT_EQ(receiver->NextLine(), text) << receiver->Name();
-    }
-}
-
 std::vector<KeySym> KeyboardMapping(::Display* display) {
     int min = 0, max = 0, width = 0;
     XDisplayKeycodes(display, &min, &max);
@@ -278,6 +263,36 @@ bool LentRecordEmpty(::Display* display) {
                        &format, &items, &after, &data);
     if (data) XFree(data);
     return items == 0;
+}
+
+// More different characters than the spare keycodes' places: the rest go
+// on the groups of media keys after the layouts' own, typed with a group
+// switch for the key, on one layout and on several with any of them
+// locked. Every application reads them right, the group locked before is
+// the one in effect after, and the keymap is given back.
+TEST_F(ReceiversTest, CharactersOnTheGroupsMediaKeysLendArriveInEveryApplication) {
+    ASSERT_NO_FATAL_FAILURE(StartDesktop({LineReceiver::Kind::Xterm, LineReceiver::Kind::Qt,
+                                          LineReceiver::Kind::Gtk3, LineReceiver::Kind::Gtk4}));
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 450; ++c) AppendUtf8(text, c);
+    for (const LayoutRow& row : {LayoutRow{"us", 0}, LayoutRow{"us,ru", 0}, LayoutRow{"us,ru", 1}}) {
+        const std::string where = std::string(row.layouts) + " group " + std::to_string(row.group + 1);
+        LoadLayouts(row.layouts);
+        ASSERT_NO_FATAL_FAILURE(LockGroupAndCaps(row.group, false));
+        const std::vector<KeySym> mappingBefore = KeyboardMapping(control_);
+        for (const auto& receiver : receivers_) {
+            ASSERT_TRUE(receiver->Focus(control_)) << receiver->Name();
+            EXPECT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", text, "{ENTER}"}, {"DISPLAY=" + Display()}),
+                      0);
+            EXPECT_EQ(receiver->NextLine(), text) << where << ", " << receiver->Name();
+            XkbStateRec state;
+            ASSERT_EQ(XkbGetState(control_, XkbUseCoreKbd, &state), Success);
+            EXPECT_EQ(state.locked_group, row.group) << where << ", " << receiver->Name();
+        }
+        EXPECT_TRUE(
+            test::WaitFor([&] { return KeyboardMapping(control_) == mappingBefore && LentRecordEmpty(control_); }))
+            << where << ": the keymap was not given back";
+    }
 }
 
 // drev-type runs one after the other, each with more lacking characters

@@ -6,6 +6,9 @@
 
 #include "platform/typer/x11/xtest_spare_places.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace drev {
 namespace {
 
@@ -45,7 +48,7 @@ TEST(SparePlacePoolTest, PairsTakeTwoLevelsSinglesOneAndEachKeepsItsPlace) {
 // come only after every spare keycode's, and never in the group it keeps.
 TEST(SparePlacePoolTest, AKeyInUseLendsOnlyItsFurtherGroupsAndOnlyAfterTheSpareKeycodes) {
     SparePlacePool pool({93}, 2);
-    pool.AddKeysInUse({121}, 1);
+    pool.AddKeysInUse({121}, 1, 1);
     EXPECT_EQ(pool.KeptGroups(121), 1);
     EXPECT_EQ(pool.KeptGroups(93), 0);
     std::vector<SparePlace> places;
@@ -57,6 +60,52 @@ TEST(SparePlacePoolTest, AKeyInUseLendsOnlyItsFurtherGroupsAndOnlyAfterTheSpareK
     }
     EXPECT_EQ(pool.GroupsOf(121), (std::vector<std::vector<unsigned long>>{
                                       {0, 0}, {0x4E08, 0x4E09}, {0x4E0A, 0x4E0B}, {0x4E0C, 0x4E0D}}));
+}
+
+// On a keymap of several layouts a key in use shows its own group in each
+// layout's: it lends only the groups after the layouts', and none on four.
+TEST(SparePlacePoolTest, AKeyInUseLendsOnlyTheGroupsAfterTheLayouts) {
+    struct Row {
+        int layouts;
+        std::vector<int> lentGroups;
+    };
+    for (const Row& row : {Row{1, {1, 2, 3}}, Row{2, {2, 3}}, Row{3, {3}}, Row{4, {}}}) {
+        SparePlacePool pool({}, 2, row.layouts - 1);  // the last layout locked
+        pool.AddKeysInUse({121}, 1, row.layouts);
+        EXPECT_EQ(pool.KeptGroups(121), 1);
+        EXPECT_EQ(pool.OwnGroupsUpTo(121), row.layouts);
+        std::vector<int> groups;
+        for (unsigned long keysym = 0x4E00; keysym < 0x4E00 + 8; ++keysym) {
+            const auto lease = pool.Lend(Single(keysym));
+            if (!lease) break;
+            if (std::find(groups.begin(), groups.end(), lease->place.group) == groups.end())
+                groups.push_back(lease->place.group);
+        }
+        std::sort(groups.begin(), groups.end());
+        EXPECT_EQ(groups, row.lentGroups) << row.layouts << " layouts";
+    }
+}
+
+// A batch of bindings made for one keymap write never takes a place back
+// from another binding of the same batch: it stops where the places end.
+TEST(SparePlacePoolTest, ABatchKeepsItsOwnPlaces) {
+    SparePlacePool pool({93}, 2, 0, 100ms);
+    const Clock::time_point start = Clock::now();
+    for (unsigned long c = 0; c < 8; ++c) pool.Lend(Single(0x4E00 + c), start);
+    const Clock::time_point batch = start + 10ms;
+    std::vector<SparePlace> places;
+    for (unsigned long c = 0; c < 8; ++c) {
+        const auto lease = pool.Lend(Single(0x4F00 + c), batch, false, batch);
+        ASSERT_TRUE(lease) << c;
+        EXPECT_EQ(lease->usableAt, start + 100ms) << "waits for the place's last use";
+        places.push_back(lease->place);
+    }
+    EXPECT_FALSE(pool.Lend(Single(0x5000), batch, false, batch)) << "a place of the batch was taken back";
+    std::sort(places.begin(), places.end(), [](const SparePlace& a, const SparePlace& b) {
+        return std::tie(a.group, a.level) < std::tie(b.group, b.level);
+    });
+    EXPECT_EQ(std::unique(places.begin(), places.end()), places.end()) << "two bindings of the batch on one place";
+    EXPECT_TRUE(pool.Lend(Single(0x5000), batch + 1ms)) << "outside a batch, the oldest place is taken back";
 }
 
 // Two keycodes of two levels hold sixteen characters, the group in effect

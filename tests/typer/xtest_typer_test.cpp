@@ -10,6 +10,7 @@
 #include "tests/typer/xsupport/physical_keyboard.h"
 #include "tests/typer/xsupport/test_programs.h"
 #include "tests/typer/xsupport/xvfb_server.h"
+#include "platform/typer/x11/xtest_lent_record.h"
 #include "platform/typer/x11/xtest_spare_keys.h"
 #include "platform/typer/x11/xtest_typer.h"
 
@@ -150,12 +151,6 @@ std::vector<KeySym> KeyboardMapping(Display* display) {
     return all;
 }
 
-// The first keysym of a keycode in a copy of the mapping.
-KeySym KeycodeKeysymIn(const std::vector<KeySym>& mapping, int min, int keycode) {
-    const std::size_t width = mapping.size() / static_cast<std::size_t>(256 - min);
-    return mapping[static_cast<std::size_t>(keycode - min) * width];
-}
-
 // The keycode whose first column carries `keysym`, read from the server
 // now (Xlib's own copy of the keymap is only as fresh as the events this
 // connection has read); 0 if there is none.
@@ -274,6 +269,33 @@ protected:
         }
         XSync(control_, False);
         mappingBefore_ = KeyboardMapping(control_);
+    }
+
+    // Every keycode's XKB groups, as the server holds them now: the core
+    // mapping alone does not tell a key of one group from one whose
+    // further groups repeat it.
+    std::vector<std::vector<std::vector<unsigned long>>> KeyGroups() const {
+        int min = 0, max = 0;
+        XDisplayKeycodes(control_, &min, &max);
+        std::vector<int> keycodes;
+        for (int keycode = min; keycode <= max; ++keycode) keycodes.push_back(keycode);
+        std::vector<std::vector<std::vector<unsigned long>>> groups;
+        for (const SpareKeyRow& row : ReadSpareKeys(control_, keycodes)) groups.push_back(row.groups);
+        return groups;
+    }
+
+    // Selects the layouts and locks one of them, as the user would; the
+    // keymap to come back to is this.
+    void LoadLayoutsAndLockGroup(const std::string& layouts, int group) {
+        ASSERT_EQ(test::Run({"setxkbmap", "-layout", layouts}, {"DISPLAY=" + server_->DisplayName()}), 0);
+        XkbLockGroup(control_, XkbUseCoreKbd, static_cast<unsigned>(group));
+        ASSERT_EQ(LockedGroup(), group);
+        mappingBefore_ = KeyboardMapping(control_);
+    }
+    int LockedGroup() const {
+        XkbStateRec state;
+        XkbGetState(control_, XkbUseCoreKbd, &state);
+        return state.locked_group;
     }
 
     // A drev-type that ended may have left its last bindings to its
@@ -781,14 +803,18 @@ TEST_F(XTestTyperTest, TwoDrevTypesAtOnceKeepOffEachOthersKeycodes) {
 // starts second finds spare keycodes claimed or bound by the other (and
 // waits for them, or takes the groups media keys lend). Each run ends
 // with status 0 and its whole text, or (had it found no place) with
-// status 1: never 0 with a text lost.
+// status 1: never 0 with a text lost. On `us,ru` only the Greek letters
+// are lacking, and the Cyrillic ones are typed in the second layout.
 TEST_F(XTestTyperTest, TwoDrevTypesAtOnceTypeEveryTextWholeRoundAfterRound) {
     std::string greek, cyrillic;
     for (char32_t c = U'α'; c <= U'ω'; ++c) AppendUtf8(greek, c);
     for (char32_t c = U'а'; c <= U'я'; ++c) AppendUtf8(cyrillic, c);
     const std::vector<std::string> environment = {"DISPLAY=" + server_->DisplayName()};
     std::string lost;
-    for (int round = 0; round < 50 && lost.empty(); ++round) {
+    for (int round = 0; round < 100 && lost.empty(); ++round) {
+        if (round == 50) {
+            ASSERT_NO_FATAL_FAILURE(LoadLayoutsAndLockGroup("us,ru", 0));
+        }
         recorder_->Clear();
         test::ChildProcess one(Spawn({DREV_TYPE_PATH, "--backend", "xtest", "--", greek}, environment, true));
         test::ChildProcess two(Spawn({DREV_TYPE_PATH, "--backend", "xtest", "--", cyrillic}, environment, true));
@@ -847,6 +873,101 @@ TEST_F(XTestTyperTest, ATyperWhoseSpareKeycodesAnotherBoundMeanwhileWaitsForThem
 
 #endif
 
+// Two restorers hold the last bindings of two drev-types, Greek letters
+// and Cyrillic ones. A typer that types Greek takes over only the keycodes
+// that carry its letters; a typer that starts beside it to type Cyrillic
+// finds its letters where the other restorer left them and writes no
+// keymap. Taking every restorer's keycodes left the second typer none but
+// to wait for the first to end.
+TEST_F(XTestTyperTest, ATyperTakesOverOnlyTheRestorersKeycodesItsKeyStringNeeds) {
+    std::string greek, cyrillic;
+    for (char32_t c = 0x3B1; c <= 0x3C9; ++c) AppendUtf8(greek, c);
+    for (char32_t c = 0x430; c <= 0x44F; ++c) AppendUtf8(cyrillic, c);
+    const std::vector<std::string> environment = {"DISPLAY=" + server_->DisplayName()};
+    ASSERT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", greek}, environment), 0);
+    ASSERT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", cyrillic}, environment), 0);
+    {
+        auto greekTyper = OpenTyper(1s);
+        ASSERT_NE(greekTyper, nullptr);
+        recorder_->Clear();
+        greekTyper->Perform(ReadUnicodeKeyString(greek).actions);
+        auto cyrillicTyper = OpenTyper(1s);
+        ASSERT_NE(cyrillicTyper, nullptr);
+        cyrillicTyper->Perform(ReadUnicodeKeyString(cyrillic).actions);
+        const auto events = recorder_->WaitUntil([&](const KeyRecorder::Events& e) {
+            return KeyRecorder::AllReleased(e) &&
+                   std::count_if(e.begin(), e.end(), [](auto& k) { return k.press && !k.text.empty(); }) >= 25 + 32;
+        });
+        EXPECT_EQ(InsertedText(events), greek + cyrillic);
+        EXPECT_EQ(greekTyper->KeymapWrites(), 0u) << "the Greek letters were bound again";
+        EXPECT_EQ(cyrillicTyper->KeymapWrites(), 0u) << "the Cyrillic letters were bound again";
+    }
+    ExpectKeyboardAsBefore();
+}
+
+// A typer left with one spare keycode while another typer holds the rest,
+// every place of its own used a moment ago and no media key to lend a
+// group: when the other ends and its
+// restorer holds the rest, the next new character goes on one of those,
+// taken over at once. It used to wait out the hold for a place of its own
+// (two typers at once stalled a second per such place).
+TEST_F(XTestTyperTest, ATyperTakesOverTheRestorersKeycodesRatherThanWaitForItsOwnPlaces) {
+    // Four layouts: no media key lends a group instead.
+    ASSERT_NO_FATAL_FAILURE(LoadLayoutsAndLockGroup("us,ru,de,fr", 0));
+    int min = 0, max = 0, width = 0;
+    XDisplayKeycodes(control_, &min, &max);
+    KeySym* syms = XGetKeyboardMapping(control_, static_cast<KeyCode>(min), max - min + 1, &width);
+    std::vector<int> spare;
+    for (int k = 0; k <= max - min; ++k)
+        if (std::all_of(&syms[k * width], &syms[(k + 1) * width], [](KeySym s) { return s == NoSymbol; }))
+            spare.push_back(min + k);
+    XFree(syms);
+    ASSERT_GE(spare.size(), 2u);
+    const int own = spare.front();
+    {
+        // The other typer, on a connection of its own: it claims every
+        // spare keycode but one.
+        Display* otherConnection = XOpenDisplay(server_->DisplayName().c_str());
+        ASSERT_NE(otherConnection, nullptr);
+        auto other = std::make_unique<LentKeycodeRecord>(otherConnection);
+        other->Begin();
+        for (std::size_t i = 1; i < spare.size(); ++i) ASSERT_TRUE(other->Claim(spare[i]));
+        XSync(otherConnection, False);
+
+        auto typer = OpenTyper(1s);
+        ASSERT_NE(typer, nullptr);
+        std::string first;  // more than the one keycode's places
+        for (char32_t c = 0x4E00; c < 0x4E00 + 16; ++c) AppendUtf8(first, c);
+        recorder_->Clear();
+        typer->Perform(ReadUnicodeKeyString(first).actions);
+        const auto firstEvents = recorder_->WaitUntil([](const KeyRecorder::Events& e) {
+            return KeyRecorder::AllReleased(e) &&
+                   std::count_if(e.begin(), e.end(), [](auto& k) { return k.press && !k.text.empty(); }) >= 16;
+        });
+        ASSERT_EQ(InsertedText(firstEvents), first);
+        const std::vector<SpareKeyRow> before = ReadSpareKeys(control_, {own});
+        ASSERT_EQ(before.size(), 1u);
+
+        other->MarkAsRestorer();
+        XSync(otherConnection, False);
+        recorder_->Clear();
+        typer->Perform(ReadUnicodeKeyString("\u4F00").actions);
+        const auto events = recorder_->WaitUntil([](const KeyRecorder::Events& e) {
+            return KeyRecorder::AllReleased(e) &&
+                   std::any_of(e.begin(), e.end(), [](auto& k) { return k.press && !k.text.empty(); });
+        });
+        EXPECT_EQ(InsertedText(events), "\u4F00");
+        const std::vector<SpareKeyRow> after = ReadSpareKeys(control_, {own});
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_EQ(after.front().groups, before.front().groups)
+            << "a place of its own was taken back while the restorer's keycodes were there to take over";
+        other->End();
+        other.reset();
+        XCloseDisplay(otherConnection);
+    }
+    ExpectKeyboardAsBefore();
+}
+
 // Another typer holds every spare keycode and has stopped binding (here
 // idle with a long hold): a typer waits for one while it binds nothing,
 // then refuses the key-string with one line naming the character, having
@@ -879,8 +1000,8 @@ TEST_F(XTestTyperTest, ATyperWhoseSpareKeycodesAnotherKeepsIdleGivesUpWithOneLin
 // to go. The key-string is refused with one line naming the character,
 // before any of its keys goes out; drev-type ends with status 1.
 TEST_F(XTestTyperTest, WithNoFreeKeycodeACharacterTheLayoutLacksIsRefusedAndNothingTyped) {
-    // Two layouts: media keys lend no groups either.
-    ASSERT_EQ(test::Run({"setxkbmap", "-layout", "us,ru"}, {"DISPLAY=" + server_->DisplayName()}), 0);
+    // Four layouts: media keys have no group to lend either.
+    ASSERT_EQ(test::Run({"setxkbmap", "-layout", "us,ru,de,fr"}, {"DISPLAY=" + server_->DisplayName()}), 0);
     FillEmptyKeycodes();
     {
         auto typer = OpenTyper();
@@ -905,40 +1026,62 @@ TEST_F(XTestTyperTest, WithNoFreeKeycodeACharacterTheLayoutLacksIsRefusedAndNoth
     ExpectKeyboardAsBefore();
 }
 
-// Every keycode carries a key, on a layout of one group: characters the
-// layout lacks go on the further groups of media and launch keys, which
-// keep their own group (XF86AudioMute stays XF86AudioMute while they
-// lend), and every key is as before once the bindings are given back.
-TEST_F(XTestTyperTest, WithNoFreeKeycodeMediaKeysLendTheirFurtherGroups) {
-    FillEmptyKeycodes();
-    const std::vector<KeySym> before = mappingBefore_;
+// The layouts of the keymaps that media keys lend groups on, and the one
+// locked while typing: a media key lends the groups after the layouts'.
+struct LendingLayouts {
+    const char* layouts;
+    int group;
+};
+constexpr LendingLayouts kLendingLayouts[] = {{"us", 0}, {"us,ru", 0}, {"us,ru", 1}, {"us,ru,de", 2}};
+
+// Every keycode carries a key: characters the layout lacks go on the
+// groups of media and launch keys after the layouts' own. Such a key shows
+// its own keysym in each layout's group while it lends (XF86AudioMute
+// stays XF86AudioMute whatever layout is in effect), the group the user
+// locked is the one in effect after typing, and once the bindings are
+// given back every key has its own groups again, and no more.
+TEST_F(XTestTyperTest, WithNoFreeKeycodeMediaKeysLendTheGroupsAfterTheLayouts) {
     int min = 0, max = 0;
     XDisplayKeycodes(control_, &min, &max);
-    {
-        auto typer = OpenTyper(1s);
-        ASSERT_NE(typer, nullptr);
-        std::string text = "a\u00BEb";
-        for (char32_t c = 0x4E00; c < 0x4E00 + 40; ++c) AppendUtf8(text, c);
-        recorder_->Clear();
-        typer->Perform(ReadUnicodeKeyString(text).actions);
-        const auto events = recorder_->WaitUntil([&](const KeyRecorder::Events& e) {
-            return KeyRecorder::AllReleased(e) &&
-                   std::count_if(e.begin(), e.end(), [](auto& k) { return k.press && !k.text.empty(); }) >= 43;
-        });
-        EXPECT_EQ(InsertedText(events), text);
-        EXPECT_EQ(typer->KeymapWrites(), 1u);
-        // While lent, each key's first group is its own.
-        std::vector<int> keycodes;
-        for (int keycode = min; keycode <= max; ++keycode) keycodes.push_back(keycode);
-        int lending = 0;
-        for (const SpareKeyRow& row : ReadSpareKeys(control_, keycodes)) {
-            ASSERT_FALSE(row.groups.empty()) << "keycode " << row.keycode << " emptied";
-            EXPECT_EQ(row.groups[0][0], KeycodeKeysymIn(before, min, row.keycode)) << "keycode " << row.keycode;
-            lending += row.groups.size() > 1 && KeycodeKeysymIn(before, min, row.keycode) != XK_F35;
+    for (const LendingLayouts& row : kLendingLayouts) {
+        const std::string where = std::string(row.layouts) + " group " + std::to_string(row.group + 1);
+        ASSERT_NO_FATAL_FAILURE(LoadLayoutsAndLockGroup(row.layouts, row.group));
+        const int layouts = static_cast<int>(std::count(row.layouts, row.layouts + std::strlen(row.layouts), ',')) + 1;
+        FillEmptyKeycodes();
+        const auto groupsBefore = KeyGroups();
+        {
+            auto typer = OpenTyper(1s);
+            ASSERT_NE(typer, nullptr);
+            std::string text = "a\u00BEb";
+            for (char32_t c = 0x4E00; c < 0x4E00 + 40; ++c) AppendUtf8(text, c);
+            recorder_->Clear();
+            typer->Perform(ReadUnicodeKeyString(text).actions);
+            const auto events = recorder_->WaitUntil([&](const KeyRecorder::Events& e) {
+                return KeyRecorder::AllReleased(e) &&
+                       std::count_if(e.begin(), e.end(), [](auto& k) { return k.press && !k.text.empty(); }) >= 43;
+            });
+            EXPECT_EQ(InsertedText(events), text) << where;
+            EXPECT_EQ(typer->KeymapWrites(), 1u) << where;
+            EXPECT_EQ(LockedGroup(), row.group) << where << ": the user's group was not given back";
+            const auto groups = KeyGroups();
+            ASSERT_EQ(groups.size(), groupsBefore.size());
+            int lending = 0;
+            for (std::size_t k = 0; k < groups.size(); ++k) {
+                const int keycode = min + static_cast<int>(k);
+                ASSERT_FALSE(groups[k].empty()) << where << ": keycode " << keycode << " emptied";
+                if (groups[k].size() == groupsBefore[k].size()) continue;
+                ++lending;
+                ASSERT_EQ(groupsBefore[k].size(), 1u) << where << ": keycode " << keycode << " lent groups";
+                ASSERT_GT(static_cast<int>(groups[k].size()), layouts) << where << ": keycode " << keycode;
+                for (int g = 0; g < layouts; ++g)
+                    EXPECT_EQ(EntryAt(groups[k], g)[0], groupsBefore[k][0][0])
+                        << where << ": keycode " << keycode << " lost its own keysym in layout " << g + 1;
+            }
+            EXPECT_GT(lending, 0) << where << ": no media key lent a group";
         }
-        EXPECT_GT(lending, 0) << "no media key lent a group";
+        ExpectKeyboardAsBefore();
+        EXPECT_EQ(KeyGroups(), groupsBefore) << where << ": a key kept groups it did not have";
     }
-    ExpectKeyboardAsBefore();
 }
 
 // A keymap loaded while media keys lend their groups (setxkbmap) takes
@@ -960,28 +1103,77 @@ TEST_F(XTestTyperTest, AKeymapLoadedWhileMediaKeysLendTakesTheirCharactersOff) {
     ExpectKeyboardAsBefore();
 }
 
+// A keymap of two layouts loaded while the typer runs (the user adds a
+// layout): media keys then lend only the groups after both, and each
+// shows its own keysym in the second layout too.
+TEST_F(XTestTyperTest, AfterASecondLayoutIsLoadedMediaKeysLendOnlyTheGroupsAfterBoth) {
+    FillEmptyKeycodes();
+    auto typer = OpenTyper(200ms);
+    ASSERT_NE(typer, nullptr);
+    EXPECT_EQ(Type(*typer, "\xBD\xBE", 2), Join({Plain("½"), Plain("¾")}));
+    ASSERT_NO_FATAL_FAILURE(LoadLayoutsAndLockGroup("us,ru", 1));
+    FillEmptyKeycodes();
+    const auto groupsBefore = KeyGroups();
+    ASSERT_TRUE(WaitFor([&] {
+        typer->Perform({});
+        return typer->KeymapReads() >= 2;
+    }));
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 20; ++c) AppendUtf8(text, c);
+    recorder_->Clear();
+    typer->Perform(ReadUnicodeKeyString(text).actions);
+    const auto events = recorder_->WaitUntil([&](const KeyRecorder::Events& e) {
+        return KeyRecorder::AllReleased(e) &&
+               std::count_if(e.begin(), e.end(), [](auto& k) { return k.press && !k.text.empty(); }) >= 20;
+    });
+    EXPECT_EQ(InsertedText(events), text);
+    const auto groups = KeyGroups();
+    int lending = 0;
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+        if (groups[k].size() == groupsBefore[k].size()) continue;
+        ++lending;
+        ASSERT_GE(groups[k].size(), 3u) << "keycode index " << k;
+        EXPECT_EQ(groups[k][1][0], groupsBefore[k][0][0]) << "keycode index " << k << " lent the second layout's group";
+    }
+    EXPECT_GT(lending, 0);
+    EXPECT_EQ(LockedGroup(), 1);
+    typer.reset();
+    ExpectKeyboardAsBefore();
+    EXPECT_EQ(KeyGroups(), groupsBefore);
+}
+
 #ifdef DREV_TYPE_PATH
 // Media keys that lent their groups get them back from drev-type's
 // restorer, and, after a drev-type killed with SIGKILL, from the next run:
 // their own group stays, what followed it goes.
 TEST_F(XTestTyperTest, MediaKeysGetTheirGroupsBackFromTheRestorerAndAfterASigkill) {
-    FillEmptyKeycodes();
     const std::vector<std::string> environment = {"DISPLAY=" + server_->DisplayName()};
     std::string text;
     for (char32_t c = 0x4E00; c < 0x4E00 + 40; ++c) AppendUtf8(text, c);
-    ASSERT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", text}, environment), 0);
-    ExpectKeyboardAsBefore();
-    EXPECT_TRUE(WaitFor([&] { return LentRecord(control_).empty(); })) << "left in the record: " << LentRecord(control_);
-
     std::string many;
     for (int i = 0; i < 40; ++i) many += "+(^(%(" + text + ")))";
-    test::ChildProcess drevType(Spawn({DREV_TYPE_PATH, "--backend", "xtest", "--", many}, environment));
-    ASSERT_GT(drevType.Pid(), 0);
-    ASSERT_TRUE(WaitFor([&] { return KeyboardMapping(control_) != mappingBefore_; })) << "drev-type bound nothing";
-    drevType.Signal(SIGKILL);
-    ASSERT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", "x"}, environment), 0);
-    ExpectKeyboardAsBefore();
-    EXPECT_TRUE(WaitFor([&] { return LentRecord(control_).empty(); })) << "left in the record: " << LentRecord(control_);
+    for (const LendingLayouts& row : kLendingLayouts) {
+        const std::string where = std::string(row.layouts) + " group " + std::to_string(row.group + 1);
+        ASSERT_NO_FATAL_FAILURE(LoadLayoutsAndLockGroup(row.layouts, row.group));
+        FillEmptyKeycodes();
+        const auto groupsBefore = KeyGroups();
+        ASSERT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", text}, environment), 0) << where;
+        ExpectKeyboardAsBefore();
+        EXPECT_TRUE(WaitFor([&] { return LentRecord(control_).empty(); }))
+            << where << ": left in the record: " << LentRecord(control_);
+        EXPECT_EQ(KeyGroups(), groupsBefore) << where << ", after the restorer";
+        EXPECT_EQ(LockedGroup(), row.group) << where;
+
+        test::ChildProcess drevType(Spawn({DREV_TYPE_PATH, "--backend", "xtest", "--", many}, environment));
+        ASSERT_GT(drevType.Pid(), 0);
+        ASSERT_TRUE(WaitFor([&] { return KeyGroups() != groupsBefore; })) << where << ": drev-type bound nothing";
+        drevType.Signal(SIGKILL);
+        ASSERT_EQ(test::Run({DREV_TYPE_PATH, "--backend", "xtest", "--", "x"}, environment), 0) << where;
+        ExpectKeyboardAsBefore();
+        EXPECT_TRUE(WaitFor([&] { return LentRecord(control_).empty(); }))
+            << where << ": left in the record: " << LentRecord(control_);
+        EXPECT_EQ(KeyGroups(), groupsBefore) << where << ", after the SIGKILL";
+    }
 }
 #endif
 
@@ -1024,6 +1216,44 @@ TEST_F(XTestTyperTest, ATyperToldNeverToWaitNeverWaits) {
         recorder_->WaitForReleases(2000);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << "the typer waited";
+    ExpectKeyboardAsBefore();
+}
+
+// On a keymap of four layouts no media key has a group to lend: a text of
+// more different characters than the spare keycodes' places waits for
+// places to free, and takes every place the same wait frees in one keymap
+// write, so that each batch as large as the places costs one write (the
+// character that waited used to be written alone, two writes per batch).
+TEST_F(XTestTyperTest, PastThePlacesTheRestOfTheTextIsBoundInBatchesOfOneWriteEach) {
+    ASSERT_NO_FATAL_FAILURE(LoadLayoutsAndLockGroup("us,ru,de,fr", 0));
+    int min = 0, max = 0, width = 0;
+    XDisplayKeycodes(control_, &min, &max);
+    KeySym* syms = XGetKeyboardMapping(control_, static_cast<KeyCode>(min), max - min + 1, &width);
+    int spare = 0;
+    for (int k = 0; k <= max - min; ++k)
+        spare += std::all_of(&syms[k * width], &syms[(k + 1) * width], [](KeySym s) { return s == NoSymbol; });
+    XFree(syms);
+    ASSERT_GT(spare, 0);
+    // Four groups of four levels where the keymap has AltGr, else of two.
+    const int places = spare * 4 * (XKeysymToKeycode(control_, XK_ISO_Level3_Shift) != 0 ? 4 : 2);
+    constexpr int kCharacters = 700;
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + kCharacters; ++c) AppendUtf8(text, c);
+    {
+        auto typer = OpenTyper(200ms);
+        ASSERT_NE(typer, nullptr);
+        recorder_->Clear();
+        typer->Perform(ReadUnicodeKeyString(text).actions);
+        const auto events = recorder_->WaitUntil([&](const KeyRecorder::Events& e) {
+            return KeyRecorder::AllReleased(e) &&
+                   std::count_if(e.begin(), e.end(), [](auto& k) { return k.press && !k.text.empty(); }) >= kCharacters;
+        });
+        EXPECT_EQ(InsertedText(events), text);
+        EXPECT_EQ(typer->KeymapWrites(), static_cast<std::size_t>((kCharacters + places - 1) / places))
+            << places << " places";
+        EXPECT_EQ(typer->SpareBindings(), static_cast<std::size_t>(kCharacters));
+        EXPECT_EQ(LockedGroup(), 0);
+    }
     ExpectKeyboardAsBefore();
 }
 

@@ -91,6 +91,33 @@ int XTestKeyboardId(Display* display) {
     return found;
 }
 
+// Whether the typers that made entries are gone: each owner is asked of
+// the server once per look at the record, which may hold hundreds of
+// entries of a few typers.
+class GoneOwners {
+public:
+    GoneOwners(Display* display, Atom property) : display_(display), property_(property) {}
+
+    bool operator()(const LentEntry& entry) {
+        const std::pair<Window, std::uint64_t> owner(entry.owner, entry.token);
+        if (const auto known = gone_.find(owner); known != gone_.end()) return known->second;
+        if (!listed_) {
+            windows_ = TopLevelWindows(display_);
+            listed_ = true;
+        }
+        const bool gone = std::find(windows_.begin(), windows_.end(), entry.owner) == windows_.end() ||
+                          ReadText(display_, entry.owner, property_) != TokenText(entry.token);
+        return gone_[owner] = gone;
+    }
+
+private:
+    Display* display_;
+    Atom property_;
+    bool listed_ = false;
+    std::vector<Window> windows_;
+    std::map<std::pair<Window, std::uint64_t>, bool> gone_;
+};
+
 }  // namespace
 
 std::string FormatEntries(const std::vector<LentEntry>& entries) {
@@ -212,20 +239,15 @@ void LentKeycodeRecord::Append(const LentEntry& entry) const {
                     reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
 }
 
-bool LentKeycodeRecord::IsGone(Window owner, std::uint64_t token, const std::vector<Window>& windows) const {
-    if (std::find(windows.begin(), windows.end(), owner) == windows.end()) return true;
-    return ReadText(display_, owner, property_) != TokenText(token);
-}
-
 int LentKeycodeRecord::Begin() {
     ServerGrab grab(display_);
-    const std::vector<Window> windows = TopLevelWindows(display_);
+    GoneOwners gone(display_, property_);
     std::vector<LentEntry> kept;
     std::map<int, std::vector<LentEntry>> goneBindings;  // by keycode
     std::vector<LentEntry> goneClaims;
     bool anyGone = false;
     for (const LentEntry& entry : Read()) {
-        if (!IsGone(entry.owner, entry.token, windows)) {
+        if (!gone(entry)) {
             kept.push_back(entry);
             continue;
         }
@@ -300,12 +322,9 @@ bool LentKeycodeRecord::Claim(int keycode, int keptGroups) {
         const std::vector<SpareKeyRow> rows = ReadSpareKeys(display_, {keycode});
         if (rows.empty() || static_cast<int>(rows.front().groups.size()) != keptGroups) return false;
     }
-    std::vector<Window> windows;
-    for (const LentEntry& entry : Read()) {
-        if (entry.keycode != keycode || entry.SameOwner(self_)) continue;
-        if (windows.empty()) windows = TopLevelWindows(display_);
-        if (!IsGone(entry.owner, entry.token, windows)) return false;
-    }
+    GoneOwners gone(display_, property_);
+    for (const LentEntry& entry : Read())
+        if (entry.keycode == keycode && !entry.SameOwner(self_) && !gone(entry)) return false;
     LentEntry claim = self_;
     claim.keycode = keycode;
     claim.keptGroups = keptGroups;
@@ -326,23 +345,46 @@ void LentKeycodeRecord::MarkAsRestorer() {
                     reinterpret_cast<const unsigned char*>(token.data()), static_cast<int>(token.size()));
 }
 
-std::vector<int> LentKeycodeRecord::TakeOverFromRestorers() {
+// Whether the owner of an entry is a restorer still running, each owner
+// asked once.
+class LiveRestorers {
+public:
+    LiveRestorers(Display* display, Atom property, Atom restorerMark)
+        : display_(display), restorerMark_(restorerMark), gone_(display, property) {}
+
+    bool operator()(const LentEntry& entry) {
+        if (const auto known = restorers_.find(entry.owner); known != restorers_.end()) return known->second;
+        const bool restorer =
+            !gone_(entry) && ReadText(display_, entry.owner, restorerMark_) == TokenText(entry.token);
+        return restorers_[entry.owner] = restorer;
+    }
+
+private:
+    Display* display_;
+    Atom restorerMark_;
+    GoneOwners gone_;
+    std::map<Window, bool> restorers_;
+};
+
+std::vector<int> LentKeycodeRecord::RestorersKeycodes() const {
+    ServerGrab grab(display_);
+    LiveRestorers restorer(display_, property_, restorerMark_);
+    std::vector<int> keycodes;
+    for (const LentEntry& e : Read())
+        if (e.IsClaim() && !e.SameOwner(self_) && restorer(e)) keycodes.push_back(e.keycode);
+    return keycodes;
+}
+
+std::vector<int> LentKeycodeRecord::TakeOverFromRestorers(const std::vector<int>& only) {
     ServerGrab grab(display_);
     std::vector<LentEntry> entries = Read();
-    std::vector<Window> windows;
-    std::map<Window, bool> restorers;  // live owners, whether each is a restorer
-    auto isLiveRestorer = [&](const LentEntry& e) {
-        if (e.SameOwner(self_)) return false;
-        auto known = restorers.find(e.owner);
-        if (known != restorers.end()) return known->second;
-        if (windows.empty()) windows = TopLevelWindows(display_);
-        const bool restorer = !IsGone(e.owner, e.token, windows) &&
-                              ReadText(display_, e.owner, restorerMark_) == TokenText(e.token);
-        return restorers[e.owner] = restorer;
+    LiveRestorers restorer(display_, property_, restorerMark_);
+    const auto wanted = [&](int keycode) {
+        return only.empty() || std::find(only.begin(), only.end(), keycode) != only.end();
     };
     std::vector<int> taken;
     for (LentEntry& e : entries) {
-        if (e.keycode == 0 || !isLiveRestorer(e)) continue;
+        if (e.keycode == 0 || e.SameOwner(self_) || !wanted(e.keycode) || !restorer(e)) continue;
         e.owner = self_.owner;
         e.token = self_.token;
         e.pid = self_.pid;
@@ -367,12 +409,9 @@ std::vector<int> LentKeycodeRecord::ClaimedKeycodes() const {
 std::vector<int> LentKeycodeRecord::KeycodesOfOthers() const {
     ServerGrab grab(display_);
     std::vector<int> keycodes;
-    std::vector<Window> windows;
-    for (const LentEntry& entry : Read()) {
-        if (!entry.IsClaim() || entry.SameOwner(self_)) continue;
-        if (windows.empty()) windows = TopLevelWindows(display_);
-        if (!IsGone(entry.owner, entry.token, windows)) keycodes.push_back(entry.keycode);
-    }
+    GoneOwners gone(display_, property_);
+    for (const LentEntry& entry : Read())
+        if (entry.IsClaim() && !entry.SameOwner(self_) && !gone(entry)) keycodes.push_back(entry.keycode);
     return keycodes;
 }
 

@@ -23,7 +23,7 @@
 // all, rather than wait for them. Cleaning up after a typer that is gone empties only what it could
 // have lent: a keycode it claimed, that is no modifier key, and that still
 // carries exactly its binding (a key in use: its own groups and, after
-// them, exactly its bindings, which go). So a forged or stale record
+// them, only their keysyms again and its bindings, which go). So a forged or stale record
 // cannot empty a key of the layout.
 #pragma once
 
@@ -106,9 +106,12 @@ public:
     // keycodes over with them.
     void MarkAsRestorer();
     // Takes over, as this typer's, every keycode that a restorer running
-    // now holds: its claims and bindings become ours, and the restorer
-    // leaves the keycode alone. Returns the keycodes.
-    std::vector<int> TakeOverFromRestorers();
+    // now holds (or those of them in `only`): its claims and bindings
+    // become ours, and the restorer leaves the keycode alone. Returns the
+    // keycodes.
+    std::vector<int> TakeOverFromRestorers(const std::vector<int>& only = {});
+    // The keycodes that restorers running now hold.
+    std::vector<int> RestorersKeycodes() const;
     // The keycodes this typer claims now (a restorer's may have been
     // taken over).
     std::vector<int> ClaimedKeycodes() const;
@@ -125,7 +128,6 @@ private:
     std::vector<LentEntry> Read() const;
     void Write(const std::vector<LentEntry>& entries) const;
     void Append(const LentEntry& entry) const;
-    bool IsGone(Window owner, std::uint64_t token, const std::vector<Window>& windows) const;
 
     Display* display_;
     Atom property_;

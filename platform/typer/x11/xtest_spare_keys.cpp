@@ -94,14 +94,17 @@ std::pair<int, int> WriteSpareKeys(Display* display, const std::vector<SpareKeyR
         const int levels = groups > kept ? static_cast<int>(row.groups.front().size()) : 0;
         const int type = levels == 4 ? fourLevel : XkbTwoLevelIndex;
         if (groups > kept && (type < 0 || (levels != 2 && levels != 4))) continue;
-        // The kept groups' own types and keysyms, put back after the resize.
+        // The kept groups' own types and keysyms, put back after the resize;
+        // while groups are lent, the layouts' further groups repeat them.
+        const int shown = groups > kept ? std::clamp(row.ownGroupsUpTo, kept, groups) : kept;
         int types[XkbNumKbdGroups] = {type, type, type, type};
         std::vector<std::vector<KeySym>> keptSyms;
-        for (int g = 0; g < kept; ++g) {
-            types[g] = xkb->map->key_sym_map[row.keycode].kt_index[g];
+        for (int g = 0; g < shown; ++g) {
+            const int own = kept > 0 ? g % kept : g;
+            types[g] = xkb->map->key_sym_map[row.keycode].kt_index[own];
             const int width = XkbKeyGroupsWidth(xkb.get(), row.keycode);
-            const KeySym* own = XkbKeySymsPtr(xkb.get(), row.keycode) + g * width;
-            keptSyms.emplace_back(own, own + xkb->map->types[types[g]].num_levels);
+            const KeySym* syms = XkbKeySymsPtr(xkb.get(), row.keycode) + own * width;
+            keptSyms.emplace_back(syms, syms + xkb->map->types[types[g]].num_levels);
         }
         if (XkbChangeTypesOfKey(xkb.get(), row.keycode, groups, groups > 0 ? (1u << groups) - 1 : XkbAllGroupsMask, types, nullptr) != Success)
             continue;
@@ -111,9 +114,9 @@ std::pair<int, int> WriteSpareKeys(Display* display, const std::vector<SpareKeyR
             if (!syms) continue;
             xkb->map->key_sym_map[row.keycode].width = static_cast<unsigned char>(width);
             std::fill(syms, syms + groups * width, NoSymbol);
-            for (int g = 0; g < kept; ++g)
+            for (int g = 0; g < shown; ++g)
                 std::copy(EntryAt(keptSyms, g).begin(), EntryAt(keptSyms, g).end(), syms + g * width);
-            for (int g = kept; g < groups; ++g)
+            for (int g = shown; g < groups; ++g)
                 for (int l = 0; l < levels; ++l) syms[g * width + l] = EntryAt(EntryAt(row.groups, g), l);
         }
         first = std::min(first, row.keycode);

@@ -29,12 +29,19 @@ struct SpareKeyRow {
     // stay as they are (whatever `groups` holds for them), and no group
     // after them gives the key back as it was.
     int keptGroups = 0;
+    // While such a key lends groups, the groups up to this one show its
+    // own first group again: on a keymap of several layouts the key gives
+    // its own symbol in each layout's group, and only the groups after the
+    // layouts' carry characters. Given back, the key has its own groups
+    // only.
+    int ownGroupsUpTo = 0;
 };
 
-// Keys in use that may lend their further groups while the layout has one
-// group: keys of one group that carry only vendor keysyms (media and
-// launch keys, XF86AudioMute...), no action and no modifier. Their own
-// group stays, so they keep working in the layout's group.
+// Keys in use that may lend their further groups while the keymap has
+// fewer than four layouts: keys of one group that carry only vendor
+// keysyms (media and launch keys, XF86AudioMute...), no action and no
+// modifier. Their own group stays, and shows in every layout's group
+// (`ownGroupsUpTo`), so they keep working whatever layout is in effect.
 std::vector<int> LendableKeysInUse(Display* display);
 
 // 4 when the server's keymap has a four-level type chosen by Shift and

@@ -25,16 +25,23 @@ SparePlacePool::SparePlacePool(std::vector<int> keycodes, int levels, int firstG
         if (!Contains(keycode)) keys_.push_back({keycode});
 }
 
-std::vector<SparePlace> SparePlacePool::Candidates(const SpareBinding& binding) const {
+std::vector<SparePlace> SparePlacePool::Candidates(const SpareBinding& binding,
+                                                   Clock::time_point keepUsedFrom) const {
     const int width = binding.Paired() ? 2 : 1;
     const int levels = binding.plain ? width : levels_;
+    const auto kept = [&](const Key& key, int group, int level) {
+        for (int i = 0; i < width; ++i)
+            if (key.cells[group][level + i].lastUse >= keepUsedFrom) return true;
+        return false;
+    };
     std::vector<SparePlace> places;
     for (const bool inUse : {false, true})
         for (int i = 0; i < kGroups; ++i) {
             const int group = (firstGroup_ + i) % kGroups;
             for (int level = 0; level < levels; level += width)
                 for (const Key& key : keys_)
-                    if (!key.withdrawn && (key.kept > 0) == inUse && group >= key.kept)
+                    if (!key.withdrawn && (key.kept > 0) == inUse && group >= std::max(key.kept, key.shown) &&
+                        !kept(key, group, level))
                         places.push_back({key.keycode, group, level});
         }
     return places;
@@ -78,10 +85,10 @@ std::optional<SparePlace> SparePlacePool::Find(const SpareBinding& binding, Cloc
 // only once a client that reads its last use late has read it. A place
 // freed by a binding taken back keeps its last use for the same reason.
 std::optional<SparePlacePool::Lease> SparePlacePool::Lend(const SpareBinding& binding, Clock::time_point now,
-                                                          bool onlyUsableNow) {
+                                                          bool onlyUsableNow, Clock::time_point keepUsedFrom) {
     if (std::optional<SparePlace> own = Find(binding, now)) return Lease{*own, false, now};
     const int width = binding.Paired() ? 2 : 1;
-    const std::vector<SparePlace> candidates = Candidates(binding);
+    const std::vector<SparePlace> candidates = Candidates(binding, keepUsedFrom);
     if (candidates.empty()) return std::nullopt;
     auto usableAt = [&](const SparePlace& place) {
         Clock::time_point at = now;
@@ -192,16 +199,23 @@ void SparePlacePool::Update(const std::vector<int>& spare, const std::vector<int
         if (!Contains(keycode)) keys_.push_back({keycode});
 }
 
-void SparePlacePool::AddKeysInUse(const std::vector<int>& keycodes, int keptGroups) {
+void SparePlacePool::AddKeysInUse(const std::vector<int>& keycodes, int keptGroups, int layoutGroups) {
     for (const int keycode : keycodes) {
         if (!Contains(keycode)) keys_.push_back({keycode});
-        KeyOf(keycode)->kept = std::clamp(keptGroups, 0, kGroups - 1);
+        Key& key = *KeyOf(keycode);
+        key.kept = std::clamp(keptGroups, 0, kGroups - 1);
+        key.shown = std::clamp(layoutGroups, key.kept, kGroups);
     }
 }
 
 int SparePlacePool::KeptGroups(int keycode) const {
     const auto it = std::find_if(keys_.begin(), keys_.end(), [&](const Key& k) { return k.keycode == keycode; });
     return it == keys_.end() ? 0 : it->kept;
+}
+
+int SparePlacePool::OwnGroupsUpTo(int keycode) const {
+    const auto it = std::find_if(keys_.begin(), keys_.end(), [&](const Key& k) { return k.keycode == keycode; });
+    return it == keys_.end() ? 0 : it->shown;
 }
 
 void SparePlacePool::Withdraw(int keycode) {

@@ -69,8 +69,10 @@ public:
     // The place for `binding`: its own, a free one, else the least recently
     // used one (the bindings there are forgotten). nullopt when the pool
     // has no keycode to lend, or, with `onlyUsableNow`, none to lend now.
+    // Places used at or after `keepUsedFrom` are not taken back: a batch
+    // of bindings made for one keymap write keeps each other.
     std::optional<Lease> Lend(const SpareBinding& binding, Clock::time_point now = Clock::now(),
-                              bool onlyUsableNow = false);
+                              bool onlyUsableNow = false, Clock::time_point keepUsedFrom = Clock::time_point::max());
 
     struct Bound {
         SparePlace place;
@@ -95,12 +97,15 @@ public:
     // bindings, those on `stillBound` stay, the others are forgotten.
     void Update(const std::vector<int>& spare, const std::vector<int>& stillBound);
 
-    // Keys in use that lend the groups after their first `keptGroups`:
-    // added (or marked, if the pool has them), and their places taken
-    // only after every spare keycode's.
-    void AddKeysInUse(const std::vector<int>& keycodes, int keptGroups);
-    // The groups a keycode keeps for itself: 0 for a spare keycode.
+    // Keys in use that keep their first `keptGroups` and show them again
+    // up to group `layoutGroups` (one per layout of the keymap), and lend
+    // the groups after those: added (or marked, if the pool has them), and
+    // their places taken only after every spare keycode's.
+    void AddKeysInUse(const std::vector<int>& keycodes, int keptGroups, int layoutGroups);
+    // The groups a keycode keeps for itself: 0 for a spare keycode; and
+    // the groups that show them (xtest_spare_keys.h, SpareKeyRow).
     int KeptGroups(int keycode) const;
+    int OwnGroupsUpTo(int keycode) const;
 
     // The keycode is another typer's: not lent until it is readmitted.
     void Withdraw(int keycode);
@@ -121,11 +126,14 @@ private:
     struct Key {
         int keycode;
         bool withdrawn = false;
-        int kept = 0;  // groups a key in use keeps for itself
+        int kept = 0;   // groups a key in use keeps for itself
+        int shown = 0;  // groups that show them: none of these is lent
         ByPlace<Cell> cells{};
     };
-    // Every place a binding of this width may take, in the order of filling.
-    std::vector<SparePlace> Candidates(const SpareBinding& binding) const;
+    // Every place a binding of this width may take, in the order of
+    // filling; none with a level used at or after `keepUsedFrom`.
+    std::vector<SparePlace> Candidates(const SpareBinding& binding,
+                                       Clock::time_point keepUsedFrom = Clock::time_point::max()) const;
     Cell& At(const SparePlace& place, int offset = 0);
     const Cell& At(const SparePlace& place, int offset = 0) const;
     Key* KeyOf(int keycode);

@@ -174,16 +174,19 @@ bool XTestTyper::Init(std::string& error) {
     pool_ = SparePlacePool(WithOthersKeycodes(keymap_.EmptyKeycodes()), SpareLevels(), locks_.group,
                            options_.bindingHold);
     AddKeysInUse();
-    AdoptRestorersKeycodes();
     WithdrawOthersKeycodes();
     return true;
 }
 
-// Past the spare keycodes, the further groups of media and launch keys:
-// only while the layout has one group, so that their own group is the
-// one every layout key uses.
-void XTestTyper::AddKeysInUse() {
-    if (LayoutGroups() == 1) pool_.AddKeysInUse(LendableKeysInUse(display_), 1);
+// Past the spare keycodes, the groups of media and launch keys after the
+// layouts' own: in each layout's group such a key shows its own symbol,
+// so it works whatever layout is in effect.
+std::vector<int> XTestTyper::AddKeysInUse() {
+    const int layouts = LayoutGroups();
+    if (layouts >= SparePlacePool::kGroups) return {};
+    const std::vector<int> keys = LendableKeysInUse(display_);
+    pool_.AddKeysInUse(keys, 1, layouts);
+    return keys;
 }
 
 // The groups the layouts have: those with a name. The keymap counts the
@@ -275,16 +278,17 @@ XTestTyper::~XTestTyper() {
 // A typer that ended just before has left its last bindings to its
 // restorer: its keycodes become ours with what they carry, so that the
 // same characters need no keymap write and no wait.
-bool XTestTyper::AdoptRestorersKeycodes() {
-    const std::vector<int> taken = record_->TakeOverFromRestorers();
+bool XTestTyper::AdoptRestorersKeycodes(const std::vector<int>& only) {
+    const std::vector<int> taken = record_->TakeOverFromRestorers(only);
     if (taken.empty()) return false;
     for (SpareKeyRow row : ReadSpareKeys(display_, taken)) {
         // A key in use: its own groups are no bindings.
         const int kept = std::min<int>(record_->KeptGroups(row.keycode), static_cast<int>(row.groups.size()));
+        const int shown = kept > 0 ? std::min<int>(std::max(kept, LayoutGroups()), static_cast<int>(row.groups.size())) : 0;
         if (kept > 0) {
             std::vector<KeySym>& own = ownKeysyms_[row.keycode];
             own.clear();
-            for (int g = 0; g < kept; ++g) {
+            for (int g = 0; g < shown; ++g) {
                 std::vector<unsigned long>& levels = EntryAt(row.groups, g);
                 for (const unsigned long keysym : levels)
                     if (keysym != NoSymbol) own.push_back(keysym);
@@ -292,13 +296,37 @@ bool XTestTyper::AdoptRestorersKeycodes() {
             }
         }
         pool_.Adopt(row.keycode, BindingsCarried(row));
-        pool_.AddKeysInUse({row.keycode}, kept);
+        pool_.AddKeysInUse({row.keycode}, kept, shown);
         std::erase(othersKeycodes_, row.keycode);
     }
     // As if typed just now: a client may still read the last keys typed on
     // them.
     lastBindingUse_ = lastTyping_ = Clock::now();
     return true;
+}
+
+// Of the keycodes restorers hold, those that carry a character the
+// key-string needs are taken over before it is typed. The others stay
+// theirs until they are needed: another typer that starts beside this one
+// would otherwise find every keycode taken and wait for this one to end.
+void XTestTyper::AdoptWhatTheKeyStringNeeds() {
+    std::vector<SpareBinding> needed;
+    for (const Step& step : steps_)
+        if (step.spare && !pool_.Find(*step.spare)) needed.push_back(*step.spare);
+    if (needed.empty()) return;
+    const std::vector<int> held = record_->RestorersKeycodes();
+    if (held.empty()) return;
+    std::vector<int> wanted;
+    for (const SpareKeyRow& row : ReadSpareKeys(display_, held)) {
+        const std::vector<SparePlacePool::Bound> carried = BindingsCarried(row);
+        if (std::any_of(carried.begin(), carried.end(), [&](const SparePlacePool::Bound& bound) {
+                return std::any_of(needed.begin(), needed.end(), [&](const SpareBinding& binding) {
+                    return bound.binding.lower == binding.lower && bound.binding.upper == binding.upper;
+                });
+            }))
+            wanted.push_back(row.keycode);
+    }
+    if (!wanted.empty()) AdoptRestorersKeycodes(wanted);
 }
 
 // The restorer keeps the bindings that clients may still read, on this
@@ -344,6 +372,7 @@ void XTestTyper::Perform(const KeyActions& actions) {
     ReadLocks();
     record_->Enter();
     PlanSteps(actions);
+    AdoptWhatTheKeyStringNeeds();
     BindBeforeTyping();
     PerformGuarded(*this, actions, [this](const KeyAction& action) { PerformOne(action); });
     steps_.clear();
@@ -629,10 +658,14 @@ void XTestTyper::TypeOnSpare(const SpareBinding& binding, KeySym keysym) {
 // Binds `needed`, and with it the spare bindings still to come in this
 // key-string that have a place free now, in one keymap write. Waits first
 // where `needed` must take a place that a client may still read (unless
-// told never to wait). Throws when there is no place for it: the key
-// would be lost.
+// told never to wait): then the bindings to come take every place that
+// the same wait frees, so that a text with more different characters than
+// places waits once per batch as large as the places, with one keymap
+// write each. Throws when there is no place for `needed`: the key would be
+// lost.
 void XTestTyper::BindAhead(const SpareBinding& needed, KeySym keysym) {
-    const std::optional<SparePlacePool::Lease> lease = LendPlace(needed, false);
+    const Clock::time_point batchStart = Clock::now();
+    const std::optional<SparePlacePool::Lease> lease = LendPlace(needed, LendFor::Needed);
     if (!lease)
         throw KeyStringNotTyped(NotTyped(
             keysym, pool_.AnyWithdrawn()
@@ -641,21 +674,26 @@ void XTestTyper::BindAhead(const SpareBinding& needed, KeySym keysym) {
                               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(OthersPatience()).count()) + " s"
                         : "the X keymap has no spare keycode (every keycode carries a key) to bind a character "
                           "its layouts lack to; free one (xmodmap -e 'keycode N =') and type it again"));
+    // A free place is usable from the moment it was lent.
+    const bool waits = options_.waitForClients && lease->usableAt > Clock::now();
+    Clock::time_point usableAt = lease->usableAt;
     std::vector<SpareBinding> bound = {needed};
     std::vector<int> keycodes = {lease->place.keycode};
     for (std::size_t i = nextStep_; i < steps_.size(); ++i) {
         if (!steps_[i].spare) continue;
         const SpareBinding& next = *steps_[i].spare;
         if (std::find(bound.begin(), bound.end(), next) != bound.end() || pool_.Find(next)) continue;
-        const std::optional<SparePlacePool::Lease> ahead = LendPlace(next, true);
+        const std::optional<SparePlacePool::Lease> ahead =
+            LendPlace(next, waits ? LendFor::InBatch : LendFor::UsableNow, batchStart);
         if (!ahead) break;
         bound.push_back(next);
         keycodes.push_back(ahead->place.keycode);
+        usableAt = std::max(usableAt, ahead->usableAt);
     }
     // The keys typed so far must reach their clients before any keycode
     // changes under them.
     XSync(display_, False);
-    if (options_.waitForClients && lease->usableAt > Clock::now()) std::this_thread::sleep_until(lease->usableAt);
+    if (waits) std::this_thread::sleep_until(usableAt);
     // Recorded first: the server drops what a killed client sent and it has
     // not read yet, and a record of a binding that was never made costs
     // nothing, while a binding nobody recorded would stay.
@@ -666,7 +704,8 @@ void XTestTyper::BindAhead(const SpareBinding& needed, KeySym keysym) {
     std::sort(keycodes.begin(), keycodes.end());
     keycodes.erase(std::unique(keycodes.begin(), keycodes.end()), keycodes.end());
     std::vector<SpareKeyRow> rows;
-    for (const int keycode : keycodes) rows.push_back({keycode, pool_.GroupsOf(keycode), pool_.KeptGroups(keycode)});
+    for (const int keycode : keycodes)
+        rows.push_back({keycode, pool_.GroupsOf(keycode), pool_.KeptGroups(keycode), pool_.OwnGroupsUpTo(keycode)});
     WriteRows(rows);
     spareBindings_ += bound.size();
 }
@@ -687,30 +726,45 @@ void XTestTyper::WriteRows(const std::vector<SpareKeyRow>& rows) {
 
 // A keycode that another typer running now has claimed is its own. While
 // other typers hold every spare keycode, the keycodes of restorers (typers
-// that have ended) are taken over; else waits for a typer to give one
-// back (unless told never to wait, or `onlyUsableNow`).
-std::optional<SparePlacePool::Lease> XTestTyper::LendPlace(const SpareBinding& binding, bool onlyUsableNow) {
+// that have ended) are taken over; else, for the binding needed next,
+// waits for a typer to give one back (unless told never to wait). While
+// others hold keycodes, a place of ours that a client may still read is
+// waited for only until one of theirs comes free: a typer that ends leaves
+// its keycodes to its restorer, and they are taken over at once rather
+// than a second later.
+std::optional<SparePlacePool::Lease> XTestTyper::LendPlace(const SpareBinding& binding, LendFor how,
+                                                           Clock::time_point batchStart) {
+    const Clock::time_point keepUsedFrom = how == LendFor::InBatch ? batchStart : Clock::time_point::max();
+    const auto lend = [&](bool onlyUsableNow) {
+        std::optional<SparePlacePool::Lease> lease = pool_.Lend(binding, Clock::now(), onlyUsableNow, keepUsedFrom);
+        while (lease && lease->needsBinding && !ClaimKey(lease->place.keycode)) {
+            pool_.Withdraw(lease->place.keycode);
+            lease = pool_.Lend(binding, Clock::now(), onlyUsableNow, keepUsedFrom);
+        }
+        return lease;
+    };
     Clock::time_point giveUp = Clock::now() + OthersPatience();
     // Rather than take back a place of ours, take what another typer (the
     // restorer of one that ended) has given back meanwhile.
     if (!pool_.HasFreePlace(binding)) ReadmitFreedKeycodes();
     // Another typer that still binds characters is typing a long text and
     // will give its keycodes back: only one that has stopped is given up on.
-    CoreKeymap seen;
-    seen.Load(display_);
+    std::optional<CoreKeymap> seen;
     for (;;) {
-        std::optional<SparePlacePool::Lease> lease = pool_.Lend(binding, Clock::now(), onlyUsableNow);
-        while (lease && lease->needsBinding && !ClaimKey(lease->place.keycode)) {
-            pool_.Withdraw(lease->place.keycode);
-            lease = pool_.Lend(binding, Clock::now(), onlyUsableNow);
+        const bool othersMayFree = how == LendFor::Needed && options_.waitForClients && pool_.AnyWithdrawn();
+        std::optional<SparePlacePool::Lease> lease = lend(how == LendFor::UsableNow || othersMayFree);
+        if (how != LendFor::Needed || lease) return lease;
+        if (pool_.AnyWithdrawn() && AdoptRestorersKeycodes()) continue;
+        if (!othersMayFree) return lease;
+        if (Clock::now() >= giveUp) return lend(false);
+        if (!seen) {
+            seen.emplace();
+            seen->Load(display_);
         }
-        if (!lease && !onlyUsableNow && pool_.AnyWithdrawn() && AdoptRestorersKeycodes()) continue;
-        if (lease || onlyUsableNow || !options_.waitForClients || !pool_.AnyWithdrawn() || Clock::now() >= giveUp)
-            return lease;
         XFlush(display_);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (CoreKeymap now; now.Load(display_) && !(now == seen)) {
-            seen = now;
+        if (CoreKeymap now; now.Load(display_) && !(now == *seen)) {
+            *seen = now;
             giveUp = Clock::now() + OthersPatience();
         }
         ReadmitFreedKeycodes();
@@ -723,11 +777,8 @@ void XTestTyper::ReadmitFreedKeycodes() {
     CoreKeymap now;
     if (!now.Load(display_)) return;
     std::vector<int> freed = now.EmptyKeycodes();
-    if (LayoutGroups() == 1) {
-        const std::vector<int> inUse = LendableKeysInUse(display_);
-        pool_.AddKeysInUse(inUse, 1);
-        freed.insert(freed.end(), inUse.begin(), inUse.end());
-    }
+    const std::vector<int> inUse = AddKeysInUse();
+    freed.insert(freed.end(), inUse.begin(), inUse.end());
     const std::vector<int> claimed = record_->KeycodesOfOthers();
     std::erase_if(freed, [&](int keycode) { return std::find(claimed.begin(), claimed.end(), keycode) != claimed.end(); });
     pool_.Readmit(freed);

@@ -146,7 +146,7 @@ private:
     void BindAhead(const SpareBinding& needed, KeySym keysym);
     void BindBeforeTyping();
     std::vector<int> WithOthersKeycodes(std::vector<int> spare) const;
-    void AddKeysInUse();
+    std::vector<int> AddKeysInUse();
     int LayoutGroups() const;
     bool ClaimKey(int keycode);
     std::vector<KeySym> CarriedKeysyms(int keycode) const;
@@ -162,10 +162,17 @@ private:
     int ServerGroups() const;
     bool CapsLock() const;
     void RestoreBindings();
-    std::optional<SparePlacePool::Lease> LendPlace(const SpareBinding& binding, bool onlyUsableNow);
+    // How a place is lent: to the binding typed next, which may wait for
+    // other typers' keycodes; ahead of it, only a place usable now; or
+    // ahead of it in a batch that waits for its places anyway, taking none
+    // that the batch uses (used since `batchStart`).
+    enum class LendFor { Needed, UsableNow, InBatch };
+    std::optional<SparePlacePool::Lease> LendPlace(const SpareBinding& binding, LendFor how,
+                                                   Clock::time_point batchStart = {});
     void ReadmitFreedKeycodes();
     bool HandOverBindings();
-    bool AdoptRestorersKeycodes();
+    bool AdoptRestorersKeycodes(const std::vector<int>& only = {});
+    void AdoptWhatTheKeyStringNeeds();
     int SpareLevels() const;
 
     Display* display_;
