@@ -17,6 +17,11 @@
 // (e) 150, 300 and 1,000 different BMP letters, (f) 3,000 random ones, as
 //     (a), at most 2 runs: more than one keymap holds.
 // (g) two typers at once, each with letters of its own (Greek, Cyrillic).
+// (h) one line of 1,000, 3,000, 10,000 and 30,000 random Windows-1252
+//     characters, drev-type alone (wtype's 10,000 are in (c)), into the
+//     terminal and then into a GTK 4 entry, whose work per key grows with
+//     its line: the time per character, and whether the entry kept its
+//     connection.
 #include "bench/typer/typing_bench.h"
 #include "tests/typer/wlsupport/random_text.h"
 #include "tests/typer/wlsupport/sway_server.h"
@@ -149,6 +154,28 @@ void Compare(Bench& bench, const std::string& drevType, const std::string& text,
                 Counts(theirs).c_str());
 }
 
+// (h): one run of each length into the receiver whose text is `out`.
+void OneLine(SwayServer& server, const std::string& drevType, const std::string& out, pid_t receiver) {
+    Bench bench(server, out);
+    for (const std::size_t count : {1000, 3000, 10000, 30000}) {
+        const drev::test::LongText text = drev::test::RandomCp1252Text(count, 31);
+        const Outcome outcome =
+            bench.Type({drevType, "--backend", "wayland", "--", text.keyString}, text.utf8);
+        const bool connected = receiver <= 0 || waitpid(receiver, nullptr, WNOHANG) == 0;
+        std::printf("    %6zu characters: %8.2f s, %.3f ms a character; characters right: %zu%s\n", count,
+                    outcome.milliseconds / 1000, outcome.milliseconds / static_cast<double>(count), outcome.right,
+                    connected ? "" : "; the receiver was cut off");
+        if (!connected) return;
+        // The next line starts afresh: the entry's text is emptied with
+        // Ctrl+A and Delete, the terminal's is only appended to.
+        if (receiver > 0) {
+            const pid_t clear = server.Spawn({drevType, "--backend", "wayland", "--", "^a{DEL}"});
+            waitpid(clear, nullptr, 0);
+            WaitFor([&] { return ReadFile(out).empty(); });
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -216,5 +243,18 @@ int main(int argc, char** argv) {
     const std::string example = "a½ü¥b";
     std::printf("(d) \"%s\" on a seat without any keyboard, %d runs\n", example.c_str(), std::min(runs, 5));
     Compare(bench, drevType, example, std::min(runs, 5));
+
+    std::printf("(h) one line of random Windows-1252 characters, drev-type alone, into the terminal\n");
+    OneLine(*server, drevType, out, 0);
+    const std::string entryText = server->Folder() + "/gtk4-entry.text", entryLog = server->Folder() + "/gtk4-entry.log";
+    const pid_t entry = server->Spawn({"/usr/bin/python3", GTK4_ENTRY, entryText, entryLog}, {},
+                                      server->Folder() + "/gtk4-entry.out");
+    if (!WaitFor([&] { return ReadFile(entryLog).find("focus") != std::string::npos; }, std::chrono::seconds(20))) {
+        std::fprintf(stderr, "wayland_typing_bench: the GTK 4 entry did not start\n");
+        return 1;
+    }
+    std::printf("(h) the same into a GTK 4 entry\n");
+    OneLine(*server, drevType, entryText, entry);
+    drev::test::StopProcess(entry);
     return 0;
 }
