@@ -273,7 +273,9 @@ struct ModelClient {
 // cut off, however slow it gets, and a quick one gets the line at a pace
 // that stays the same however long the line.
 TEST_F(WaylandTyperTest, TheTyperWaitsWhileAClientsSocketIsFull) {
-    options_.pacing = {64, std::chrono::microseconds(100), std::chrono::nanoseconds(100)};
+    // Watched, the pace is `watchedPerEvent`, with no slowdown.
+    options_.pacing = {64, std::chrono::microseconds(1000), std::chrono::nanoseconds(100)};
+    options_.watchedPerEvent = std::chrono::microseconds(100);
     options_.fullBuffer = 0.125;
     options_.eventsPerBufferCheck = 32;
     struct Case {
@@ -311,7 +313,8 @@ TEST_F(WaylandTyperTest, TheTyperWaitsWhileAClientsSocketIsFull) {
 // A client that reads nothing (a stopped program, one the keys do not go
 // to) is waited for once, for `stuckClient`, and not again.
 TEST_F(WaylandTyperTest, AClientThatReadsNothingIsWaitedForOnlyOnce) {
-    options_.pacing = {64, std::chrono::microseconds(100), {}};
+    options_.pacing.burstEvents = 64;
+    options_.watchedPerEvent = std::chrono::microseconds(100);
     options_.stuckClient = std::chrono::milliseconds(500);
     record_.clientBuffers = [] { return std::optional(std::vector<ClientBuffer>{{3, 0.9}, {4, 0.0}}); };
     auto typer = Open();
@@ -330,7 +333,7 @@ TEST_F(WaylandTyperTest, AClientThatReadsNothingIsWaitedForOnlyOnce) {
 // and so without a wait for any; a long one is looked at every so many
 // events past the burst.
 TEST_F(WaylandTyperTest, OnlyTextsLongerThanTheBurstLookAtTheClientsSockets) {
-    options_.pacing = {64, std::chrono::microseconds(100), {}};
+    options_.pacing.burstEvents = 64;
     options_.eventsPerBufferCheck = 32;
     record_.clientBuffers = [] { return std::optional(std::vector<ClientBuffer>{}); };
     auto typer = Open();

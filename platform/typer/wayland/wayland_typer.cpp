@@ -37,7 +37,7 @@ WaylandTyper::WaylandTyper(std::unique_ptr<VirtualKeyboard> keyboard, const Opti
       firstKeyAllowed_(keyboard_->SeatHadKeyboard() ? Clock::time_point{}
                                                     : Clock::now() + options.firstKeyboardSettle),
       watchClients_(keyboard_->ClientBuffers().has_value()),
-      pacer_(watchClients_ ? EventPacer::Limits{options.pacing.burstEvents, options.pacing.perEvent, {}, {}}
+      pacer_(watchClients_ ? EventPacer::Limits{options.pacing.burstEvents, options.watchedPerEvent, {}, {}}
                            : options.pacing,
              *options.clock),
       clock_(*options.clock),

@@ -43,31 +43,35 @@ public:
         // drawing, a GTK 4 entry laying out its whole line at every key,
         // which takes longer the longer the line) is disconnected when it
         // is full, and crashes or loses its window. So keys go at a pace:
-        // a burst, then one every `pacing.perEvent`; a capital's Shift
-        // around its key adds nothing to it. A new keymap, which every
-        // application of the seat receives and compiles, is paced as
-        // `keymapCost` key events at the steady rate, wherever it comes.
+        // a burst of `pacing.burstEvents` (a chord's key-string), then a
+        // steady one; a capital's Shift around its key adds nothing to it.
+        // A new keymap, which every application of the seat receives and
+        // compiles, is paced as `keymapCost` key events at the steady
+        // rate, wherever it comes.
         //
         // Where the kernel tells how full the compositor's socket toward
         // each client is (client_buffers.h), past the burst the typer looks
         // every `eventsPerBufferCheck` events and, while one holds more
         // than `fullBuffer` of unread events, waits for the client to read
-        // them: the pace stays steady however long the line, and a client
-        // as slow as a GTK 4 entry at the end of a long line gets the time
-        // it needs (measured under headless sway: at a steady 1 ms per
-        // event an entry's socket filled after 2,500 characters in one
-        // line, and it was cut off). A client that reads nothing for
-        // `stuckClient` (a stopped program; not the one the keys go to) is
-        // not waited for again in that key-string.
+        // them: keys go one every `watchedPerEvent` however long the line,
+        // and a client as slow as a GTK 4 entry at the end of a long line
+        // gets the time it needs (measured under headless sway: at a
+        // steady 1 ms per event an entry's socket filled after 2,500
+        // characters in one line, and it was cut off; watched, at 250 us,
+        // foot and Qt took 10,000 in 5.2 s, the entry in 32 s, whole). A
+        // client that reads nothing for `stuckClient` (a stopped program;
+        // not the one the keys go to) is not waited for again in that
+        // key-string.
         //
-        // Where the kernel does not tell, the pace slows as a line goes on,
-        // as the entry's work does, up to `pacing.maxPerEvent`, and each
-        // line end (Enter) starts it afresh: a GTK 4 entry takes 10,000
-        // random Windows-1252 characters in one line at this pace, in about
-        // 40 s.
+        // Where the kernel does not tell, keys go one every
+        // `pacing.perEvent`, slower as a line goes on, as the entry's work
+        // does, up to `pacing.maxPerEvent`, and each line end (Enter)
+        // starts the slowdown afresh: a GTK 4 entry takes 10,000 random
+        // Windows-1252 characters in one line at this pace, in about 40 s.
         EventPacer::Limits pacing{128, std::chrono::microseconds(1000), std::chrono::nanoseconds(100),
                                   std::chrono::microseconds(3000)};
         std::size_t keymapCost = 64;
+        std::chrono::microseconds watchedPerEvent{250};
         std::size_t eventsPerBufferCheck = 32;
         double fullBuffer = 0.125;
         std::chrono::milliseconds stuckClient{1000};
