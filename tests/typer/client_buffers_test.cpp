@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -116,6 +118,25 @@ TEST(CompositorClientBuffers, ShowHowMuchEachOtherClientHasNotRead) {
     ASSERT_TRUE(full.has_value());
     ASSERT_NE(Find(*full, slowServer.get()), nullptr);
     EXPECT_GE(Find(*full, slowServer.get())->fill, 0.9);
+}
+
+// A client in a network namespace of its own sees its own connection and
+// no other: it must not take that for a server whose clients read all.
+TEST(CompositorClientBuffers, NoneFromANetworkNamespaceOfItsOwn) {
+    Server server;
+    const auto [otherFd, otherServerFd] = server.Connect();
+    const Fd other(otherFd), otherServer(otherServerFd);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWNET) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) _exit(2);
+        const auto [ownFd, ownServerFd] = server.Connect();
+        _exit(CompositorClientBuffers(ownFd).has_value() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no network namespace can be made here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the clients were said to be seen";
 }
 
 TEST(CompositorClientBuffers, NoneForWhatIsNotAConnectionToAServer) {

@@ -90,11 +90,25 @@ bool DumpConnectedUnixSockets(std::map<std::uint32_t, UnixSocket>& sockets) {
     }
 }
 
+// Whether the compositor at the other end of `connection` is in this
+// process's network namespace. The kernel puts the compositor's end of each
+// connection in the namespace of the client that connected: a typer in a
+// namespace of its own (a sandbox without network) would see its own
+// connection and no other client, as if none had anything unread.
+bool CompositorSharesNetworkNamespace(int connection) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.pid <= 0) return false;
+    struct stat theirs {}, ours {};
+    return stat(("/proc/" + std::to_string(peer.pid) + "/ns/net").c_str(), &theirs) == 0 &&
+           stat("/proc/self/ns/net", &ours) == 0 && theirs.st_ino == ours.st_ino && theirs.st_dev == ours.st_dev;
+}
+
 }  // namespace
 
 std::optional<std::vector<ClientBuffer>> CompositorClientBuffers(int connection) {
     struct stat own {};
-    if (fstat(connection, &own) != 0) return std::nullopt;
+    if (fstat(connection, &own) != 0 || !CompositorSharesNetworkNamespace(connection)) return std::nullopt;
     std::map<std::uint32_t, UnixSocket> sockets;
     if (!DumpConnectedUnixSockets(sockets)) return std::nullopt;
     const auto ours = sockets.find(static_cast<std::uint32_t>(own.st_ino));

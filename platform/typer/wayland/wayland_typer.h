@@ -57,11 +57,13 @@ public:
         // and a client as slow as a GTK 4 entry at the end of a long line
         // gets the time it needs (measured under headless sway: at a
         // steady 1 ms per event an entry's socket filled after 2,500
-        // characters in one line, and it was cut off; watched, at 250 us,
-        // foot and Qt took 10,000 in 5.2 s, the entry in 32 s, whole). A
-        // client that reads nothing for `stuckClient` (a stopped program;
-        // not the one the keys go to) is not waited for again in that
-        // key-string.
+        // characters in one line, and it was cut off; watched, it took
+        // 30,000 whole, in 290 s). A client that reads nothing for
+        // `stuckClient` (a stopped program; not the one the keys go to) is
+        // not waited for again in that key-string. The steady pace stays
+        // the one foot needs unwatched: a client in a network namespace of
+        // its own is not seen (watched, foot, Qt and the entry took 10,000
+        // whole even at 250 us, but an unseen entry was cut off after 600).
         //
         // Where the kernel does not tell, keys go one every
         // `pacing.perEvent`, slower as a line goes on, as the entry's work
@@ -71,7 +73,7 @@ public:
         EventPacer::Limits pacing{128, std::chrono::microseconds(1000), std::chrono::nanoseconds(100),
                                   std::chrono::microseconds(3000)};
         std::size_t keymapCost = 64;
-        std::chrono::microseconds watchedPerEvent{250};
+        std::chrono::microseconds watchedPerEvent{1000};
         std::size_t eventsPerBufferCheck = 32;
         double fullBuffer = 0.125;
         std::chrono::milliseconds stuckClient{1000};
