@@ -251,6 +251,9 @@ struct ModelClient {
     Record& record;
     testing::FakeClock& clock;
     std::chrono::nanoseconds firstCost, growth;
+    // Or it reads everything sent so far once every `readEvery`, handling
+    // it all before it reads again (an entry far into a long line).
+    std::chrono::nanoseconds readEvery{};
     double capacity = 1000;
     std::size_t read = 0;
     std::chrono::nanoseconds readUntil{};  // when it has read `read` requests
@@ -259,9 +262,16 @@ struct ModelClient {
     std::vector<ClientBuffer> Buffers() {
         const std::chrono::nanoseconds now = clock.Elapsed();
         const std::size_t sent = record.requests.size();
-        if (read == sent) readUntil = std::max(readUntil, now);
-        while (read < sent && readUntil + firstCost + growth * static_cast<long>(read) <= now)
-            readUntil += firstCost + growth * static_cast<long>(read++);
+        if (readEvery.count() > 0) {
+            if (now >= readUntil + readEvery) {
+                read = sent;
+                readUntil = now;
+            }
+        } else {
+            if (read == sent) readUntil = std::max(readUntil, now);
+            while (read < sent && readUntil + firstCost + growth * static_cast<long>(read) <= now)
+                readUntil += firstCost + growth * static_cast<long>(read++);
+        }
         const double fill = static_cast<double>(sent - read) / capacity;
         fullest = std::max(fullest, fill);
         return {{7, fill}};
@@ -280,15 +290,17 @@ TEST_F(WaylandTyperTest, TheTyperWaitsWhileAClientsSocketIsFull) {
     options_.eventsPerBufferCheck = 32;
     struct Case {
         const char* name;
-        std::chrono::nanoseconds firstCost, growth;
+        std::chrono::nanoseconds firstCost, growth, readEvery;
     };
-    for (const Case& c : {Case{"quick", std::chrono::microseconds(10), {}},
-                          Case{"slower along the line", std::chrono::microseconds(20), std::chrono::nanoseconds(50)}}) {
+    for (const Case& c :
+         {Case{"quick", std::chrono::microseconds(10), {}, {}},
+          Case{"slower along the line", std::chrono::microseconds(20), std::chrono::nanoseconds(50), {}},
+          Case{"reading every 2 s", {}, {}, std::chrono::seconds(2)}}) {
         SCOPED_TRACE(c.name);
         const auto run = [&](std::size_t characters) {
             testing::FakeClock clock;
             options_.clock = &clock;
-            ModelClient client{record_, clock, c.firstCost, c.growth};
+            ModelClient client{record_, clock, c.firstCost, c.growth, c.readEvery};
             record_.requests.clear();
             record_.clientBuffers = [&] { return std::optional(client.Buffers()); };
             auto typer = Open();
@@ -298,6 +310,7 @@ TEST_F(WaylandTyperTest, TheTyperWaitsWhileAClientsSocketIsFull) {
             return static_cast<double>(clock.Elapsed().count());
         };
         const double three = run(3000), six = run(6000);
+        if (c.readEvery.count() > 0) continue;
         if (c.growth.count() == 0) {
             // Two events of 100 us a character, less the burst.
             EXPECT_NEAR(six - three, 3000.0 * 200, 1.0);
@@ -310,23 +323,42 @@ TEST_F(WaylandTyperTest, TheTyperWaitsWhileAClientsSocketIsFull) {
     }
 }
 
-// A client that reads nothing (a stopped program, one the keys do not go
-// to) is waited for once, for `stuckClient`, and not again.
-TEST_F(WaylandTyperTest, AClientThatReadsNothingIsWaitedForOnlyOnce) {
+// Of clients that read nothing, the one the keys go to (its socket grows
+// while they go) is waited for once, for `stuckClient`, in a key-string;
+// another (a stopped program), full from before, not at all.
+TEST_F(WaylandTyperTest, OnlyAClientTheKeysGoToIsWaitedFor) {
     options_.pacing.burstEvents = 64;
     options_.watchedPerEvent = std::chrono::microseconds(100);
     options_.stuckClient = std::chrono::milliseconds(500);
-    record_.clientBuffers = [] { return std::optional(std::vector<ClientBuffer>{{3, 0.9}, {4, 0.0}}); };
-    auto typer = Open();
-    const auto start = clock_.Elapsed();
-    typer->Perform(ReadKeyString(std::string(2000, 'a')).actions);
-    const auto took = clock_.Elapsed() - start;
-    // The steady pace, less a burst at the start and one after the wait.
-    EXPECT_GE(took, std::chrono::milliseconds(500) + std::chrono::microseconds(4000 * 100 - 2 * 64 * 100));
-    EXPECT_LE(took, std::chrono::milliseconds(510) + std::chrono::microseconds(4000 * 100));
-    // And again for the next key-string: the program may have gone on.
-    typer->Perform(ReadKeyString(std::string(2000, 'a')).actions);
-    EXPECT_GE(clock_.Elapsed() - start - took, std::chrono::milliseconds(500));
+    const auto steady = std::chrono::microseconds(4000 * 100);  // 2,000 characters
+    struct Case {
+        const char* name;
+        bool takesTheKeys;
+        std::chrono::microseconds waited;
+    };
+    for (const Case& c : {Case{"another client", false, {}}, Case{"the one typed into", true, std::chrono::milliseconds(500)}}) {
+        SCOPED_TRACE(c.name);
+        testing::FakeClock clock;
+        options_.clock = &clock;
+        record_.requests.clear();
+        // A socket that fills as the keys go and is read only between
+        // key-strings, or one full from the start.
+        record_.clientBuffers = [&] {
+            const double fill = c.takesTheKeys ? std::min(0.9, static_cast<double>(record_.requests.size()) / 1000) : 0.9;
+            return std::optional(std::vector<ClientBuffer>{{3, fill}, {4, 0.0}});
+        };
+        auto typer = Open();
+        for (int keyString = 0; keyString < 2; ++keyString) {
+            record_.requests.clear();
+            const auto start = clock.Elapsed();
+            typer->Perform(ReadKeyString(std::string(2000, 'a')).actions);
+            const auto took = clock.Elapsed() - start;
+            // The steady pace, less a burst at the start and one after a wait.
+            EXPECT_GE(took, c.waited + steady - std::chrono::microseconds(2 * 64 * 100)) << "key-string " << keyString;
+            EXPECT_LE(took, c.waited + steady + std::chrono::milliseconds(10)) << "key-string " << keyString;
+        }
+    }
+    record_.clientBuffers = [] { return std::nullopt; };
 }
 
 // A chord's key-string goes out without a look at the clients' sockets,

@@ -62,6 +62,7 @@ void WaylandTyper::Perform(const KeyActions& actions) {
     std::vector<xkb_keysym_t> keysyms;
     for (const KeyAction& action : actions) keysyms.push_back(KeysymOf(action));
     eventsInKeyString_ = eventsSinceBufferCheck_ = 0;
+    receivers_.clear();
     stuckClients_.clear();
     std::size_t next = 0;
     std::size_t batchEnd = ProvideKeys(keysyms, 0);
@@ -184,23 +185,32 @@ void WaylandTyper::Pace(std::size_t events, std::size_t pacedAs, bool keyEvents)
     else pacer_.WaitAsFor(pacedAs);
 }
 
-// Until no client but a stuck one has more than `fullBuffer_` of its
-// socket unread. A client reading its keys makes its socket emptier within
-// a key's work; one that does not is stuck.
+// Until no client the keys go to has more than `fullBuffer_` of its
+// socket unread. The keys go to the client whose socket grew from one look
+// to the next while they went; another's (a stopped program's) is left
+// alone however full. One that the keys go to but that makes its socket no
+// emptier for `stuckClient_` is not waited for again in the key-string.
 void WaylandTyper::WaitForClients() {
     std::map<std::uint64_t, std::pair<double, PacingClock::TimePoint>> lowest;  // fill, and since when
     while (true) {
         const auto buffers = keyboard_->ClientBuffers();
         if (!buffers) return;
         const PacingClock::TimePoint now = clock_.Now();
+        std::map<std::uint64_t, double> fills;
         bool full = false;
         for (const ClientBuffer& buffer : *buffers) {
-            if (buffer.fill <= fullBuffer_ || stuckClients_.contains(buffer.socket)) continue;
+            fills[buffer.socket] = buffer.fill;
+            const auto before = lastFills_.find(buffer.socket);
+            if (before != lastFills_.end() && buffer.fill > before->second) receivers_.insert(buffer.socket);
+            if (buffer.fill <= fullBuffer_ || !receivers_.contains(buffer.socket) ||
+                stuckClients_.contains(buffer.socket))
+                continue;
             const auto [seen, first] = lowest.try_emplace(buffer.socket, buffer.fill, now);
             if (!first && buffer.fill < seen->second.first) seen->second = {buffer.fill, now};
             if (now - seen->second.second >= stuckClient_) stuckClients_.insert(buffer.socket);
             else full = true;
         }
+        lastFills_ = std::move(fills);
         if (!full) return;
         clock_.SleepUntil(now + bufferPoll_);
     }

@@ -17,6 +17,7 @@
 #include "platform/typer/wayland/wayland_virtual_keyboard.h"
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -58,9 +59,15 @@ public:
         // gets the time it needs (measured under headless sway: at a
         // steady 1 ms per event an entry's socket filled after 2,500
         // characters in one line, and it was cut off; watched, it took
-        // 30,000 whole, in 290 s). A client that reads nothing for
-        // `stuckClient` (a stopped program; not the one the keys go to) is
-        // not waited for again in that key-string. The steady pace stays
+        // 30,000 whole, in 290 s). Only the clients the keys go to are
+        // waited for: those whose socket grew between two looks while the
+        // keys went (another's may be full: a stopped program's). One that
+        // makes its socket no emptier for `stuckClient` is not waited for
+        // again in that key-string: an entry reads its socket a piece at a
+        // time and handles the keys of a piece before it reads the next,
+        // which far into a long line takes it long (an entry that had held
+        // a line of 10,000 characters, emptied, read a key every 100 ms or
+        // so 2,500 characters into the next). The steady pace stays
         // the one foot needs unwatched: a client in a network namespace of
         // its own is not seen (watched, foot, Qt and the entry took 10,000
         // whole even at 250 us, but an unseen entry was cut off after 600).
@@ -76,7 +83,7 @@ public:
         std::chrono::microseconds watchedPerEvent{1000};
         std::size_t eventsPerBufferCheck = 32;
         double fullBuffer = 0.125;
-        std::chrono::milliseconds stuckClient{1000};
+        std::chrono::milliseconds stuckClient{10000};
         std::chrono::milliseconds bufferPoll{2};
         // After this many key events the typer waits until the compositor
         // has handled them, so that no more than these are ever on their
@@ -135,7 +142,9 @@ private:
     PacingClock::TimePoint::duration stuckClient_, bufferPoll_;
     std::size_t eventsInKeyString_ = 0;
     std::size_t eventsSinceBufferCheck_ = 0;
-    std::set<std::uint64_t> stuckClients_;  // in this key-string
+    std::map<std::uint64_t, double> lastFills_;  // each client's socket at the last look
+    std::set<std::uint64_t> receivers_;          // in this key-string: those the keys go to
+    std::set<std::uint64_t> stuckClients_;       // and of them those that stopped reading
     std::size_t eventsPerRoundTrip_;
     std::size_t eventsSinceRoundTrip_ = 0;
     std::size_t keymapCost_;
