@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -17,8 +18,9 @@
 namespace drev {
 namespace {
 
-// What one dump says of one connected Unix socket.
+// What one dump says of one Unix socket.
 struct UnixSocket {
+    bool listening = false;
     std::uint32_t peer = 0;
     std::string name;  // the address it was bound to or accepted on; empty for a client's end
     std::uint32_t sent = 0, sendBuffer = 0;  // bytes of its send buffer taken, and the buffer's size
@@ -55,9 +57,9 @@ void ReadAttributes(const unix_diag_msg& message, std::size_t length, UnixSocket
     }
 }
 
-// Every connected Unix socket of this network namespace, by inode; false
-// when the kernel does not answer.
-bool DumpConnectedUnixSockets(std::map<std::uint32_t, UnixSocket>& sockets) {
+// Every connected or listening Unix socket of this network namespace, by
+// inode; false when the kernel does not answer.
+bool DumpUnixSockets(std::map<std::uint32_t, UnixSocket>& sockets) {
     NetlinkSocket netlink;
     if (netlink.fd() < 0) return false;
     struct {
@@ -68,7 +70,7 @@ bool DumpConnectedUnixSockets(std::map<std::uint32_t, UnixSocket>& sockets) {
     query.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
     query.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
     query.request.sdiag_family = AF_UNIX;
-    query.request.udiag_states = 1u << TCP_ESTABLISHED;
+    query.request.udiag_states = (1u << TCP_ESTABLISHED) | (1u << TCP_LISTEN);
     query.request.udiag_show = UDIAG_SHOW_NAME | UDIAG_SHOW_PEER | UDIAG_SHOW_MEMINFO;
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
@@ -85,41 +87,38 @@ bool DumpConnectedUnixSockets(std::map<std::uint32_t, UnixSocket>& sockets) {
             if (header->nlmsg_type == NLMSG_ERROR) return false;
             if (header->nlmsg_len < NLMSG_LENGTH(sizeof(unix_diag_msg))) continue;
             const auto& message = *static_cast<const unix_diag_msg*>(NLMSG_DATA(header));
-            ReadAttributes(message, header->nlmsg_len - NLMSG_LENGTH(0), sockets[message.udiag_ino]);
+            UnixSocket& socket = sockets[message.udiag_ino];
+            socket.listening = message.udiag_state == TCP_LISTEN;
+            ReadAttributes(message, header->nlmsg_len - NLMSG_LENGTH(0), socket);
         }
     }
-}
-
-// Whether the compositor at the other end of `connection` is in this
-// process's network namespace. The kernel puts the compositor's end of each
-// connection in the namespace of the client that connected: a typer in a
-// namespace of its own (a sandbox without network) would see its own
-// connection and no other client, as if none had anything unread.
-bool CompositorSharesNetworkNamespace(int connection) {
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.pid <= 0) return false;
-    struct stat theirs {}, ours {};
-    return stat(("/proc/" + std::to_string(peer.pid) + "/ns/net").c_str(), &theirs) == 0 &&
-           stat("/proc/self/ns/net", &ours) == 0 && theirs.st_ino == ours.st_ino && theirs.st_dev == ours.st_dev;
 }
 
 }  // namespace
 
 std::optional<std::vector<ClientBuffer>> CompositorClientBuffers(int connection) {
     struct stat own {};
-    if (fstat(connection, &own) != 0 || !CompositorSharesNetworkNamespace(connection)) return std::nullopt;
+    if (fstat(connection, &own) != 0) return std::nullopt;
     std::map<std::uint32_t, UnixSocket> sockets;
-    if (!DumpConnectedUnixSockets(sockets)) return std::nullopt;
+    if (!DumpUnixSockets(sockets)) return std::nullopt;
     const auto ours = sockets.find(static_cast<std::uint32_t>(own.st_ino));
     if (ours == sockets.end()) return std::nullopt;
     const auto compositorsEnd = sockets.find(ours->second.peer);
     if (compositorsEnd == sockets.end() || compositorsEnd->second.name.empty()) return std::nullopt;
+    const std::string& name = compositorsEnd->second.name;
+    // The kernel puts the compositor's end of each connection in the
+    // network namespace of the client that connected: in a namespace of
+    // its own (a sandbox without network) this one would see its own
+    // connection and no other client, as if none had anything unread. The
+    // socket the compositor listens on is in the compositor's.
+    if (std::none_of(sockets.begin(), sockets.end(),
+                     [&](const auto& entry) { return entry.second.listening && entry.second.name == name; }))
+        return std::nullopt;
     // The compositor's ends of all its connections carry the name of the
     // socket it listens on; their peers are its clients.
     std::vector<ClientBuffer> buffers;
     for (const auto& [inode, socket] : sockets)
-        if (inode != compositorsEnd->first && socket.name == compositorsEnd->second.name && socket.sendBuffer != 0)
+        if (!socket.listening && inode != compositorsEnd->first && socket.name == name && socket.sendBuffer != 0)
             buffers.push_back({inode, static_cast<double>(socket.sent) / socket.sendBuffer});
     return buffers;
 }

@@ -24,9 +24,9 @@ struct ClientBuffer {
 // The compositor's end of every connection it accepted on the socket
 // `connection` (this client's own connected socket) reached it through,
 // but this one's; nullopt when the kernel does not tell (no sock_diag for
-// Unix sockets, or the compositor in another network namespace or not to
-// be looked at). A client in a network namespace of its own (a sandboxed
-// application without network) is not among them.
+// Unix sockets, or the compositor in another network namespace). A client
+// in a network namespace of its own (a sandboxed application without
+// network) is not among them.
 std::optional<std::vector<ClientBuffer>> CompositorClientBuffers(int connection);
 
 }  // namespace drev
