@@ -53,6 +53,9 @@ bench "keyboard:x11: release of a chord's last key to the character at the clien
 bench "fast rolls: the next chord's first press 5, 10, 20 ms after the release" \
   fast_roll_bench -- "$build/bench/source/fast_roll_bench"
 
+bench "wayland typer: one look at how full the compositor's sockets toward its clients are" \
+  client_buffers_bench -- "$build/bench/typer/client_buffers_bench" "${gbench[@]}"
+
 bench "typing into Wayland applications: drev-type against wtype, on a private sway" \
   wayland_typing_bench -- "$build/bench/typer/wayland_typing_bench" --runs 15
 

@@ -17,6 +17,11 @@
 // (e) 150, 300 and 1,000 different BMP letters, (f) 3,000 random ones, as
 //     (a), at most 2 runs: more than one keymap holds.
 // (g) two typers at once, each with letters of its own (Greek, Cyrillic).
+// (h) one line of 1,000, 3,000, 10,000 and 30,000 random Windows-1252
+//     characters, drev-type alone (wtype's 10,000 are in (c)), into the
+//     terminal and then each into a new GTK 4 entry, whose work per key
+//     grows with its line: the time per character, and whether the entry
+//     kept its connection.
 #include "bench/typer/typing_bench.h"
 #include "tests/typer/wlsupport/random_text.h"
 #include "tests/typer/wlsupport/sway_server.h"
@@ -51,8 +56,9 @@ public:
     Bench(SwayServer& server, std::string out) : server_(server), out_(std::move(out)) {}
 
     // Runs a typing command and waits until the terminal has the text, or
-    // until it has stopped growing for 500 ms after the command ended.
-    Outcome Type(const std::vector<std::string>& command, const std::string& text) {
+    // until it has stopped growing for `quiet` after the command ended.
+    Outcome Type(const std::vector<std::string>& command, const std::string& text,
+                 std::chrono::milliseconds quiet = std::chrono::milliseconds(500)) {
         const std::size_t before = ReadFile(out_).size();
         const auto start = Clock::now();
         const pid_t pid = server_.Spawn(command);
@@ -70,7 +76,7 @@ public:
                 endedAt = Clock::now();
             }
             if (ended && size >= before + text.size()) break;
-            if (ended && Clock::now() - std::max(lastGrowth, endedAt) > std::chrono::milliseconds(500)) break;
+            if (ended && Clock::now() - std::max(lastGrowth, endedAt) > quiet) break;
             usleep(500);
         }
         const std::string typed = ReadFile(out_).substr(before);
@@ -149,6 +155,35 @@ void Compare(Bench& bench, const std::string& drevType, const std::string& text,
                 Counts(theirs).c_str());
 }
 
+// (h): one run of each length, into the terminal whose text is `out`, or
+// each into a new GTK 4 entry (one that held a long line stays slower).
+// The entry writes its text only when idle: it may be still for seconds
+// while it handles the keys of a long line.
+void OneLine(SwayServer& server, const std::string& drevType, const std::string& out, bool entry) {
+    for (const std::size_t count : {1000, 3000, 10000, 30000}) {
+        const drev::test::LongText text = drev::test::RandomCp1252Text(count, 31);
+        const std::string folder = server.Folder() + "/entry-" + std::to_string(count);
+        const std::string typedFile = entry ? folder + ".text" : out;
+        pid_t receiver = 0;
+        if (entry) {
+            receiver = server.Spawn({"/usr/bin/python3", GTK4_ENTRY, typedFile, folder + ".log"}, {}, folder + ".out");
+            if (!WaitFor([&] { return ReadFile(folder + ".log").find("focus") != std::string::npos; },
+                         std::chrono::seconds(20))) {
+                std::printf("    the GTK 4 entry did not start\n");
+                return;
+            }
+        }
+        Bench bench(server, typedFile);
+        const Outcome outcome = bench.Type({drevType, "--backend", "wayland", "--", text.keyString}, text.utf8,
+                                           std::chrono::milliseconds(entry ? 20000 : 500));
+        const bool connected = !entry || waitpid(receiver, nullptr, WNOHANG) == 0;
+        std::printf("    %6zu characters: %8.2f s, %.3f ms a character; characters right: %zu%s\n", count,
+                    outcome.milliseconds / 1000, outcome.milliseconds / static_cast<double>(count), outcome.right,
+                    connected ? "" : "; the entry was cut off");
+        if (entry) drev::test::StopProcess(receiver);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -216,5 +251,10 @@ int main(int argc, char** argv) {
     const std::string example = "a½ü¥b";
     std::printf("(d) \"%s\" on a seat without any keyboard, %d runs\n", example.c_str(), std::min(runs, 5));
     Compare(bench, drevType, example, std::min(runs, 5));
+
+    std::printf("(h) one line of random Windows-1252 characters, drev-type alone, into the terminal\n");
+    OneLine(*server, drevType, out, false);
+    std::printf("(h) the same, each into a new GTK 4 entry\n");
+    OneLine(*server, drevType, out, true);
     return 0;
 }

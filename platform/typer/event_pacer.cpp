@@ -29,7 +29,8 @@ void EventPacer::Advance(std::size_t count, bool events) {
     if (now >= caughtUp_) streamEvents_ = 0;
     const std::chrono::nanoseconds slowdown =
         events ? std::chrono::nanoseconds(limits_.slowdownPerEvent * static_cast<long>(streamEvents_)) : std::chrono::nanoseconds(0);
-    const auto interval = limits_.perEvent + slowdown;
+    auto interval = std::chrono::duration_cast<std::chrono::nanoseconds>(limits_.perEvent + slowdown);
+    if (limits_.maxPerEvent.count() > 0) interval = std::min(interval, std::chrono::nanoseconds(limits_.maxPerEvent));
     const PacingClock::TimePoint caughtUp =
         std::max(caughtUp_, now) + std::chrono::duration_cast<PacingClock::TimePoint::duration>(interval * count);
     const PacingClock::TimePoint allowedFrom = caughtUp - limits_.perEvent * limits_.burstEvents;

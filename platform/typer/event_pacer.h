@@ -40,6 +40,9 @@ public:
         // whose work for each key grows with the text it holds (a text
         // entry laying out its whole line) keeps up with a long text too.
         std::chrono::nanoseconds slowdownPerEvent{0};
+        // The interval grows no further than this (zero: without end), so
+        // that the time for a text stays in proportion to its length.
+        std::chrono::microseconds maxPerEvent{0};
     };
 
     EventPacer(Limits limits, PacingClock& clock) : limits_(limits), clock_(clock) {}

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,6 +31,9 @@ struct Record {
     std::vector<std::size_t> requestsAtSync;  // how many requests were recorded at each round trip
     int failFlush = 0;  // 1-based Flush() that throws
     bool failSync = false;
+    // What the kernel says of the clients' sockets, asked each time.
+    std::function<std::optional<std::vector<ClientBuffer>>()> clientBuffers = [] { return std::nullopt; };
+    std::vector<std::size_t> requestsAtBufferCheck;
 };
 
 class RecordingKeyboard final : public VirtualKeyboard {
@@ -53,6 +58,10 @@ public:
     }
     void ReadEvents() override {}
     bool SeatHadKeyboard() const override { return seatHadKeyboard_; }
+    std::optional<std::vector<ClientBuffer>> ClientBuffers() override {
+        record_.requestsAtBufferCheck.push_back(record_.requests.size());
+        return record_.clientBuffers();
+    }
 
 private:
     Record& record_;
@@ -215,6 +224,158 @@ TEST_F(WaylandTyperTest, EachLineEndStartsThePaceAfresh) {
     EXPECT_NEAR(thirty - twenty, twenty - ten, 0.001 * ten);
     const double oneLine = timeFor(std::string(2000, 'a')), oneLineTwiceAsLong = timeFor(std::string(4000, 'a'));
     EXPECT_GT(oneLineTwiceAsLong, 2.5 * oneLine);
+}
+
+// Past the pace's ceiling a line takes time in proportion to its length,
+// where nothing tells how far the clients have read.
+TEST_F(WaylandTyperTest, WithoutWordFromTheKernelALongLineSlowsOnlyUpToTheCeiling) {
+    options_.pacing = {64, std::chrono::microseconds(100), std::chrono::nanoseconds(100),
+                       std::chrono::microseconds(300)};
+    const auto timeFor = [&](std::size_t characters) {
+        testing::FakeClock clock;
+        options_.clock = &clock;
+        auto typer = Open();
+        typer->Perform(ReadKeyString(std::string(characters, 'a')).actions);
+        return static_cast<double>(clock.Elapsed().count());
+    };
+    // 2,000 events reach the ceiling: each 1,000 characters after cost 2,000 events at 300 us.
+    const double four = timeFor(4000), six = timeFor(6000), eight = timeFor(8000);
+    EXPECT_NEAR(eight - six, 2000.0 * 300 * 2, 1.0);
+    EXPECT_NEAR(six - four, eight - six, 1.0);
+}
+
+// A client of the compositor as the kernel shows it: it reads the requests
+// sent to it one after another, each taking longer than the last (a text
+// entry laying out a growing line); its socket holds `capacity` of them.
+struct ModelClient {
+    Record& record;
+    testing::FakeClock& clock;
+    std::chrono::nanoseconds firstCost, growth;
+    // Or it reads everything sent so far once every `readEvery`, handling
+    // it all before it reads again (an entry far into a long line).
+    std::chrono::nanoseconds readEvery{};
+    double capacity = 1000;
+    std::size_t read = 0;
+    std::chrono::nanoseconds readUntil{};  // when it has read `read` requests
+    double fullest = 0;
+
+    std::vector<ClientBuffer> Buffers() {
+        const std::chrono::nanoseconds now = clock.Elapsed();
+        const std::size_t sent = record.requests.size();
+        if (readEvery.count() > 0) {
+            if (now >= readUntil + readEvery) {
+                read = sent;
+                readUntil = now;
+            }
+        } else {
+            if (read == sent) readUntil = std::max(readUntil, now);
+            while (read < sent && readUntil + firstCost + growth * static_cast<long>(read) <= now)
+                readUntil += firstCost + growth * static_cast<long>(read++);
+        }
+        const double fill = static_cast<double>(sent - read) / capacity;
+        fullest = std::max(fullest, fill);
+        return {{7, fill}};
+    }
+};
+
+// Where the kernel tells how full each client's socket is, the typer waits
+// while one is full: a client whose work grows along the line is never
+// cut off, however slow it gets, and a quick one gets the line at a pace
+// that stays the same however long the line.
+TEST_F(WaylandTyperTest, TheTyperWaitsWhileAClientsSocketIsFull) {
+    // Watched, the pace is `watchedPerEvent`, with no slowdown.
+    options_.pacing = {64, std::chrono::microseconds(1000), std::chrono::nanoseconds(100)};
+    options_.watchedPerEvent = std::chrono::microseconds(100);
+    options_.fullBuffer = 0.125;
+    options_.eventsPerBufferCheck = 32;
+    struct Case {
+        const char* name;
+        std::chrono::nanoseconds firstCost, growth, readEvery;
+    };
+    for (const Case& c :
+         {Case{"quick", std::chrono::microseconds(10), {}, {}},
+          Case{"slower along the line", std::chrono::microseconds(20), std::chrono::nanoseconds(50), {}},
+          Case{"reading every 2 s", {}, {}, std::chrono::seconds(2)}}) {
+        SCOPED_TRACE(c.name);
+        const auto run = [&](std::size_t characters) {
+            testing::FakeClock clock;
+            options_.clock = &clock;
+            ModelClient client{record_, clock, c.firstCost, c.growth, c.readEvery};
+            record_.requests.clear();
+            record_.clientBuffers = [&] { return std::optional(client.Buffers()); };
+            auto typer = Open();
+            typer->Perform(ReadKeyString(std::string(characters, 'a')).actions);
+            EXPECT_LE(client.fullest, 0.25) << characters << " characters";
+            record_.clientBuffers = [] { return std::nullopt; };
+            return static_cast<double>(clock.Elapsed().count());
+        };
+        const double three = run(3000), six = run(6000);
+        if (c.readEvery.count() > 0) continue;
+        if (c.growth.count() == 0) {
+            // Two events of 100 us a character, less the burst.
+            EXPECT_NEAR(six - three, 3000.0 * 200, 1.0);
+        } else {
+            // The client's own work: 2n requests at 20 us, and 50 ns more for each.
+            const auto work = [](double requests) { return requests * 20 + 0.05 * requests * requests / 2; };
+            EXPECT_GE(six, 0.75 * work(12000));
+            EXPECT_LE(six, 1.25 * work(12000));
+        }
+    }
+}
+
+// Of clients that read nothing, the one the keys go to (its socket grows
+// while they go) is waited for once, for `stuckClient`, in a key-string;
+// another (a stopped program), full from before, not at all.
+TEST_F(WaylandTyperTest, OnlyAClientTheKeysGoToIsWaitedFor) {
+    options_.pacing.burstEvents = 64;
+    options_.watchedPerEvent = std::chrono::microseconds(100);
+    options_.stuckClient = std::chrono::milliseconds(500);
+    const auto steady = std::chrono::microseconds(4000 * 100);  // 2,000 characters
+    struct Case {
+        const char* name;
+        bool takesTheKeys;
+        std::chrono::microseconds waited;
+    };
+    for (const Case& c : {Case{"another client", false, {}}, Case{"the one typed into", true, std::chrono::milliseconds(500)}}) {
+        SCOPED_TRACE(c.name);
+        testing::FakeClock clock;
+        options_.clock = &clock;
+        record_.requests.clear();
+        // A socket that fills as the keys go and is read only between
+        // key-strings, or one full from the start.
+        record_.clientBuffers = [&] {
+            const double fill = c.takesTheKeys ? std::min(0.9, static_cast<double>(record_.requests.size()) / 1000) : 0.9;
+            return std::optional(std::vector<ClientBuffer>{{3, fill}, {4, 0.0}});
+        };
+        auto typer = Open();
+        for (int keyString = 0; keyString < 2; ++keyString) {
+            record_.requests.clear();
+            const auto start = clock.Elapsed();
+            typer->Perform(ReadKeyString(std::string(2000, 'a')).actions);
+            const auto took = clock.Elapsed() - start;
+            // The steady pace, less a burst at the start and one after a wait.
+            EXPECT_GE(took, c.waited + steady - std::chrono::microseconds(2 * 64 * 100)) << "key-string " << keyString;
+            EXPECT_LE(took, c.waited + steady + std::chrono::milliseconds(10)) << "key-string " << keyString;
+        }
+    }
+    record_.clientBuffers = [] { return std::nullopt; };
+}
+
+// A chord's key-string goes out without a look at the clients' sockets,
+// and so without a wait for any; a long one is looked at every so many
+// events past the burst.
+TEST_F(WaylandTyperTest, OnlyTextsLongerThanTheBurstLookAtTheClientsSockets) {
+    options_.pacing.burstEvents = 64;
+    options_.eventsPerBufferCheck = 32;
+    record_.clientBuffers = [] { return std::optional(std::vector<ClientBuffer>{}); };
+    auto typer = Open();
+    record_.requestsAtBufferCheck.clear();
+    Type(*typer, "Hello, World! 123");
+    EXPECT_TRUE(record_.requestsAtBufferCheck.empty());
+    Type(*typer, std::string(1000, 'a'));
+    ASSERT_FALSE(record_.requestsAtBufferCheck.empty());
+    EXPECT_GE(record_.requestsAtBufferCheck.front(), 64u);
+    EXPECT_NEAR(static_cast<double>(record_.requestsAtBufferCheck.size()), (2000.0 - 64) / 32, 2.0);
 }
 
 // More new characters than the keymap has places (CJK, beyond Windows-1252):

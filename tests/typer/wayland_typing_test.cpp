@@ -177,6 +177,8 @@ protected:
         return last;
     }
 
+    void ExpectWholeAndConnected(pid_t receiver, const std::string& typedFile, unsigned seed);
+
     static SwayServer* server_;
     int files_ = 0;
 };
@@ -228,35 +230,68 @@ TEST_F(WaylandTypingTest, TheQtWidgetGetsTheKeysModifiersAndTextAsGiven) {
     StopProcess(widget.pid);
 }
 
-// A long text with many characters outside the starting keymap: every
-// character arrives, in order, and the receiver keeps its connection (one
-// that reads more slowly than the keys come must not be disconnected by
-// the compositor). Each receiver has a test of its own: each takes a
-// minute.
-TEST_F(WaylandTypingTest, TenThousandCharactersReachFootWhole) {
-    const test::LongText text = test::RandomCp1252Text(10000, 21);
-    const std::string out = File("long-terminal.out");
-    const pid_t terminal = test::StartRawTerminal(*server_, out);
-    ASSERT_GT(terminal, 0) << "foot did not start";
-    EXPECT_EQ(DrevType({text.keyString}), 0);
-    WaitFor([&] { return ReadFile(out).size() >= text.utf8.size(); }, std::chrono::seconds(30));
-    const std::string typed = ReadFile(out);
-    EXPECT_TRUE(typed == text.utf8) << typed.size() << " of " << text.utf8.size() << " bytes";
-    EXPECT_EQ(waitpid(terminal, nullptr, WNOHANG), 0) << "foot ended";
-    StopProcess(terminal);
-}
-
-TEST_F(WaylandTypingTest, TenThousandCharactersReachAGtk4EntryWhole) {
-    const test::LongText text = test::RandomCp1252Text(10000, 22);
-    const std::string log = File("gtk4-entry.log"), typedFile = File("gtk4-entry.text");
-    const pid_t entry =
-        StartAndWait({"/usr/bin/python3", GTK4_ENTRY, typedFile, log}, log, "focus", File("gtk4-entry.out"));
+// A long text with many characters outside the starting keymap, in one
+// line: every character arrives, in order, and the receiver keeps its
+// connection (one that reads more slowly than the keys come, as a GTK 4
+// entry laying out its whole line at every key does, must not be
+// disconnected by the compositor). Each receiver has a test of its own:
+// each takes up to a minute.
+void WaylandTypingTest::ExpectWholeAndConnected(pid_t receiver, const std::string& typedFile, unsigned seed) {
+    ASSERT_GT(receiver, 0) << "the receiver did not start";
+    const test::LongText text = test::RandomCp1252Text(10000, seed);
     EXPECT_EQ(DrevType({text.keyString}), 0);
     WaitFor([&] { return ReadFile(typedFile).size() >= text.utf8.size(); }, std::chrono::seconds(30));
     const std::string typed = ReadFile(typedFile);
     EXPECT_TRUE(typed == text.utf8) << typed.size() << " of " << text.utf8.size() << " bytes";
-    EXPECT_EQ(waitpid(entry, nullptr, WNOHANG), 0) << "the GTK 4 entry ended";
-    StopProcess(entry);
+    EXPECT_EQ(waitpid(receiver, nullptr, WNOHANG), 0) << "the receiver ended";
+    StopProcess(receiver);
+}
+
+TEST_F(WaylandTypingTest, TenThousandCharactersReachFootWhole) {
+    const std::string out = File("long-terminal.out");
+    ExpectWholeAndConnected(test::StartRawTerminal(*server_, out), out, 21);
+}
+
+TEST_F(WaylandTypingTest, TenThousandCharactersReachAGtk4EntryWhole) {
+    const std::string log = File("gtk4-entry.log"), typedFile = File("gtk4-entry.text");
+    ExpectWholeAndConnected(
+        StartAndWait({"/usr/bin/python3", GTK4_ENTRY, typedFile, log}, log, "focus", File("gtk4-entry.out")),
+        typedFile, 22);
+}
+
+TEST_F(WaylandTypingTest, TenThousandCharactersReachAQtWidgetWhole) {
+    const Widget widget = StartWidget();
+    ExpectWholeAndConnected(widget.pid, widget.text, 24);
+}
+
+// What the typer paces long texts by: the kernel shows how much the
+// compositor's socket toward each of its clients holds unread, here a
+// client that asked for the list of globals and reads none of it.
+TEST_F(WaylandTypingTest, TheTyperSeesHowMuchEachClientOfTheCompositorHasNotRead) {
+    setenv("WAYLAND_DISPLAY", server_->Socket().c_str(), 1);
+    std::string error;
+    const auto keyboard = OpenWaylandVirtualKeyboard(error);
+    ASSERT_NE(keyboard, nullptr) << error;
+    const auto unread = [&] {
+        double most = 0;
+        if (const auto buffers = keyboard->ClientBuffers())
+            for (const ClientBuffer& buffer : *buffers) most = std::max(most, buffer.fill);
+        return most;
+    };
+    ASSERT_TRUE(keyboard->ClientBuffers().has_value()) << "the kernel does not tell (sock_diag)";
+    EXPECT_EQ(unread(), 0.0);
+
+    const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    server_->Socket().copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // wl_display (object 1), request 1 (get_registry), 12 bytes, new object 2.
+    const std::uint32_t getRegistry[3] = {1, (12u << 16) | 1u, 2};
+    ASSERT_EQ(write(client, getRegistry, sizeof getRegistry), static_cast<ssize_t>(sizeof getRegistry));
+    EXPECT_TRUE(WaitFor([&] { return unread() > 0; })) << "the unread globals are not seen";
+    close(client);
+    EXPECT_TRUE(WaitFor([&] { return unread() == 0; })) << "a client gone is still seen";
 }
 
 // 1,000 different characters in one key-string, seven keymaps' worth: each

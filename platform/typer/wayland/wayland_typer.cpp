@@ -4,6 +4,7 @@
 #include "platform/typer/layout/named_keysyms.h"
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -35,7 +36,16 @@ WaylandTyper::WaylandTyper(std::unique_ptr<VirtualKeyboard> keyboard, const Opti
     : keyboard_(std::move(keyboard)),
       firstKeyAllowed_(keyboard_->SeatHadKeyboard() ? Clock::time_point{}
                                                     : Clock::now() + options.firstKeyboardSettle),
-      pacer_(options.pacing, *options.clock),
+      watchClients_(keyboard_->ClientBuffers().has_value()),
+      pacer_(watchClients_ ? EventPacer::Limits{options.pacing.burstEvents, options.watchedPerEvent, {}, {}}
+                           : options.pacing,
+             *options.clock),
+      clock_(*options.clock),
+      burstEvents_(options.pacing.burstEvents),
+      eventsPerBufferCheck_(options.eventsPerBufferCheck),
+      fullBuffer_(options.fullBuffer),
+      stuckClient_(options.stuckClient),
+      bufferPoll_(options.bufferPoll),
       eventsPerRoundTrip_(options.eventsPerRoundTrip),
       keymapCost_(options.keymapCost) {}
 
@@ -51,6 +61,9 @@ void WaylandTyper::Perform(const KeyActions& actions) {
     keyboard_->ReadEvents();
     std::vector<xkb_keysym_t> keysyms;
     for (const KeyAction& action : actions) keysyms.push_back(KeysymOf(action));
+    eventsInKeyString_ = eventsSinceBufferCheck_ = 0;
+    receivers_.clear();
+    stuckClients_.clear();
     std::size_t next = 0;
     std::size_t batchEnd = ProvideKeys(keysyms, 0);
     std::this_thread::sleep_until(firstKeyAllowed_);
@@ -161,8 +174,46 @@ void WaylandTyper::Pace(std::size_t events, std::size_t pacedAs, bool keyEvents)
         eventsSinceRoundTrip_ = 0;
     }
     eventsSinceRoundTrip_ += events;
+    eventsInKeyString_ += events;
+    eventsSinceBufferCheck_ += events;
+    // A chord's key-string goes out at once, unchecked.
+    if (watchClients_ && eventsInKeyString_ > burstEvents_ && eventsSinceBufferCheck_ >= eventsPerBufferCheck_) {
+        eventsSinceBufferCheck_ = 0;
+        WaitForClients();
+    }
     if (keyEvents) pacer_.Wait(pacedAs);
     else pacer_.WaitAsFor(pacedAs);
+}
+
+// Until no client the keys go to has more than `fullBuffer_` of its
+// socket unread. The keys go to the client whose socket grew from one look
+// to the next while they went; another's (a stopped program's) is left
+// alone however full. One that the keys go to but that makes its socket no
+// emptier for `stuckClient_` is not waited for again in the key-string.
+void WaylandTyper::WaitForClients() {
+    std::map<std::uint64_t, std::pair<double, PacingClock::TimePoint>> lowest;  // fill, and since when
+    while (true) {
+        const auto buffers = keyboard_->ClientBuffers();
+        if (!buffers) return;
+        const PacingClock::TimePoint now = clock_.Now();
+        std::map<std::uint64_t, double> fills;
+        bool full = false;
+        for (const ClientBuffer& buffer : *buffers) {
+            fills[buffer.socket] = buffer.fill;
+            const auto before = lastFills_.find(buffer.socket);
+            if (before != lastFills_.end() && buffer.fill > before->second) receivers_.insert(buffer.socket);
+            if (buffer.fill <= fullBuffer_ || !receivers_.contains(buffer.socket) ||
+                stuckClients_.contains(buffer.socket))
+                continue;
+            const auto [seen, first] = lowest.try_emplace(buffer.socket, buffer.fill, now);
+            if (!first && buffer.fill < seen->second.first) seen->second = {buffer.fill, now};
+            if (now - seen->second.second >= stuckClient_) stuckClients_.insert(buffer.socket);
+            else full = true;
+        }
+        lastFills_ = std::move(fills);
+        if (!full) return;
+        clock_.SleepUntil(now + bufferPoll_);
+    }
 }
 
 void WaylandTyper::Press(std::uint32_t key) {

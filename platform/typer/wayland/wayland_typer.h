@@ -17,7 +17,9 @@
 #include "platform/typer/wayland/wayland_virtual_keyboard.h"
 
 #include <chrono>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,22 +41,50 @@ public:
         // The compositor passes every key on to the application at once,
         // into the application's socket, which holds a few hundred
         // kilobytes; one that reads more slowly than keys come (foot
-        // drawing, a GTK 4 entry laying out its whole line at every key) is
-        // disconnected when it is full, and crashes or loses its window.
-        // Nothing tells the typer how far an application has read, so keys
-        // go at a pace such applications keep up with: a burst, then one
-        // every `pacing.perEvent`, slowing down as a long line goes on, as
-        // the work of an entry that lays out its whole line at every key
-        // does; a capital's Shift around its key adds nothing to it, and
-        // each line end (Enter) starts the pace afresh (measured
-        // under headless sway: a GTK 4 entry takes 10,000 random
-        // Windows-1252 characters in one line at this pace, in about 40 s,
-        // is disconnected after 1,500 at 0.4 ms, and after about 5,000 at
-        // a steady 1 ms). A new keymap, which every application of the
-        // seat receives and compiles, is paced as `keymapCost` key events
-        // at the steady rate, wherever it comes.
-        EventPacer::Limits pacing{128, std::chrono::microseconds(1000), std::chrono::nanoseconds(100)};
+        // drawing, a GTK 4 entry laying out its whole line at every key,
+        // which takes longer the longer the line) is disconnected when it
+        // is full, and crashes or loses its window. So keys go at a pace:
+        // a burst of `pacing.burstEvents` (a chord's key-string), then a
+        // steady one; a capital's Shift around its key adds nothing to it.
+        // A new keymap, which every application of the seat receives and
+        // compiles, is paced as `keymapCost` key events at the steady
+        // rate, wherever it comes.
+        //
+        // Where the kernel tells how full the compositor's socket toward
+        // each client is (client_buffers.h), past the burst the typer looks
+        // every `eventsPerBufferCheck` events and, while one holds more
+        // than `fullBuffer` of unread events, waits for the client to read
+        // them: keys go one every `watchedPerEvent` however long the line,
+        // and a client as slow as a GTK 4 entry at the end of a long line
+        // gets the time it needs (measured under headless sway: at a
+        // steady 1 ms per event an entry's socket filled after 2,500
+        // characters in one line, and it was cut off; watched, it took
+        // 30,000 whole, in 290 s). Only the clients the keys go to are
+        // waited for: those whose socket grew between two looks while the
+        // keys went (another's may be full: a stopped program's). One that
+        // makes its socket no emptier for `stuckClient` is not waited for
+        // again in that key-string: an entry reads its socket a piece at a
+        // time and handles the keys of a piece before it reads the next,
+        // which far into a long line takes it long (an entry that had held
+        // a line of 10,000 characters, emptied, read a key every 100 ms or
+        // so 2,500 characters into the next). The steady pace stays
+        // the one foot needs unwatched: a client in a network namespace of
+        // its own is not seen (watched, foot, Qt and the entry took 10,000
+        // whole even at 250 us, but an unseen entry was cut off after 600).
+        //
+        // Where the kernel does not tell, keys go one every
+        // `pacing.perEvent`, slower as a line goes on, as the entry's work
+        // does, up to `pacing.maxPerEvent`, and each line end (Enter)
+        // starts the slowdown afresh: a GTK 4 entry takes 10,000 random
+        // Windows-1252 characters in one line at this pace, in about 40 s.
+        EventPacer::Limits pacing{128, std::chrono::microseconds(1000), std::chrono::nanoseconds(100),
+                                  std::chrono::microseconds(3000)};
         std::size_t keymapCost = 64;
+        std::chrono::microseconds watchedPerEvent{1000};
+        std::size_t eventsPerBufferCheck = 32;
+        double fullBuffer = 0.125;
+        std::chrono::milliseconds stuckClient{10000};
+        std::chrono::milliseconds bufferPoll{2};
         // After this many key events the typer waits until the compositor
         // has handled them, so that no more than these are ever on their
         // way to it.
@@ -98,11 +128,23 @@ private:
     void SendModifiers();
     void SendKeymap();
     void Pace(std::size_t events, std::size_t pacedAs, bool keyEvents = true);
+    void WaitForClients();
 
     std::unique_ptr<VirtualKeyboard> keyboard_;
     WaylandKeymap keymap_;
     Clock::time_point firstKeyAllowed_;
+    bool watchClients_;  // the kernel tells how full the clients' sockets are
     EventPacer pacer_;
+    PacingClock& clock_;
+    std::size_t burstEvents_;
+    std::size_t eventsPerBufferCheck_;
+    double fullBuffer_;
+    PacingClock::TimePoint::duration stuckClient_, bufferPoll_;
+    std::size_t eventsInKeyString_ = 0;
+    std::size_t eventsSinceBufferCheck_ = 0;
+    std::map<std::uint64_t, double> lastFills_;  // each client's socket at the last look
+    std::set<std::uint64_t> receivers_;          // in this key-string: those the keys go to
+    std::set<std::uint64_t> stuckClients_;       // and of them those that stopped reading
     std::size_t eventsPerRoundTrip_;
     std::size_t eventsSinceRoundTrip_ = 0;
     std::size_t keymapCost_;

@@ -60,6 +60,9 @@ public:
     void Sync() override;
     void ReadEvents() override;
     bool SeatHadKeyboard() const override { return seatHadKeyboard_; }
+    std::optional<std::vector<ClientBuffer>> ClientBuffers() override {
+        return CompositorClientBuffers(wl_display_get_fd(display_));
+    }
 
 private:
     explicit WaylandVirtualKeyboard(wl_display* display) : display_(display) {}

@@ -4,9 +4,13 @@
 // tests anything that records the requests.
 #pragma once
 
+#include "platform/typer/wayland/client_buffers.h"
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace drev {
 
@@ -37,6 +41,11 @@ public:
     // applications learn of a keyboard only now and must ask for it, and
     // keys sent before they have it are lost.
     virtual bool SeatHadKeyboard() const = 0;
+
+    // How much of the compositor's socket toward each other client that
+    // client has not read yet (client_buffers.h); nullopt when that cannot
+    // be known.
+    virtual std::optional<std::vector<ClientBuffer>> ClientBuffers() = 0;
 };
 
 // Connects to the compositor named by WAYLAND_DISPLAY and makes a virtual

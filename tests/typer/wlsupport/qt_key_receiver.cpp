@@ -9,7 +9,7 @@
 // as "~" and the name ("S-C-Left", "~Left", "Shift_L"); auto-repeat as
 // "repeat S-a". Whenever the modifiers the application believes held
 // change, a line "mods S-C-" ("mods none"). TEXT holds the line edit's
-// text, in UTF-8.
+// text, in UTF-8, soon after it changes.
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -96,12 +96,21 @@ int main(int argc, char** argv) {
     RecordingLineEdit edit;
     edit.setWindowTitle(QString::fromLocal8Bit(argv[1]));
     edit.resize(400, 40);
-    QObject::connect(&edit, &QLineEdit::textChanged, [&textPath](const QString& text) {
+    // The text is written 20 ms after it changes, once for all the
+    // changes meanwhile: writing a long line at every key would make this
+    // program, not the typer, the slow one.
+    QTimer textWrite;
+    textWrite.setSingleShot(true);
+    textWrite.setInterval(20);
+    QObject::connect(&textWrite, &QTimer::timeout, [&textPath, &edit] {
         QSaveFile file(textPath);  // the test never reads half a text
         if (file.open(QIODevice::WriteOnly)) {
-            file.write(text.toUtf8());
+            file.write(edit.text().toUtf8());
             file.commit();
         }
+    });
+    QObject::connect(&edit, &QLineEdit::textChanged, [&textWrite] {
+        if (!textWrite.isActive()) textWrite.start();
     });
 
     Qt::KeyboardModifiers believed = QGuiApplication::queryKeyboardModifiers();

@@ -29,6 +29,7 @@ public:
     void Sync() override { keyboard_->Sync(); }
     void ReadEvents() override { keyboard_->ReadEvents(); }
     bool SeatHadKeyboard() const override { return keyboard_->SeatHadKeyboard(); }
+    std::optional<std::vector<drev::ClientBuffer>> ClientBuffers() override { return keyboard_->ClientBuffers(); }
 
     void SendKey(std::uint32_t key, bool pressed) override {
         keyboard_->SendKey(key, pressed);
