@@ -160,7 +160,7 @@ void Compare(Bench& bench, const std::string& drevType, const std::string& text,
 // The entry writes its text only when idle: it may be still for seconds
 // while it handles the keys of a long line.
 void OneLine(SwayServer& server, const std::string& drevType, const std::string& out, bool entry) {
-    for (const std::size_t count : {1000, 3000, 10000, 30000}) {
+    for (const std::size_t count : {std::size_t{1000}, std::size_t{3000}, std::size_t{10000}, std::size_t{30000}}) {
         const drev::test::LongText text = drev::test::RandomCp1252Text(count, 31);
         const std::string folder = server.Folder() + "/entry-" + std::to_string(count);
         const std::string typedFile = entry ? folder + ".text" : out;
