@@ -49,6 +49,8 @@ public:
 
     // Returns once `count` more events may be written, and counts them.
     void Wait(std::size_t count);
+    // Goes on at other limits, from where the events so far left it.
+    void SetLimits(const Limits& limits) { limits_ = limits; }
     // The reader's work for each event starts small again (a text line
     // ended): the slowdown of the stream so far is dropped.
     void RestartSlowdown() { streamEvents_ = 0; }

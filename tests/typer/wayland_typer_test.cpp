@@ -227,21 +227,34 @@ TEST_F(WaylandTyperTest, EachLineEndStartsThePaceAfresh) {
 }
 
 // Past the pace's ceiling a line takes time in proportion to its length,
-// where nothing tells how far the clients have read.
-TEST_F(WaylandTyperTest, WithoutWordFromTheKernelALongLineSlowsOnlyUpToTheCeiling) {
+// where nothing tells how far the client the keys go to has read: the
+// kernel does not tell, or the client is out of sight (in a network
+// namespace of its own), while another client's socket is seen.
+TEST_F(WaylandTyperTest, WithoutWordOfTheClientALongLineSlowsOnlyUpToTheCeiling) {
     options_.pacing = {64, std::chrono::microseconds(100), std::chrono::nanoseconds(100),
                        std::chrono::microseconds(300)};
-    const auto timeFor = [&](std::size_t characters) {
-        testing::FakeClock clock;
-        options_.clock = &clock;
-        auto typer = Open();
-        typer->Perform(ReadKeyString(std::string(characters, 'a')).actions);
-        return static_cast<double>(clock.Elapsed().count());
+    options_.watchedPerEvent = std::chrono::microseconds(100);
+    struct Case {
+        const char* name;
+        std::optional<std::vector<ClientBuffer>> buffers;
     };
-    // 2,000 events reach the ceiling: each 1,000 characters after cost 2,000 events at 300 us.
-    const double four = timeFor(4000), six = timeFor(6000), eight = timeFor(8000);
-    EXPECT_NEAR(eight - six, 2000.0 * 300 * 2, 1.0);
-    EXPECT_NEAR(six - four, eight - six, 1.0);
+    for (const Case& c : {Case{"the kernel does not tell", std::nullopt},
+                          Case{"the client is out of sight", std::vector<ClientBuffer>{{5, 0.0}}}}) {
+        SCOPED_TRACE(c.name);
+        record_.clientBuffers = [&] { return c.buffers; };
+        const auto timeFor = [&](std::size_t characters) {
+            testing::FakeClock clock;
+            options_.clock = &clock;
+            auto typer = Open();
+            typer->Perform(ReadKeyString(std::string(characters, 'a')).actions);
+            return static_cast<double>(clock.Elapsed().count());
+        };
+        // 2,000 events reach the ceiling: each 1,000 characters after cost 2,000 events at 300 us.
+        const double four = timeFor(4000), six = timeFor(6000), eight = timeFor(8000);
+        EXPECT_NEAR(eight - six, 2000.0 * 300 * 2, 1.0);
+        EXPECT_NEAR(six - four, eight - six, 1.0);
+    }
+    record_.clientBuffers = [] { return std::nullopt; };
 }
 
 // A client of the compositor as the kernel shows it: it reads the requests
@@ -252,7 +265,8 @@ struct ModelClient {
     testing::FakeClock& clock;
     std::chrono::nanoseconds firstCost, growth;
     // Or it reads everything sent so far once every `readEvery`, handling
-    // it all before it reads again (an entry far into a long line).
+    // it all before it reads again (a terminal once a frame; an entry far
+    // into a long line).
     std::chrono::nanoseconds readEvery{};
     double capacity = 1000;
     std::size_t read = 0;
@@ -283,8 +297,9 @@ struct ModelClient {
 // cut off, however slow it gets, and a quick one gets the line at a pace
 // that stays the same however long the line.
 TEST_F(WaylandTyperTest, TheTyperWaitsWhileAClientsSocketIsFull) {
-    // Watched, the pace is `watchedPerEvent`, with no slowdown.
-    options_.pacing = {64, std::chrono::microseconds(1000), std::chrono::nanoseconds(100)};
+    // Watched, the pace is `watchedPerEvent`, with no slowdown; until the
+    // client is seen taking the keys, the unwatched pace, which slows.
+    options_.pacing = {64, std::chrono::microseconds(100), std::chrono::nanoseconds(10)};
     options_.watchedPerEvent = std::chrono::microseconds(100);
     options_.fullBuffer = 0.125;
     options_.eventsPerBufferCheck = 32;
@@ -293,7 +308,7 @@ TEST_F(WaylandTyperTest, TheTyperWaitsWhileAClientsSocketIsFull) {
         std::chrono::nanoseconds firstCost, growth, readEvery;
     };
     for (const Case& c :
-         {Case{"quick", std::chrono::microseconds(10), {}, {}},
+         {Case{"quick", {}, {}, std::chrono::milliseconds(5)},
           Case{"slower along the line", std::chrono::microseconds(20), std::chrono::nanoseconds(50), {}},
           Case{"reading every 2 s", {}, {}, std::chrono::seconds(2)}}) {
         SCOPED_TRACE(c.name);
@@ -310,7 +325,7 @@ TEST_F(WaylandTyperTest, TheTyperWaitsWhileAClientsSocketIsFull) {
             return static_cast<double>(clock.Elapsed().count());
         };
         const double three = run(3000), six = run(6000);
-        if (c.readEvery.count() > 0) continue;
+        if (c.readEvery > std::chrono::seconds(1)) continue;
         if (c.growth.count() == 0) {
             // Two events of 100 us a character, less the burst.
             EXPECT_NEAR(six - three, 3000.0 * 200, 1.0);
@@ -328,7 +343,9 @@ TEST_F(WaylandTyperTest, TheTyperWaitsWhileAClientsSocketIsFull) {
 // another (a stopped program), full from before, not at all.
 TEST_F(WaylandTyperTest, OnlyAClientTheKeysGoToIsWaitedFor) {
     options_.pacing.burstEvents = 64;
-    options_.watchedPerEvent = std::chrono::microseconds(100);
+    // Until the client is seen taking the keys, the same pace unwatched.
+    options_.pacing.perEvent = options_.watchedPerEvent = std::chrono::microseconds(100);
+    options_.pacing.slowdownPerEvent = {};
     options_.stuckClient = std::chrono::milliseconds(500);
     const auto steady = std::chrono::microseconds(4000 * 100);  // 2,000 characters
     struct Case {
@@ -342,10 +359,13 @@ TEST_F(WaylandTyperTest, OnlyAClientTheKeysGoToIsWaitedFor) {
         options_.clock = &clock;
         record_.requests.clear();
         // A socket that fills as the keys go and is read only between
-        // key-strings, or one full from the start.
+        // key-strings, or one full from the start while the keys go to a
+        // quick client, which reads them at every other look.
         record_.clientBuffers = [&] {
-            const double fill = c.takesTheKeys ? std::min(0.9, static_cast<double>(record_.requests.size()) / 1000) : 0.9;
-            return std::optional(std::vector<ClientBuffer>{{3, fill}, {4, 0.0}});
+            const std::size_t sent = record_.requests.size();
+            const double fill = c.takesTheKeys ? std::min(0.9, static_cast<double>(sent) / 1000) : 0.9;
+            const double quick = c.takesTheKeys ? 0.0 : static_cast<double>(sent / 32 % 2) * 0.01;
+            return std::optional(std::vector<ClientBuffer>{{3, fill}, {4, quick}});
         };
         auto typer = Open();
         for (int keyString = 0; keyString < 2; ++keyString) {

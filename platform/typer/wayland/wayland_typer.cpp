@@ -37,9 +37,9 @@ WaylandTyper::WaylandTyper(std::unique_ptr<VirtualKeyboard> keyboard, const Opti
       firstKeyAllowed_(keyboard_->SeatHadKeyboard() ? Clock::time_point{}
                                                     : Clock::now() + options.firstKeyboardSettle),
       watchClients_(keyboard_->ClientBuffers().has_value()),
-      pacer_(watchClients_ ? EventPacer::Limits{options.pacing.burstEvents, options.watchedPerEvent, {}, {}}
-                           : options.pacing,
-             *options.clock),
+      unwatchedPace_(options.pacing),
+      watchedPace_{options.pacing.burstEvents, options.watchedPerEvent, {}, {}},
+      pacer_(unwatchedPace_, *options.clock),
       clock_(*options.clock),
       burstEvents_(options.pacing.burstEvents),
       eventsPerBufferCheck_(options.eventsPerBufferCheck),
@@ -181,6 +181,10 @@ void WaylandTyper::Pace(std::size_t events, std::size_t pacedAs, bool keyEvents)
         eventsSinceBufferCheck_ = 0;
         WaitForClients();
     }
+    // The steady pace only while the client the keys go to is in sight:
+    // one in a network namespace of its own (a sandboxed application) is
+    // not, and gets the pace that slows along the line.
+    pacer_.SetLimits(receivers_.empty() ? unwatchedPace_ : watchedPace_);
     if (keyEvents) pacer_.Wait(pacedAs);
     else pacer_.WaitAsFor(pacedAs);
 }

@@ -71,11 +71,15 @@ public:
         // the one foot needs unwatched: a client in a network namespace of
         // its own is not seen (watched, foot, Qt and the entry took 10,000
         // whole even at 250 us, but an unseen entry was cut off after 600).
+        // Until the typer has seen the socket of the client the keys go to
+        // grow in a key-string, they go at the unwatched pace below: an
+        // unseen entry took 2,500 characters in one line at the steady
+        // pace before it was cut off.
         //
-        // Where the kernel does not tell, keys go one every
-        // `pacing.perEvent`, slower as a line goes on, as the entry's work
-        // does, up to `pacing.maxPerEvent`, and each line end (Enter)
-        // starts the slowdown afresh: a GTK 4 entry takes 10,000 random
+        // Where the kernel does not tell, or the client is not seen, keys
+        // go one every `pacing.perEvent`, slower as a line goes on, as the
+        // entry's work does, up to `pacing.maxPerEvent`, and each line end
+        // (Enter) starts the slowdown afresh: a GTK 4 entry takes 10,000 random
         // Windows-1252 characters in one line at this pace, in about 40 s.
         EventPacer::Limits pacing{128, std::chrono::microseconds(1000), std::chrono::nanoseconds(100),
                                   std::chrono::microseconds(3000)};
@@ -134,6 +138,7 @@ private:
     WaylandKeymap keymap_;
     Clock::time_point firstKeyAllowed_;
     bool watchClients_;  // the kernel tells how full the clients' sockets are
+    const EventPacer::Limits unwatchedPace_, watchedPace_;
     EventPacer pacer_;
     PacingClock& clock_;
     std::size_t burstEvents_;
