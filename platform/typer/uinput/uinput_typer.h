@@ -57,19 +57,21 @@ public:
     };
 
     // IBus answers each key in its own time, and GNOME Shell hands the key
-    // on only then, with the modifiers in effect then. Measured in GNOME
-    // Shell 43 with IBus 1.5.27 under an emulated CPU (QEMU's TCG): unpaced,
-    // about half of a text's capitals lost their Shift or small letters
-    // caught the next capital's; 8 ms before each modifier change changed
-    // little, 40 ms alone still lost some in long runs of small letters
-    // (IBus's queue grows), 80 ms none; with 5 ms between events, 20 ms lost
-    // 1 in 114. Through this typer 60 ms and 5 ms per event after 8 typed
-    // the tests' texts exactly; of 100-character texts with 20 capitals 1
-    // and 2 of 3 arrived whole. A real CPU is several times faster.
-    // No sync is to be had: the Shell tells no other program when IBus has
-    // answered.
-    static constexpr UinputKeyboard::Options::InputMethodPacing IbusPacing{8, std::chrono::milliseconds(5),
-                                                                           std::chrono::milliseconds(60)};
+    // on only then, with the modifiers in effect then; a modifier's change
+    // takes effect at once. So a modifier pressed right after a key makes
+    // that key a capital, and one let go right after a capital makes it
+    // small: each change must wait until IBus has answered the keys before
+    // it. Measured in GNOME Shell 43 with IBus 1.5.27 under an emulated CPU
+    // (QEMU's TCG), a small letter and a capital in turn, the wait after
+    // the last key's release that kept every key: with 10 ms between events
+    // 5 to 20 ms, with 5 ms 20 ms (15 lost some), with 2 ms 20 ms, with
+    // none 40 ms (30 lost some): IBus takes the events in turn, each some
+    // milliseconds, and the key arrives some milliseconds after. Through
+    // this typer 8 ms per event and 15 ms after typed every text exactly
+    // (see DEVELOPING.md). A real CPU is several times faster. No sync is
+    // to be had: the Shell tells no other program when IBus has answered.
+    static constexpr UinputKeyboard::Options::InputMethodPacing IbusPacing{std::chrono::milliseconds(8),
+                                                                           std::chrono::milliseconds(15)};
     // There, keys typed within a second of a new keyboard's arrival lost
     // their modifiers even so (the Shell takes a while over a new device):
     // the virtual keyboard waits this long before its first key.
