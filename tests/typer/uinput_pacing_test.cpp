@@ -80,10 +80,13 @@ TEST(UinputPacing, AChordsKeyStringIsNotHeldBack) {
 // GNOME Shell with IBus, as far as timing goes: a modifier's event takes
 // effect at the application at once; IBus takes every other key event in
 // turn, `work` apiece, and the key reaches the application `latency`
-// after that, read there with the modifiers in effect then.
+// after that, read there with the modifiers in effect then. The Shell's
+// main loop is busy for the first `stall`: it takes no key, and answers
+// no round trip, before.
 struct Ibus {
     std::chrono::microseconds work;
     std::chrono::microseconds latency;
+    std::chrono::microseconds stall{0};
 };
 
 std::string ThroughIbus(const SessionKeyboard& keyboard, const UinputTyper::Options& options,
@@ -95,8 +98,14 @@ std::string ThroughIbus(const SessionKeyboard& keyboard, const UinputTyper::Opti
     std::vector<Frame> frames;
     std::unique_ptr<RecordingTyper> typing;
     PacingClock::TimePoint ibusDone{};
-    typing = std::make_unique<RecordingTyper>(keyboard, options, [&](const input_event* e, std::size_t n) {
-        const auto now = typing->clock.Now();
+    PacingClock::TimePoint stallEnds{};
+    UinputTyper::Options withShell = options;
+    if (options.device.inputMethod.roundTrip)
+        withShell.device.inputMethod.roundTrip = [&] {
+            typing->clock.SleepUntil(std::max(typing->clock.Now(), stallEnds) + 1ms);
+        };
+    typing = std::make_unique<RecordingTyper>(keyboard, withShell, [&](const input_event* e, std::size_t n) {
+        const auto now = std::max(typing->clock.Now(), stallEnds);
         const bool modifier = std::any_of(e, e + n, [&](const input_event& event) {
             return event.type == EV_KEY && typing->Typer().Layout().IsModifierKey(event.code);
         });
@@ -107,6 +116,7 @@ std::string ThroughIbus(const SessionKeyboard& keyboard, const UinputTyper::Opti
         }
         frames.push_back({due, {e, e + n}});
     });
+    stallEnds = typing->clock.Now() + ibus.stall;
     typing->Type(keyString);
     std::stable_sort(frames.begin(), frames.end(), [](const Frame& a, const Frame& b) { return a.due < b.due; });
     SessionDecoder decoder(keyboard);
@@ -130,8 +140,7 @@ TEST(UinputPacing, WhereIbusTakesTheKeysModifierChangesWaitForItsAnswer) {
         "Grüße aus Köln, ÄÖÜ € @ HeLLo WoRLD aBcDeF",
         "a long run of small letters that ibus takes a while over, and then Capitals @ the End",
     };
-    const Ibus ibuses[] = {{0us, 1ms}, {1ms, 2ms}, {5ms, 10ms},
-                           {UinputTyper::IbusPacing.perEvent, UinputTyper::IbusPacing.settle}};
+    const Ibus ibuses[] = {{0us, 1ms}, {1ms, 2ms}, {UinputTyper::IbusPerEvent, UinputTyper::IbusSettle}};
     const UinputTyper::Options unpaced = UinputTyper::OptionsFor(German(false), "C");
     const UinputTyper::Options paced = UinputTyper::OptionsFor(German(true), "C");
     EXPECT_EQ(paced.device.settleAfterCreate, UinputTyper::IbusSettleAfterCreate);
@@ -146,6 +155,23 @@ TEST(UinputPacing, WhereIbusTakesTheKeysModifierChangesWaitForItsAnswer) {
             EXPECT_EQ(ThroughIbus(German(true), paced, keyString, ibus), text);
         }
     }
+}
+
+// Where the Shell's main loop can be waited for, a modifier change waits
+// as long as the loop is busy; a time of the typer's own alone cannot
+// know.
+TEST(UinputPacing, AModifierChangeWaitsForTheShellsBusyLoop) {
+    const std::string text = "aBcD HeLLo Köln € @";
+    const Cp1252String keyString(*Utf8ToCp1252(text));
+    UinputTyper::Options options = UinputTyper::OptionsFor(German(true), "C");
+    options.device.inputMethod = {UinputTyper::ShellIbusPerEvent, UinputTyper::ShellIbusSettle, [] {}};
+    UinputTyper::Options timeOnly = options;
+    timeOnly.device.inputMethod.roundTrip = nullptr;
+    for (const auto stall : {0ms, 30ms, 300ms}) {
+        SCOPED_TRACE(std::to_string(stall.count()) + " ms busy");
+        EXPECT_EQ(ThroughIbus(German(true), options, keyString, {1ms, 8ms, stall}), text);
+    }
+    EXPECT_NE(ThroughIbus(German(true), timeOnly, keyString, {1ms, 8ms, 30ms}), text) << "the model shows the loss";
 }
 
 // Keys that need no change of modifier go out at once through IBus too

@@ -1,10 +1,11 @@
-"""The scenarios both desktop groups run (scenarios/desktop_gnome.py,
-scenarios/desktop_kde.py), on the desktop the group names. drev-type and
-drev-keyboard type through /dev/uinput (neither desktop offers other
-programs the virtual-keyboard protocol) into a GTK 3 entry and a Qt line
-edit: capitals, AltGr characters, a character the layout lacks refused
-whole, chords with the Shift chord, a switch of layout followed by
-drev-type and by a running drev-keyboard, the tray icon registered."""
+"""The scenarios the desktop groups run (scenarios/desktop_gnome.py,
+desktop_gnome_without_ibus.py, desktop_kde.py), on the desktop the group
+names. drev-type and drev-keyboard type through /dev/uinput (neither
+desktop offers other programs the virtual-keyboard protocol) into a GTK 3
+entry and a Qt line edit: capitals, AltGr characters, a character the
+layout lacks refused whole, chords with the Shift chord, a switch of layout
+followed by drev-type and by a running drev-keyboard, the tray icon
+registered."""
 import time
 
 import desktop_tools
@@ -27,12 +28,12 @@ def typed(d, *arguments):
     assert status == 0, f"drev-type {' '.join(arguments)} ended with {status}: {output}"
 
 
-def scenarios(name):
+def scenarios(name, ibus=True):
     started = {}
 
     def desktop(guest, tools):
         if "it" not in started:
-            started["it"] = desktop_tools.Desktop(guest, tools, name).start()
+            started["it"] = desktop_tools.Desktop(guest, tools, name, ibus=ibus).start()
         started["it"].tools = tools
         return started["it"]
 

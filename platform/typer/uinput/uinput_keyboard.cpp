@@ -99,7 +99,16 @@ int UinputKeyboard::Write(const input_event* events, std::size_t count) {
 int UinputKeyboard::WriteKey(int code, int value, bool modifier) {
     const Options::InputMethodPacing& pacing = options_.inputMethod;
     const bool paced = pacing.perEvent.count() > 0 || pacing.settle.count() > 0;
-    if (paced && modifier && lastKeyArrives_ > clock_.Now()) clock_.SleepUntil(lastKeyArrives_);
+    if (paced && modifier && lastKeyArrives_ > clock_.Now()) {
+        if (pacing.roundTrip) {
+            pacing.roundTrip();
+            clock_.SleepUntil(std::max(lastKeyArrives_, clock_.Now() + pacing.settle));
+            pacing.roundTrip();
+            lastKeyArrives_ = {};
+        } else {
+            clock_.SleepUntil(lastKeyArrives_);
+        }
+    }
     input_event events[2]{};
     events[0].type = EV_KEY;
     events[0].code = static_cast<__u16>(code);

@@ -21,6 +21,7 @@
 #include "platform/typer/uinput/uinput_device.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -70,10 +71,14 @@ public:
         // the key events in turn, `perEvent` apiece, and the application
         // has a key `settle` after that: a modifier's event written with
         // WriteKey waits until the last other key has arrived so, and
-        // every other event goes at once.
+        // every other event goes at once. Where the compositor offers a
+        // `roundTrip` (shell_round_trip.h), the wait is one round trip
+        // (the keys are with the input method), `settle` (it has answered)
+        // and another (the answers are handed on).
         struct InputMethodPacing {
             std::chrono::microseconds perEvent{0};
             std::chrono::microseconds settle{0};
+            std::function<void()> roundTrip;
         };
         InputMethodPacing inputMethod;
     };

@@ -62,16 +62,20 @@ public:
     // that key a capital, and one let go right after a capital makes it
     // small: each change must wait until IBus has answered the keys before
     // it. Measured in GNOME Shell 43 with IBus 1.5.27 under an emulated CPU
-    // (QEMU's TCG), a small letter and a capital in turn, the wait after
-    // the last key's release that kept every key: with 10 ms between events
-    // 5 to 20 ms, with 5 ms 20 ms (15 lost some), with 2 ms 20 ms, with
-    // none 40 ms (30 lost some): IBus takes the events in turn, each some
-    // milliseconds, and the key arrives some milliseconds after. Through
-    // this typer 8 ms per event and 15 ms after typed every text exactly
-    // (see DEVELOPING.md). A real CPU is several times faster. No sync is
-    // to be had: the Shell tells no other program when IBus has answered.
-    static constexpr UinputKeyboard::Options::InputMethodPacing IbusPacing{std::chrono::milliseconds(8),
-                                                                           std::chrono::milliseconds(15)};
+    // (QEMU's TCG): a key reached a GTK entry 4 ms (median) to 15 ms after
+    // it was written, longer while the Shell's main loop was busy; small
+    // letters and capitals in turn kept every key with waits after the
+    // last key of 5 to 20 ms at 10 ms between events, 20 ms at 2 to 5 ms,
+    // 40 ms without gaps (30 lost some). The Shell tells no program when
+    // IBus has answered, but its main loop can be waited for
+    // (shell_round_trip.h). Of 100-character texts with 20 capitals, 4 of 4
+    // arrived whole with the round trips, 3 ms per event and 20 ms (2 ms
+    // per event lost one, the same without the round trips two); without
+    // them 5 ms per event and 40 ms. A real CPU is several times faster.
+    static constexpr std::chrono::milliseconds IbusPerEvent{5};
+    static constexpr std::chrono::milliseconds IbusSettle{40};
+    static constexpr std::chrono::milliseconds ShellIbusPerEvent{3};
+    static constexpr std::chrono::milliseconds ShellIbusSettle{20};
     // There, keys typed within a second of a new keyboard's arrival lost
     // their modifiers even so (the Shell takes a while over a new device):
     // the virtual keyboard waits this long before its first key.
