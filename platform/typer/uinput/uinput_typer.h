@@ -70,8 +70,9 @@ public:
     // IBus has answered, but its main loop can be waited for
     // (shell_round_trip.h). Of 100-character texts with 20 capitals, 4 of 4
     // arrived whole with the round trips, 3 ms per event and 20 ms (2 ms
-    // per event lost one, the same without the round trips two); without
-    // them 5 ms per event and 40 ms. A real CPU is several times faster.
+    // per event lost one, the same without the round trips two), and then
+    // 5 of 5 at 20.5 ms per character; without them 5 ms per event and
+    // 40 ms, 4 of 4 at 28.5 ms. A real CPU is several times faster.
     static constexpr std::chrono::milliseconds IbusPerEvent{5};
     static constexpr std::chrono::milliseconds IbusSettle{40};
     static constexpr std::chrono::milliseconds ShellIbusPerEvent{3};
@@ -85,7 +86,8 @@ public:
     // for IBus where it takes the keys (SessionKeyboard::ibusInKeyPath).
     static Options OptionsFor(SessionKeyboard keyboard, std::string composeLocale);
     // The session's keyboard (FindSessionKeyboard over the real settings)
-    // and the locale of LC_ALL, LC_CTYPE or LANG.
+    // and the locale of LC_ALL, LC_CTYPE or LANG; where IBus takes the keys
+    // and GNOME Shell is on the bus, paced with its round trips.
     static Options OptionsForSession();
 
     // /dev/uinput with OptionsForSession(). nullptr and a one-line message
