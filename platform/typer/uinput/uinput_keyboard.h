@@ -73,8 +73,9 @@ public:
         // WriteKey waits until the last other key has arrived so, and
         // every other event goes at once. Where the compositor offers a
         // `roundTrip` (shell_round_trip.h), the wait is one round trip
-        // (the keys are with the input method), `settle` (it has answered)
-        // and another (the answers are handed on).
+        // (the keys are with the input method), then as above but at least
+        // `settle` more (it has answered), and another round trip (its
+        // answers are handed on).
         struct InputMethodPacing {
             std::chrono::microseconds perEvent{0};
             std::chrono::microseconds settle{0};
