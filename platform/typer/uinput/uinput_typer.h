@@ -71,7 +71,7 @@ public:
     // (shell_round_trip.h). Of 100-character texts with 20 capitals, 4 of 4
     // arrived whole with the round trips, 3 ms per event and 20 ms (2 ms
     // per event lost one, the same without the round trips two), and then
-    // 5 of 5 at 20.5 ms per character; without them 5 ms per event and
+    // 5 of 5 twice at 20 ms per character; without them 5 ms per event and
     // 40 ms, 4 of 4 at 28.5 ms. A real CPU is several times faster.
     static constexpr std::chrono::milliseconds IbusPerEvent{5};
     static constexpr std::chrono::milliseconds IbusSettle{40};
