@@ -19,12 +19,13 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "vm"))
 import desktop_guest  # noqa: E402
+import desktop_scenarios  # noqa: E402
 import desktop_tools  # noqa: E402
 import vm  # noqa: E402
 from guest_tools import Tools  # noqa: E402
 from scenarios import display_servers  # noqa: E402
 
-TEXT = ("The Quick Brown Fox Jumps Over The Lazy Dog While Five Boxing Wizards Jump Quickly And Pack My Box Ok")[:100]
+TEXT = desktop_scenarios.LONG  # the desktop tests' long text
 assert len(TEXT) == 100
 
 
