@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Time per character typed through the uinput typer on real desktops in
 the real-kernel guest (under QEMU, an emulated CPU): GNOME Shell with IBus,
-GNOME Shell with IBus ended, KDE Plasma (no IBus), and sway. Each run is
-`drev-type --backend uinput` of a 100-character text with capitals and
-Enter into a GTK 3 entry (foot on sway), against the same with an empty
-key-string: the difference over 101 is the time per character; every line
-is checked.
+GNOME Shell with IBus ended, GNOME installed without IBus, KDE Plasma (no
+IBus), and sway. Each run is `drev-type --backend uinput` of a
+100-character text with capitals and Enter into a GTK 3 entry (foot on
+sway), against the same with an empty key-string: the difference over
+101 is the time per character; every line is checked.
 
 usage: desktop_typing_bench.py BUILD_DIR [--runs N] [--only NAME...]
 """
@@ -19,12 +19,13 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "vm"))
 import desktop_guest  # noqa: E402
+import desktop_scenarios  # noqa: E402
 import desktop_tools  # noqa: E402
 import vm  # noqa: E402
 from guest_tools import Tools  # noqa: E402
 from scenarios import display_servers  # noqa: E402
 
-TEXT = ("The Quick Brown Fox Jumps Over The Lazy Dog While Five Boxing Wizards Jump Quickly And Pack My Box Ok")[:100]
+TEXT = desktop_scenarios.LONG  # the desktop tests' long text
 assert len(TEXT) == 100
 
 
@@ -50,10 +51,10 @@ def measure(guest, drev_type, received, runs):
     return statistics.median(per_character), exact
 
 
-def on_desktop(build, name, runs, end_ibus=False):
+def on_desktop(build, name, runs, end_ibus=False, ibus=True):
     with desktop_guest.DesktopGuest() as guest:
         tools = Tools(guest, build)
-        d = desktop_tools.Desktop(guest, tools, name).start()
+        d = desktop_tools.Desktop(guest, tools, name, ibus=ibus).start()
         if end_ibus:
             guest.ok(d.env + "ibus exit")
             time.sleep(5)
@@ -100,6 +101,7 @@ def main():
     cases = {
         "GNOME with IBus": lambda: on_desktop(build, "GNOME", arguments.runs),
         "GNOME, IBus ended": lambda: on_desktop(build, "GNOME", arguments.runs, end_ibus=True),
+        "GNOME without IBus": lambda: on_desktop(build, "GNOME", arguments.runs, ibus=False),
         "KDE Plasma": lambda: on_desktop(build, "KDE", arguments.runs),
         "sway": lambda: on_sway(build, arguments.runs),
     }

@@ -78,27 +78,45 @@ TEST(UinputPacing, AChordsKeyStringIsNotHeldBack) {
 }
 
 // GNOME Shell with IBus, as far as timing goes: a modifier's event takes
-// effect at the application at once; every other key reaches it only once
-// IBus has answered, `answer` after the key and never before the keys
-// written earlier, and is read there with the modifiers in effect then.
+// effect at the application at once; IBus takes every other key event in
+// turn, `work` apiece, and the key reaches the application `latency`
+// after that, read there with the modifiers in effect then. The Shell's
+// main loop is busy for the first `stall`: it takes no key, and answers
+// no round trip, before.
+struct Ibus {
+    std::chrono::microseconds work;
+    std::chrono::microseconds latency;
+    std::chrono::microseconds stall{0};
+};
+
 std::string ThroughIbus(const SessionKeyboard& keyboard, const UinputTyper::Options& options,
-                        const Cp1252String& keyString, std::chrono::microseconds answer) {
+                        const Cp1252String& keyString, Ibus ibus) {
     struct Frame {
         PacingClock::TimePoint due;
         std::vector<input_event> events;
     };
     std::vector<Frame> frames;
     std::unique_ptr<RecordingTyper> typing;
-    PacingClock::TimePoint lastAnswered{};
-    typing = std::make_unique<RecordingTyper>(keyboard, options, [&](const input_event* e, std::size_t n) {
-        const auto now = typing->clock.Now();
+    PacingClock::TimePoint ibusDone{};
+    PacingClock::TimePoint stallEnds{};
+    UinputTyper::Options withShell = options;
+    if (options.device.inputMethod.roundTrip)
+        withShell.device.inputMethod.roundTrip = [&] {
+            typing->clock.SleepUntil(std::max(typing->clock.Now(), stallEnds) + 1ms);
+        };
+    typing = std::make_unique<RecordingTyper>(keyboard, withShell, [&](const input_event* e, std::size_t n) {
+        const auto now = std::max(typing->clock.Now(), stallEnds);
         const bool modifier = std::any_of(e, e + n, [&](const input_event& event) {
             return event.type == EV_KEY && typing->Typer().Layout().IsModifierKey(event.code);
         });
         PacingClock::TimePoint due = now;
-        if (!modifier) due = lastAnswered = std::max(now + answer, lastAnswered);
+        if (!modifier) {
+            ibusDone = std::max(now, ibusDone) + ibus.work;
+            due = ibusDone + ibus.latency;
+        }
         frames.push_back({due, {e, e + n}});
     });
+    stallEnds = typing->clock.Now() + ibus.stall;
     typing->Type(keyString);
     std::stable_sort(frames.begin(), frames.end(), [](const Frame& a, const Frame& b) { return a.due < b.due; });
     SessionDecoder decoder(keyboard);
@@ -115,26 +133,68 @@ SessionKeyboard German(bool ibus) {
 
 // Capitals, AltGr characters and small letters between them keep their
 // modifiers where IBus answers later than the compositor takes modifier
-// changes; elsewhere nothing waits.
+// changes, also after a long run of small letters that IBus is still busy
+// with, as long as IBus is no slower than the pacing allows for.
 TEST(UinputPacing, WhereIbusTakesTheKeysModifierChangesWaitForItsAnswer) {
-    const std::string text = "Grüße aus Köln, ÄÖÜ € @ HeLLo WoRLD aBcDeF";
-    const Cp1252String keyString(*Utf8ToCp1252(text));
+    const std::string texts[] = {
+        "Grüße aus Köln, ÄÖÜ € @ HeLLo WoRLD aBcDeF",
+        "a long run of small letters that ibus takes a while over, and then Capitals @ the End",
+    };
+    const Ibus ibuses[] = {{0us, 1ms}, {1ms, 2ms}, {UinputTyper::IbusPerEvent, UinputTyper::IbusSettle}};
     const UinputTyper::Options unpaced = UinputTyper::OptionsFor(German(false), "C");
-    EXPECT_NE(ThroughIbus(German(true), unpaced, keyString, 2ms), text) << "the model shows the loss";
-
     const UinputTyper::Options paced = UinputTyper::OptionsFor(German(true), "C");
-    EXPECT_EQ(paced.device.inputMethod.modifierSettle, UinputTyper::IbusPacing.modifierSettle);
     EXPECT_EQ(paced.device.settleAfterCreate, UinputTyper::IbusSettleAfterCreate);
     EXPECT_LT(unpaced.device.settleAfterCreate, UinputTyper::IbusSettleAfterCreate);
-    for (const auto answer : {1ms, 5ms, 20ms}) {
-        SCOPED_TRACE(std::to_string(answer.count()) + " ms until IBus answers");
-        EXPECT_EQ(ThroughIbus(German(true), paced, keyString, answer), text);
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const Cp1252String keyString(*Utf8ToCp1252(text));
+        EXPECT_NE(ThroughIbus(German(true), unpaced, keyString, {1ms, 2ms}), text) << "the model shows the loss";
+        for (const Ibus& ibus : ibuses) {
+            SCOPED_TRACE(std::to_string(ibus.work.count()) + " us a key event, " +
+                         std::to_string(ibus.latency.count()) + " us until the key arrives");
+            EXPECT_EQ(ThroughIbus(German(true), paced, keyString, ibus), text);
+        }
     }
+}
 
-    RecordingTyper typing(German(false), unpaced);
-    const auto start = typing.clock.Elapsed();
-    typing.Type(Utf8ToCp1252("Köln €").value());
-    EXPECT_EQ(typing.clock.Elapsed() - start, 0us) << "without IBus no key waits for it";
+// Where the Shell's main loop can be waited for, a modifier change waits
+// as long as the loop is busy; a time of the typer's own alone cannot
+// know.
+TEST(UinputPacing, AModifierChangeWaitsForTheShellsBusyLoop) {
+    const std::string text = "aBcD HeLLo Köln € @";
+    const Cp1252String keyString(*Utf8ToCp1252(text));
+    UinputTyper::Options options = UinputTyper::OptionsFor(German(true), "C");
+    options.device.inputMethod = {UinputTyper::ShellIbusPerEvent, UinputTyper::ShellIbusSettle, [] {}};
+    UinputTyper::Options timeOnly = options;
+    timeOnly.device.inputMethod.roundTrip = nullptr;
+    for (const auto stall : {0ms, 30ms, 300ms}) {
+        SCOPED_TRACE(std::to_string(stall.count()) + " ms busy");
+        EXPECT_EQ(ThroughIbus(German(true), options, keyString, {1ms, 8ms, stall}), text);
+    }
+    EXPECT_NE(ThroughIbus(German(true), timeOnly, keyString, {1ms, 8ms, 30ms}), text) << "the model shows the loss";
+}
+
+// Keys that need no change of modifier go out at once through IBus too
+// (a chord's output, a text of small letters); without IBus nothing waits
+// at all.
+TEST(UinputPacing, OnlyAModifierChangeWaitsForIbus) {
+    const struct {
+        bool ibus;
+        const char* text;
+    } cases[] = {
+        {true, "a line of small letters and spaces, long enough for any burst"},
+        {true, "grüße 123"},
+        {false, "Köln € HeLLo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        UinputTyper::Options options = UinputTyper::OptionsFor(German(c.ibus), "C");
+        options.device.pacing = {1000, 0us};  // the kernel's pacing aside
+        RecordingTyper typing(German(c.ibus), options);
+        const auto start = typing.clock.Elapsed();
+        typing.Type(Utf8ToCp1252(c.text).value());
+        EXPECT_EQ(typing.clock.Elapsed() - start, 0us);
+    }
 }
 
 TEST(EventPacer, LetsABurstGoAtOnceThenOneEventPerStep) {

@@ -1,10 +1,11 @@
-"""The scenarios both desktop groups run (scenarios/desktop_gnome.py,
-scenarios/desktop_kde.py), on the desktop the group names. drev-type and
-drev-keyboard type through /dev/uinput (neither desktop offers other
-programs the virtual-keyboard protocol) into a GTK 3 entry and a Qt line
-edit: capitals, AltGr characters, a character the layout lacks refused
-whole, chords with the Shift chord, a switch of layout followed by
-drev-type and by a running drev-keyboard, the tray icon registered."""
+"""The scenarios the desktop groups run (scenarios/desktop_gnome.py,
+desktop_gnome_without_ibus.py, desktop_kde.py), on the desktop the group
+names. drev-type and drev-keyboard type through /dev/uinput (neither
+desktop offers other programs the virtual-keyboard protocol) into a GTK 3
+entry and a Qt line edit: capitals, AltGr characters, a long text, a
+character the layout lacks refused whole, chords with the Shift chord, a switch of layout
+followed by drev-type and by a running drev-keyboard, the tray icon
+registered."""
 import time
 
 import desktop_tools
@@ -12,6 +13,9 @@ import desktop_tools
 # Capitals, the characters of the German layout's Shift and AltGr levels.
 TEXT = "azyx ÄÖÜ € @ Hello World"
 PS2 = "AT Translated Set 2 keyboard"
+# 100 characters, 20 of them capitals after runs of small letters: where
+# IBus takes the keys, its queue grows over such a text.
+LONG = "The Quick Brown Fox Jumps Over The Lazy Dog While Five Boxing Wizards Jump Quickly And Pack My Box O"
 # Chords (PC keys F D S = A B C, J K L = D E F) and what they type.
 Y, Z, G, F = ["d", "j", "l"], ["s", "j", "l"], ["j", "k"], ["f"]
 SHIFT_CHORD = ["d", "k"]  # B+E
@@ -27,12 +31,12 @@ def typed(d, *arguments):
     assert status == 0, f"drev-type {' '.join(arguments)} ended with {status}: {output}"
 
 
-def scenarios(name):
+def scenarios(name, ibus=True):
     started = {}
 
     def desktop(guest, tools):
         if "it" not in started:
-            started["it"] = desktop_tools.Desktop(guest, tools, name).start()
+            started["it"] = desktop_tools.Desktop(guest, tools, name, ibus=ibus).start()
         started["it"].tools = tools
         return started["it"]
 
@@ -67,6 +71,14 @@ def scenarios(name):
         time.sleep(2)
         typed(d, "ok", "{ENTER}")
         expect_line(d, lines, 1, "ok", "the GTK 3 entry, after the refused key-string")
+
+    def long_text_exact(guest, tools):
+        """A long text keeps every capital and every small letter between
+        them, late in the text as early."""
+        d = desktop(guest, tools)
+        lines = d.gtk3()
+        typed(d, "--backend", "uinput", LONG, "{ENTER}")
+        expect_line(d, lines, 1, LONG, "the GTK 3 entry, from a long text")
 
     def qt_line_edit_exact(guest, tools):
         d = desktop(guest, tools)
@@ -129,6 +141,7 @@ def scenarios(name):
                            f"the program's icon to be registered (before: {before})", run.base + ".log")
         run.stop("TERM")
 
-    return [(f.__name__, f) for f in (drev_type_exact, lacking_character_refused_whole, qt_line_edit_exact,
+    return [(f.__name__, f) for f in (drev_type_exact, long_text_exact, lacking_character_refused_whole,
+                                      qt_line_edit_exact,
                                       chords_with_the_shift_chord,
                                       layout_switch_followed, tray_icon_registered)]

@@ -95,8 +95,10 @@ def wait(guest, condition, timeout, what, log=SESSION_LOG):
 class Desktop:
     """One desktop session in the guest, started at the first use."""
 
-    def __init__(self, guest, tools, desktop):
-        self.guest, self.tools, self.name = guest, tools, desktop
+    def __init__(self, guest, tools, desktop, ibus=True):
+        """`ibus`: False starts GNOME as an install without IBus runs it
+        (the Shell finds no ibus-daemon to start)."""
+        self.guest, self.tools, self.name, self.ibus = guest, tools, desktop, ibus
         self.env = session_env(desktop)
         self.build = tools.build
         self._receivers = 0
@@ -106,6 +108,8 @@ class Desktop:
         g.modprobe("uinput")
         g.ok("udevadm settle --timeout=120", timeout=150)
         if self.name == "GNOME":
+            if not self.ibus:  # the overlay over the host's root takes the rename
+                g.ok("mv /usr/bin/ibus-daemon /usr/bin/ibus-daemon.absent")
             d = f"/root/.local/share/gnome-shell/extensions/{GNOME_EXTENSION}"
             g.ok(f"mkdir -p {d} && printf %s {shlex.quote(GNOME_EXTENSION_JS)} > {d}/extension.js && "
                  f"printf %s {shlex.quote(GNOME_METADATA)} > {d}/metadata.json")
@@ -116,9 +120,10 @@ class Desktop:
                  "--method org.gnome.Shell.Eval 'Main.layoutManager._startingUp' 2>/dev/null | "
                  "grep -qF \"(true, 'false')\"", 180, "GNOME Shell to finish starting")
             # GNOME records the current input source once IBus is ready.
-            wait(g, self.env + "gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
-                 "--method org.freedesktop.DBus.NameHasOwner org.freedesktop.IBus | grep -q true", 60,
-                 "IBus to start with the Shell")
+            if self.ibus:
+                wait(g, self.env + "gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+                     "--method org.freedesktop.DBus.NameHasOwner org.freedesktop.IBus | grep -q true", 60,
+                     "IBus to start with the Shell")
         else:
             wait(g, self.env + "gdbus call --session --dest org.kde.keyboard --object-path /Layouts "
                  "--method org.kde.KeyboardLayouts.getLayout >/dev/null 2>&1", 180,
@@ -211,18 +216,22 @@ class Desktop:
             self.guest.ok(self.env + "gdbus call --session --dest org.kde.keyboard --object-path /Layouts "
                           f"--method org.kde.KeyboardLayouts.setLayout {index}")
             return
-        # GNOME: the switcher's own key, Super+Space, on the PS/2 keyboard.
-        want = "('xkb', 'de')" if index == 0 else "('xkb', 'us')"
+        # GNOME: the switcher's own key, Super+Space, on the PS/2 keyboard;
+        # the Shell's own current source (its Eval, which the test's
+        # extension opens) says when it has switched, with IBus or without.
+        want = "de" if index == 0 else "us"
+        current = (self.env + "gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell "
+                   "--method org.gnome.Shell.Eval "
+                   "'imports.ui.status.keyboard.getInputSourceManager().currentSource.id'")
         for _ in range(2):
             self.guest.press(["meta_l", "spc"], hold=0.2)
             try:
-                self.guest.wait_until(self.env + "gsettings get org.gnome.desktop.input-sources mru-sources | "
-                                      f"grep -qF \"[{want}\"", 10)
+                self.guest.wait_until(current + f" | grep -qF '\"{want}\"'", 10)
                 return
             except AssertionError:
                 continue
-        raise AssertionError("GNOME did not switch to " + want + ": mru-sources is " +
-                             self.guest.sh(self.env + "gsettings get org.gnome.desktop.input-sources mru-sources")[1])
+        raise AssertionError(f"GNOME did not switch to {want}: the Shell's current source is " +
+                             self.guest.sh(current)[1])
 
     def tray_items(self):
         return self.guest.sh(self.env + "gdbus call --session --dest org.kde.StatusNotifierWatcher "

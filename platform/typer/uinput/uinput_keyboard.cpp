@@ -40,8 +40,7 @@ UinputKeyboard::UinputKeyboard(std::unique_ptr<UinputDevice> device, const Uinpu
       keys_(setup.keys),
       options_(options),
       clock_(options.clock != nullptr ? *options.clock : SteadyPacingClock()),
-      pacer_(options.pacing, clock_),
-      inputMethodPacer_({options.inputMethod.burstEvents, options.inputMethod.gap}, clock_) {}
+      pacer_(options.pacing, clock_) {}
 
 std::shared_ptr<UinputKeyboard> UinputKeyboard::Create(std::unique_ptr<UinputDevice> device,
                                                        const UinputKeyboardSetup& setup, const Options& options,
@@ -99,9 +98,17 @@ int UinputKeyboard::Write(const input_event* events, std::size_t count) {
 
 int UinputKeyboard::WriteKey(int code, int value, bool modifier) {
     const Options::InputMethodPacing& pacing = options_.inputMethod;
-    if (modifier && pacing.modifierSettle.count() > 0 && lastOtherKey_ + pacing.modifierSettle > clock_.Now())
-        clock_.SleepUntil(lastOtherKey_ + pacing.modifierSettle);
-    if (pacing.gap.count() > 0) inputMethodPacer_.Wait(1);
+    const bool paced = pacing.perEvent.count() > 0 || pacing.settle.count() > 0;
+    if (paced && modifier && lastKeyArrives_ > clock_.Now()) {
+        if (pacing.roundTrip) {
+            pacing.roundTrip();
+            clock_.SleepUntil(std::max(lastKeyArrives_, clock_.Now() + pacing.settle));
+            pacing.roundTrip();
+            lastKeyArrives_ = {};
+        } else {
+            clock_.SleepUntil(lastKeyArrives_);
+        }
+    }
     input_event events[2]{};
     events[0].type = EV_KEY;
     events[0].code = static_cast<__u16>(code);
@@ -109,7 +116,10 @@ int UinputKeyboard::WriteKey(int code, int value, bool modifier) {
     events[1].type = EV_SYN;
     events[1].code = SYN_REPORT;
     const int failure = Write(events, 2);
-    if (!modifier) lastOtherKey_ = clock_.Now();
+    if (paced) {
+        inputMethodDone_ = std::max(inputMethodDone_, clock_.Now()) + pacing.perEvent;
+        if (!modifier) lastKeyArrives_ = inputMethodDone_ + pacing.settle;
+    }
     return failure;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/typer/uinput/uinput_device.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -65,15 +66,20 @@ public:
         PacingClock* clock = nullptr;  // nullptr: the steady clock
         // An input method that answers each key some time after the
         // compositor has taken it (IBus in GNOME Shell) has the key go to
-        // the application then, with the modifiers in effect then: a
-        // modifier's event written with WriteKey waits `modifierSettle`
-        // after the last other key's, so that a key keeps the modifiers it
-        // was typed under; and after a burst of `burstEvents` such events
-        // one goes every `gap`, so that the input method's queue stays short.
+        // the application then, with the modifiers in effect then, while a
+        // modifier's change takes effect at once. The input method takes
+        // the key events in turn, `perEvent` apiece, and the application
+        // has a key `settle` after that: a modifier's event written with
+        // WriteKey waits until the last other key has arrived so, and
+        // every other event goes at once. Where the compositor offers a
+        // `roundTrip` (shell_round_trip.h), the wait is one round trip
+        // (the keys are with the input method), then as above but at least
+        // `settle` more (it has answered), and another round trip (its
+        // answers are handed on).
         struct InputMethodPacing {
-            std::size_t burstEvents = 8;
-            std::chrono::microseconds gap{0};
-            std::chrono::microseconds modifierSettle{0};
+            std::chrono::microseconds perEvent{0};
+            std::chrono::microseconds settle{0};
+            std::function<void()> roundTrip;
         };
         InputMethodPacing inputMethod;
     };
@@ -111,8 +117,11 @@ private:
     PacingClock& clock_;
     EventPacer pacer_;
     bool written_ = false;
-    EventPacer inputMethodPacer_;
-    PacingClock::TimePoint lastOtherKey_{};  // WriteKey's last event of a key that is no modifier
+    // When the input method will have taken every event written so far,
+    // and when the last key that is no modifier will have reached the
+    // application.
+    PacingClock::TimePoint inputMethodDone_{};
+    PacingClock::TimePoint lastKeyArrives_{};
 };
 
 }  // namespace drev

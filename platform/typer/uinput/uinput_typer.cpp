@@ -3,6 +3,7 @@
 #include "platform/typer/layout/compositor_keyboard.h"
 #include "engine/text/cp1252.h"
 #include "platform/typer/layout/system_keyboard_settings.h"
+#include "platform/typer/uinput/shell_round_trip.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,14 +39,19 @@ UinputTyper::Options UinputTyper::OptionsFor(SessionKeyboard keyboard, std::stri
     options.keyboard = std::move(keyboard);
     options.composeLocale = std::move(composeLocale);
     if (options.keyboard.ibusInKeyPath) {
-        options.device.inputMethod = IbusPacing;
+        options.device.inputMethod = {IbusPerEvent, IbusSettle, {}};
         options.device.settleAfterCreate = std::max(options.device.settleAfterCreate, IbusSettleAfterCreate);
     }
     return options;
 }
 
 UinputTyper::Options UinputTyper::OptionsForSession() {
-    return OptionsFor(FindSessionKeyboard(SystemKeyboardSettings{}), FirstSet({"LC_ALL", "LC_CTYPE", "LANG"}, "C"));
+    Options options =
+        OptionsFor(FindSessionKeyboard(SystemKeyboardSettings{}), FirstSet({"LC_ALL", "LC_CTYPE", "LANG"}, "C"));
+    if (options.keyboard.ibusInKeyPath)
+        if (std::function<void()> roundTrip = GnomeShellRoundTrip())
+            options.device.inputMethod = {ShellIbusPerEvent, ShellIbusSettle, std::move(roundTrip)};
+    return options;
 }
 
 std::unique_ptr<UinputTyper> UinputTyper::Open(std::string& error) {

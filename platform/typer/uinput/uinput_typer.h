@@ -57,19 +57,26 @@ public:
     };
 
     // IBus answers each key in its own time, and GNOME Shell hands the key
-    // on only then, with the modifiers in effect then. Measured in GNOME
-    // Shell 43 with IBus 1.5.27 under an emulated CPU (QEMU's TCG): unpaced,
-    // about half of a text's capitals lost their Shift or small letters
-    // caught the next capital's; 8 ms before each modifier change changed
-    // little, 40 ms alone still lost some in long runs of small letters
-    // (IBus's queue grows), 80 ms none; with 5 ms between events, 20 ms lost
-    // 1 in 114. Through this typer 60 ms and 5 ms per event after 8 typed
-    // the tests' texts exactly; of 100-character texts with 20 capitals 1
-    // and 2 of 3 arrived whole. A real CPU is several times faster.
-    // No sync is to be had: the Shell tells no other program when IBus has
-    // answered.
-    static constexpr UinputKeyboard::Options::InputMethodPacing IbusPacing{8, std::chrono::milliseconds(5),
-                                                                           std::chrono::milliseconds(60)};
+    // on only then, with the modifiers in effect then; a modifier's change
+    // takes effect at once. So a modifier pressed right after a key makes
+    // that key a capital, and one let go right after a capital makes it
+    // small: each change must wait until IBus has answered the keys before
+    // it. Measured in GNOME Shell 43 with IBus 1.5.27 under an emulated CPU
+    // (QEMU's TCG): a key reached a GTK entry 4 ms (median) to 15 ms after
+    // it was written, longer while the Shell's main loop was busy; small
+    // letters and capitals in turn kept every key with waits after the
+    // last key of 5 to 20 ms at 10 ms between events, 20 ms at 2 to 5 ms,
+    // 40 ms without gaps (30 lost some). The Shell tells no program when
+    // IBus has answered, but its main loop can be waited for
+    // (shell_round_trip.h). Of 100-character texts with 20 capitals, 4 of 4
+    // arrived whole with the round trips, 3 ms per event and 20 ms (2 ms
+    // per event lost one, the same without the round trips two), and then
+    // 5 of 5 twice at 20 ms per character; without them 5 ms per event and
+    // 40 ms, 4 of 4 at 28.5 ms. A real CPU is several times faster.
+    static constexpr std::chrono::milliseconds IbusPerEvent{5};
+    static constexpr std::chrono::milliseconds IbusSettle{40};
+    static constexpr std::chrono::milliseconds ShellIbusPerEvent{3};
+    static constexpr std::chrono::milliseconds ShellIbusSettle{20};
     // There, keys typed within a second of a new keyboard's arrival lost
     // their modifiers even so (the Shell takes a while over a new device):
     // the virtual keyboard waits this long before its first key.
@@ -79,7 +86,8 @@ public:
     // for IBus where it takes the keys (SessionKeyboard::ibusInKeyPath).
     static Options OptionsFor(SessionKeyboard keyboard, std::string composeLocale);
     // The session's keyboard (FindSessionKeyboard over the real settings)
-    // and the locale of LC_ALL, LC_CTYPE or LANG.
+    // and the locale of LC_ALL, LC_CTYPE or LANG; where IBus takes the keys
+    // and GNOME Shell is on the bus, paced with its round trips.
     static Options OptionsForSession();
 
     // /dev/uinput with OptionsForSession(). nullptr and a one-line message
