@@ -51,7 +51,7 @@ def measure(guest, drev_type, received, runs):
 
 
 def on_desktop(build, name, runs, end_ibus=False):
-    with desktop_guest.DesktopGuest() as guest:
+    with desktop_guest.DesktopGuest(shares=[build]) as guest:
         tools = Tools(guest, build)
         d = desktop_tools.Desktop(guest, tools, name).start()
         if end_ibus:
@@ -62,7 +62,7 @@ def on_desktop(build, name, runs, end_ibus=False):
             if "true" in owned:
                 return None
         lines = d.gtk3()
-        program = os.path.join(build, "tools", "drev-type", "drev-type")
+        program = shlex.quote(os.path.join(build, "tools", "drev-type", "drev-type"))
 
         def received():
             typed = [line for line in guest.ok(f"cat {lines}").splitlines() if line not in ("[focus]", "")]
@@ -72,14 +72,14 @@ def on_desktop(build, name, runs, end_ibus=False):
 
 
 def on_sway(build, runs):
-    with vm.Guest() as guest:
+    with vm.Guest(shares=[build]) as guest:
         guest.modprobe("uinput", "evdev")
         tools = Tools(guest, build)
         display_servers.start_udev(guest, tools)
         _, typed = display_servers.start_sway(guest, tools)
         home = display_servers.SWAY_HOME
         socket = guest.ok(f"cd {home} && ls wayland-* | grep -v lock | head -n1").strip()
-        program = os.path.join(build, "tools", "drev-type", "drev-type")
+        program = shlex.quote(os.path.join(build, "tools", "drev-type", "drev-type"))
 
         def received():
             text = display_servers.received(guest, typed).decode(errors="replace")

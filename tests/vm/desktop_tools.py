@@ -11,9 +11,9 @@ import shlex
 
 import desktop_guest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+HERE = os.path.dirname(os.path.realpath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
-GTK_RECEIVER = os.path.join(SOURCE, "tests", "support", "receivers", "gtk_entry_receiver.py")
+GTK_RECEIVER = shlex.quote(os.path.join(SOURCE, "tests", "support", "receivers", "gtk_entry_receiver.py"))
 
 RUNTIME = "/run/user/0"
 WAYLAND = "wayland-drev"
@@ -98,7 +98,6 @@ class Desktop:
     def __init__(self, guest, tools, desktop):
         self.guest, self.tools, self.name = guest, tools, desktop
         self.env = session_env(desktop)
-        self.build = tools.build
         self._receivers = 0
 
     def start(self):
@@ -167,7 +166,7 @@ class Desktop:
         """A Qt line edit on Wayland, with the focus; returns its text file."""
         self._receivers += 1
         base = f"/run/qt-{self._receivers}"
-        program = os.path.join(self.build, "tests", "typer", "qt_key_receiver")
+        program = self.tools.tool("tests", "typer", "qt_key_receiver")
         self.tools.background(f"env {self.env} QT_QPA_PLATFORM=wayland {program} drev-qt-{self._receivers} "
                               f"{base}.keys {base}.text", base + ".log")
         wait(self.guest, f"grep -q focus {base}.keys 2>/dev/null", 90, "the Qt line edit to get the focus",
@@ -177,7 +176,7 @@ class Desktop:
     # --- typing ----------------------------------------------------------------
 
     def drev_type(self, *arguments):
-        program = os.path.join(self.build, "tools", "drev-type", "drev-type")
+        program = self.tools.tool("tools", "drev-type", "drev-type")
         return self.guest.sh(f"env {self.env} {program} {shlex.join(arguments)}", 120)
 
     def last_line(self, lines, count, timeout=30):
