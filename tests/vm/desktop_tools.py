@@ -196,6 +196,16 @@ class Desktop:
             pass
         return self.guest.sh(f"cat {path}")[1]
 
+    def wait_keyboards_let_go(self, timeout=60):
+        """Waits until the program's last virtual keyboard is gone and no
+        process (the compositor, logind) still holds it open: a keyboard
+        made while the compositor is still busy with the one that went lost
+        keys under the emulated CPU (its modifiers on GNOME, its first keys
+        on KDE)."""
+        wait(self.guest, "! grep -qxF 'N: Name=\"DREV Keyboard\"' /proc/bus/input/devices && "
+             "! ls -l /proc/[0-9]*/fd 2>/dev/null | grep -q ' /dev/input/event[0-9]* (deleted)$'", timeout,
+             "the desktop to let go of the program's last virtual keyboard")
+
     def start_program(self, *arguments):
         """drev-keyboard in the session (its windows on Wayland)."""
         env = {name: value for name, value in (item.split("=", 1) for item in self.env.split())}
