@@ -1,8 +1,9 @@
 """A QEMU guest with systemd as its first process, for real desktops.
 
 As vm.Guest, on the host's own files with the source and build trees
-shared at their own paths, driven through the same agent and QMP; here systemd starts udev, the system bus and logind, a display
-(bochs-display, a DRM device) and a text console to log in on. The agent
+shared at their own paths, driven through the same agent and QMP; here
+systemd starts udev, the system bus and logind, a display (bochs-display,
+a DRM device) and a text console to log in on. The agent
 runs as a service (drev-agent); `Session.start` writes a desktop's start
 script and starts it as a logind session on tty8 (drev-session), as a
 display manager would.
