@@ -3,8 +3,8 @@
 the real-kernel guest (under QEMU, an emulated CPU): GNOME Shell with IBus,
 GNOME Shell with IBus ended, KDE Plasma (no IBus), and sway. Each run is
 `drev-type --backend uinput` of a 100-character text with capitals and
-Enter into a GTK 3 entry (foot on sway), against the same with an empty
-key-string: the difference over 101 is the time per character; every line
+Enter into a GTK 3 entry (foot on sway), against the same with Enter
+alone: the difference over 100 is the time per character; every line
 is checked.
 
 usage: desktop_typing_bench.py BUILD_DIR [--runs N] [--only NAME...]
@@ -38,11 +38,12 @@ def measure(guest, drev_type, received, runs):
     """ms per character over `runs`, and how many lines arrived exact."""
     per_character, exact = [], 0
     for run in range(runs):
-        empty = timed(guest, f"{drev_type} ''")  # starting, typing nothing
+        # Starting and ending, with the wait of a keyboard that typed before it goes.
+        empty = timed(guest, f"{drev_type} {shlex.quote('{ENTER}')}")
         time.sleep(1)
         full = timed(guest, f"{drev_type} {shlex.quote(TEXT)} {shlex.quote('{ENTER}')}")
         time.sleep(2)
-        per_character.append((full - empty) / (len(TEXT) + 1))
+        per_character.append((full - empty) / len(TEXT))
         got = received()
         exact += got == TEXT
         if got != TEXT:
