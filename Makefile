@@ -21,8 +21,8 @@ test: deps
 	ctest --preset $(PRESET) -LE desktop
 
 # GNOME Shell and KDE Plasma on Wayland in the real-kernel guest (tests/vm):
-# a few minutes each, and timing-sensitive on a loaded machine, so not part
-# of `make test`.
+# two to six minutes each, and not exact yet on two cores (DEVELOPING.md),
+# so not part of `make test`.
 test-desktops:
 	./scripts/install-deps.sh --desktops
 	cmake --preset $(PRESET) -DDREV_BUILD_TESTS=ON -DDREV_BUILD_BENCH=ON

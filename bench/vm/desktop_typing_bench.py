@@ -4,8 +4,8 @@ the real-kernel guest (under QEMU, an emulated CPU): GNOME Shell with IBus,
 GNOME Shell with IBus ended, GNOME installed without IBus, KDE Plasma (no
 IBus), and sway. Each run is `drev-type --backend uinput` of a
 100-character text with capitals and Enter into a GTK 3 entry (foot on
-sway), against the same with an empty key-string: the difference over
-101 is the time per character; every line is checked.
+sway), against the same with Enter alone: the difference over 100 is the
+time per character; every line is checked.
 
 usage: desktop_typing_bench.py BUILD_DIR [--runs N] [--only NAME...]
 """
@@ -39,11 +39,12 @@ def measure(guest, drev_type, received, runs):
     """ms per character over `runs`, and how many lines arrived exact."""
     per_character, exact = [], 0
     for run in range(runs):
-        empty = timed(guest, f"{drev_type} ''")  # starting, typing nothing
+        # Starting and ending, with the wait of a keyboard that typed before it goes.
+        empty = timed(guest, f"{drev_type} {shlex.quote('{ENTER}')}")
         time.sleep(1)
         full = timed(guest, f"{drev_type} {shlex.quote(TEXT)} {shlex.quote('{ENTER}')}")
         time.sleep(2)
-        per_character.append((full - empty) / (len(TEXT) + 1))
+        per_character.append((full - empty) / len(TEXT))
         got = received()
         exact += got == TEXT
         if got != TEXT:
@@ -52,7 +53,7 @@ def measure(guest, drev_type, received, runs):
 
 
 def on_desktop(build, name, runs, end_ibus=False, ibus=True):
-    with desktop_guest.DesktopGuest() as guest:
+    with desktop_guest.DesktopGuest(shares=[build]) as guest:
         tools = Tools(guest, build)
         d = desktop_tools.Desktop(guest, tools, name, ibus=ibus).start()
         if end_ibus:
@@ -63,7 +64,7 @@ def on_desktop(build, name, runs, end_ibus=False, ibus=True):
             if "true" in owned:
                 return None
         lines = d.gtk3()
-        program = os.path.join(build, "tools", "drev-type", "drev-type")
+        program = shlex.quote(os.path.join(build, "tools", "drev-type", "drev-type"))
 
         def received():
             typed = [line for line in guest.ok(f"cat {lines}").splitlines() if line not in ("[focus]", "")]
@@ -73,14 +74,14 @@ def on_desktop(build, name, runs, end_ibus=False, ibus=True):
 
 
 def on_sway(build, runs):
-    with vm.Guest() as guest:
+    with vm.Guest(shares=[build]) as guest:
         guest.modprobe("uinput", "evdev")
         tools = Tools(guest, build)
         display_servers.start_udev(guest, tools)
         _, typed = display_servers.start_sway(guest, tools)
         home = display_servers.SWAY_HOME
         socket = guest.ok(f"cd {home} && ls wayland-* | grep -v lock | head -n1").strip()
-        program = os.path.join(build, "tools", "drev-type", "drev-type")
+        program = shlex.quote(os.path.join(build, "tools", "drev-type", "drev-type"))
 
         def received():
             text = display_servers.received(guest, typed).decode(errors="replace")

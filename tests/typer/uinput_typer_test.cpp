@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ostream>
 #include <set>
@@ -67,12 +68,18 @@ std::vector<Key> Then(std::vector<Key> first, const std::vector<Key>& second) {
 class UinputTyperTest : public ::testing::Test {
 protected:
     UinputTyperTest() {
+        NewDevice();
+        options_.device.clock = &clock_;
+    }
+
+    // The device the next Open takes (the same record).
+    void NewDevice() {
         auto device = std::make_unique<FakeUinputDevice>(record_, [this](const input_event* events, std::size_t n) {
             written_.insert(written_.end(), events, events + n);
+            lastWrite_ = clock_.Now();
         });
         device_ = device.get();
         pendingDevice_ = std::move(device);
-        options_.device.clock = &clock_;
     }
 
     UinputTyper& Open(const SessionKeyboard& keyboard = Keyboard("us")) {
@@ -118,6 +125,7 @@ protected:
     DeviceRecord record_;
     FakeClock clock_;
     std::vector<input_event> written_;
+    PacingClock::TimePoint lastWrite_{};
     FakeUinputDevice* device_ = nullptr;
     std::unique_ptr<UinputDevice> pendingDevice_;
     UinputTyper::Options options_;
@@ -136,6 +144,26 @@ TEST_F(UinputTyperTest, CreatesOneNamedKeyboardWithTheStandardKeysAndNoPowerKey)
     EXPECT_EQ(record_.creates, 1);
     typer_.reset();
     EXPECT_EQ(record_.destroys, 1);
+}
+
+// The kernel drops the events a reader has not read when the device goes:
+// a compositor busy for some time (KWin lost whole lines at 100 ms) still
+// gets the last keys. A keyboard that typed nothing goes at once.
+TEST_F(UinputTyperTest, AKeyboardThatTypedStaysHalfASecondAfterItsLastKey) {
+    using namespace std::chrono_literals;
+    Open();
+    const PacingClock::TimePoint opened = clock_.Now();
+    typer_.reset();
+    EXPECT_EQ(clock_.Now(), opened);
+
+    NewDevice();
+    Open();
+    Type("a");
+    const PacingClock::TimePoint typed = lastWrite_;
+    EXPECT_EQ(record_.destroys, 1);
+    typer_.reset();
+    EXPECT_EQ(record_.destroys, 2);
+    EXPECT_GE(clock_.Now() - typed, 500ms);
 }
 
 // udev tags a device ID_INPUT_KEYBOARD only with all of keys 1 to 31; on

@@ -1,20 +1,19 @@
 """A QEMU guest with systemd as its first process, for real desktops.
 
-As vm.Guest, on the host's own files, driven through the same agent and
-QMP; here systemd starts udev, the system bus and logind, a display
-(bochs-display, a DRM device) and a text console to log in on. The agent
+As vm.Guest, on the host's own files with the source and build trees
+shared at their own paths, driven through the same agent and QMP; here
+systemd starts udev, the system bus and logind, a display (bochs-display,
+a DRM device) and a text console to log in on. The agent
 runs as a service (drev-agent); `Session.start` writes a desktop's start
 script and starts it as a logind session on tty8 (drev-session), as a
 display manager would.
 """
-import glob
 import os
 import shutil
-import subprocess
 
 import vm
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+HERE = os.path.dirname(os.path.realpath(__file__))
 
 UNITS = {
     "drev-desktop.target": """[Unit]
@@ -53,31 +52,17 @@ ExecStart=/bin/sh /run/drev-session.sh
 }
 
 
-def make_initramfs(directory, modules_dir, cache):
-    root = os.path.join(directory, "initramfs")
-    for d in ("bin", "modules", "units", "proc", "sys", "dev", "lower", "rw", "newroot"):
-        os.makedirs(os.path.join(root, d))
-    shutil.copy("/bin/busybox", os.path.join(root, "bin", "busybox"))
-    shutil.copy(os.path.join(HERE, "guest", "init-systemd"), os.path.join(root, "init"))
-    os.chmod(os.path.join(root, "init"), 0o755)
-    for name in vm.BOOT_MODULES:
-        found = glob.glob(os.path.join(modules_dir, "kernel", "**", name + ".ko"), recursive=True)
-        if not found:
-            raise vm.Unavailable(f"module {name} missing in {modules_dir}")
-        shutil.copy(found[0], os.path.join(root, "modules", name + ".ko"))
-    with open(os.path.join(root, "modules.order"), "w") as f:
-        f.write("\n".join(vm.BOOT_MODULES) + "\n")
-    with open(os.path.join(root, "desktop.env"), "w") as f:
-        f.write(f"KERNEL_CACHE='{cache}'\n")
-    agent = os.path.join(HERE, "guest", "agent.py")
-    for name, text in UNITS.items():
-        with open(os.path.join(root, "units", name), "w") as f:
-            f.write(text.replace("{agent}", agent))
-    image = os.path.join(directory, "initramfs.cpio")
-    with open(image, "wb") as out:
-        files = subprocess.run(["find", "."], cwd=root, check=True, capture_output=True).stdout
-        subprocess.run(["cpio", "-o", "-H", "newc", "--quiet"], cwd=root, input=files, stdout=out, check=True)
-    return image
+def unit_word(text):
+    """`text` as one word of a unit file's command line (blanks and all)."""
+    escaped = text.replace("\\", "\\\\").replace('"', '\\"').replace("%", "%%").replace("$", "$$")
+    return f'"{escaped}"'
+
+
+def initramfs_files(cache):
+    """What the systemd guest's init needs besides the test guest's."""
+    agent = unit_word(os.path.join(HERE, "guest", "agent.py"))
+    return {"desktop.env": f"KERNEL_CACHE='{cache}'\n",
+            **{f"units/{name}": text.replace("{agent}", agent) for name, text in UNITS.items()}}
 
 
 def check_desktop(programs):
@@ -90,11 +75,12 @@ def check_desktop(programs):
 class DesktopGuest(vm.Guest):
     """One boot with systemd, a DRM display and the PS/2 keyboard."""
 
-    def __init__(self, boot_timeout=300):
-        super().__init__(boot_timeout=boot_timeout)
+    def __init__(self, boot_timeout=300, shares=()):
+        super().__init__(boot_timeout=boot_timeout, shares=shares)
 
     def _qemu_command(self, qmp_path, agent_path):
-        initramfs = make_initramfs(self.dir, self.modules_dir, self.cache)
+        initramfs = vm.make_initramfs(self.dir, self.modules_dir, self.shares, "init-systemd",
+                                      initramfs_files(self.cache))
         return self._base_command(initramfs, qmp_path, agent_path, "3072", "4",
                                   "console=ttyS0 panic=-1 rdinit=/init loglevel=4 systemd.show_status=0") + [
             "-device", "bochs-display"]

@@ -6,8 +6,6 @@ entry and a Qt line edit: capitals, AltGr characters, a long text, a
 character the layout lacks refused whole, chords with the Shift chord, a switch of layout
 followed by drev-type and by a running drev-keyboard, the tray icon
 registered."""
-import time
-
 import desktop_tools
 
 # Capitals, the characters of the German layout's Shift and AltGr levels.
@@ -48,13 +46,7 @@ def scenarios(name, ibus=True):
         lines = d.gtk3()
         typed(d, TEXT, "{ENTER}")
         expect_line(d, lines, 1, TEXT, "the GTK 3 entry, from drev-type's default")
-        # A virtual keyboard made right after the last one went away lost
-        # keys under the emulated CPU: its modifiers on GNOME (3 of 3 runs
-        # back to back, 0 of 9 a second apart), its first keys on KDE (1 of
-        # 3 a second apart, 0 of 4 two seconds apart). Both compositors are
-        # still busy with the keyboard that went; a user's runs are further
-        # apart.
-        time.sleep(2)
+        d.wait_keyboards_let_go()
         typed(d, "--backend", "uinput", "Grüße: ½ ¥ ß", "{ENTER}")
         expect_line(d, lines, 2, "Grüße: ½ ¥ ß", "the GTK 3 entry, from --backend uinput")
 
@@ -68,7 +60,7 @@ def scenarios(name, ibus=True):
         status, output = d.drev_type("--backend", "uinput", "a✓b")
         assert status == 1 and output.count("\n") == 1 and "cannot type" in output, \
             f"drev-type ended with {status}: {output!r}"
-        time.sleep(2)
+        d.wait_keyboards_let_go()
         typed(d, "ok", "{ENTER}")
         expect_line(d, lines, 1, "ok", "the GTK 3 entry, after the refused key-string")
 

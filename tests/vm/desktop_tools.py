@@ -8,12 +8,13 @@ beside it with the session's environment (as pam_systemd leaves it for a
 desktop started from a text login: XDG_SESSION_TYPE=tty)."""
 import os
 import shlex
+import time
 
 import desktop_guest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+HERE = os.path.dirname(os.path.realpath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
-GTK_RECEIVER = os.path.join(SOURCE, "tests", "support", "receivers", "gtk_entry_receiver.py")
+GTK_RECEIVER = shlex.quote(os.path.join(SOURCE, "tests", "support", "receivers", "gtk_entry_receiver.py"))
 
 RUNTIME = "/run/user/0"
 WAYLAND = "wayland-drev"
@@ -69,6 +70,18 @@ wait $kwin
 
 DESKTOPS = {"GNOME": GNOME_SESSION, "KDE": KDE_SESSION}
 
+# A KWin script that says (on KWin's output, the session's log) whether
+# plasmashell's desktop and panel windows are there.
+PLASMA_SHOWN = "drev: the Plasma desktop and panel are shown"
+PLASMA_SHOWN_JS = """var windows = workspace.clientList(), desktop = false, panel = false;
+for (var i = 0; i < windows.length; i++) {
+    if (("" + windows[i].resourceClass) !== "org.kde.plasmashell") continue;
+    desktop = desktop || windows[i].desktopWindow;
+    panel = panel || windows[i].dock;
+}
+if (desktop && panel) print("%s");
+""" % PLASMA_SHOWN
+
 
 def check_host(desktop):
     desktop_guest.check_desktop({"GNOME": ["gnome-shell", "ibus-daemon"],
@@ -100,7 +113,6 @@ class Desktop:
         (the Shell finds no ibus-daemon to start)."""
         self.guest, self.tools, self.name, self.ibus = guest, tools, desktop, ibus
         self.env = session_env(desktop)
-        self.build = tools.build
         self._receivers = 0
 
     def start(self):
@@ -131,18 +143,37 @@ class Desktop:
             wait(g, self.env + "gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
                  "--method org.freedesktop.DBus.NameHasOwner org.kde.StatusNotifierWatcher | grep -q true", 180,
                  "Plasma's tray (org.kde.StatusNotifierWatcher)")
+            # Keys typed into the first window while plasmashell was still
+            # putting up its desktop and its panel (some seconds after its
+            # tray) went nowhere.
+            g.ok(f"printf %s {shlex.quote(PLASMA_SHOWN_JS)} > /run/drev-plasma-shown.js")
+            wait(g, "export " + self.env + "n=drev-$RANDOM; kwin_script() { gdbus call --session --dest org.kde.KWin "
+                 "--object-path /Scripting --method org.kde.kwin.Scripting.$1 \"${@:2}\" >/dev/null; }; "
+                 "kwin_script loadScript /run/drev-plasma-shown.js $n && kwin_script start && sleep 1; "
+                 f"kwin_script unloadScript $n; grep -q '{PLASMA_SHOWN}' {SESSION_LOG}", 180,
+                 "Plasma's desktop and panel to be shown")
         self.wait_idle()
         self.warm_up()
         return self
 
-    def warm_up(self):
-        """The first keys of the session, into an entry that is then closed:
-        IBus answers the very first keys it is given late (it sets up the
-        input context and its engine); in a real session the user's own
-        typing has done that."""
+    def warm_up(self, timeout=180):
+        """The first keys of the session, into an entry that is then closed,
+        until one line arrives whole (bounded): IBus answers the very first
+        keys it is given late (it sets up the input context and its engine),
+        and a compositor still busy starting up (KWin on a loaded machine)
+        read none of a virtual keyboard's keys before it went; in a real
+        session the user's own typing has done that."""
         lines = self.gtk3()
-        self.drev_type("warm", "{ENTER}")
-        self.last_line(lines, 1)
+        deadline = time.monotonic() + timeout
+        while True:
+            count = len(self.typed_lines(lines)) + 1
+            self.drev_type("warm", "{ENTER}")
+            if self.last_line(lines, count, timeout=10) == "warm":
+                break
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the desktop took no whole line typed in {timeout} s: "
+                                     + self.guest.sh(f"cat {lines}")[1])
+            self.wait_keyboards_let_go()
         self.tools.end_all()
 
     def wait_idle(self, timeout=120):
@@ -172,7 +203,7 @@ class Desktop:
         """A Qt line edit on Wayland, with the focus; returns its text file."""
         self._receivers += 1
         base = f"/run/qt-{self._receivers}"
-        program = os.path.join(self.build, "tests", "typer", "qt_key_receiver")
+        program = self.tools.tool("tests", "typer", "qt_key_receiver")
         self.tools.background(f"env {self.env} QT_QPA_PLATFORM=wayland {program} drev-qt-{self._receivers} "
                               f"{base}.keys {base}.text", base + ".log")
         wait(self.guest, f"grep -q focus {base}.keys 2>/dev/null", 90, "the Qt line edit to get the focus",
@@ -182,7 +213,7 @@ class Desktop:
     # --- typing ----------------------------------------------------------------
 
     def drev_type(self, *arguments):
-        program = os.path.join(self.build, "tools", "drev-type", "drev-type")
+        program = self.tools.tool("tools", "drev-type", "drev-type")
         return self.guest.sh(f"env {self.env} {program} {shlex.join(arguments)}", 120)
 
     def last_line(self, lines, count, timeout=30):
@@ -191,8 +222,11 @@ class Desktop:
             self.guest.wait_until(f"[ $(grep -vc '^\\[focus\\]' {lines}) -ge {count} ]", timeout)
         except AssertionError:
             pass
-        typed = [line for line in self.guest.ok(f"cat {lines}").splitlines() if line != "[focus]"]
+        typed = self.typed_lines(lines)
         return typed[-1] if len(typed) >= count else None
+
+    def typed_lines(self, lines):
+        return [line for line in self.guest.ok(f"cat {lines}").splitlines() if line != "[focus]"]
 
     def text(self, path, expected, timeout=30):
         """Waits for a Qt receiver's text to be `expected`; returns what it is."""
@@ -201,6 +235,16 @@ class Desktop:
         except AssertionError:
             pass
         return self.guest.sh(f"cat {path}")[1]
+
+    def wait_keyboards_let_go(self, timeout=60):
+        """Waits until the program's last virtual keyboard is gone and no
+        process (the compositor, logind) still holds it open: a keyboard
+        made while the compositor is still busy with the one that went lost
+        keys under the emulated CPU (its modifiers on GNOME, its first keys
+        on KDE)."""
+        wait(self.guest, "! grep -qxF 'N: Name=\"DREV Keyboard\"' /proc/bus/input/devices && "
+             "! ls -l /proc/[0-9]*/fd 2>/dev/null | grep -q ' /dev/input/event[0-9]* (deleted)$'", timeout,
+             "the desktop to let go of the program's last virtual keyboard")
 
     def start_program(self, *arguments):
         """drev-keyboard in the session (its windows on Wayland)."""

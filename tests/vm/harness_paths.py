@@ -5,7 +5,9 @@ each a copy of the source tree with a copy of the build's programs: under
 blanks, with the build beside the tree in a folder whose name has a comma
 too; and in a checkout that only its owner may enter (mode 0700, as a home
 folder often is), the build inside it, where a scenario runs the program as
-nobody. One small scenario in each place, one boot each.
+nobody; and the guest with systemd that the desktop groups boot, from a
+checkout of mode 0700 with blanks in its path. One small scenario in each
+place, one boot each.
 
 usage: harness_paths.py BUILD_DIR
 Exit status 77 (CTest's skip) when the machine lacks QEMU or the kernel.
@@ -23,13 +25,16 @@ import vm  # noqa: E402
 SKIP = 77
 
 # The build's programs that the scenarios below run.
-PROGRAMS = ["app/drev-keyboard", "tests/vm/drev-vm-input", "tests/vm/drev-vm-parport"]
+PROGRAMS = ["app/drev-keyboard", "tests/vm/drev-vm-input", "tests/vm/drev-vm-parport", "tools/drev-type/drev-type"]
 
 # (checkout, and build tree, under the temporary folder; whether only its
 #  owner may enter the checkout; the group and the scenario run from there)
 PLACES = [
     ("a checkout/with blanks", "a build, beside it", False, "parport", "ppdev_missing_port"),
     ("user's checkout", "user's checkout/build", True, "parport", "direct_refused_without_root"),
+    # The desktop groups' guest, which boots systemd.
+    ("desktop's checkout/with blanks", "desktop's build, beside it", True,
+     "systemd_guest", "session_runs_the_build"),
 ]
 
 

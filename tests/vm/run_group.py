@@ -37,11 +37,10 @@ def main():
     except vm.Unavailable as reason:
         print(f"SKIP: {reason}")
         return SKIP
-    # A desktop's guest boots systemd on the host's root as it is; every
-    # other group shares the build tree at its own path.
+    # Every guest shares the build tree at its own path; a desktop's boots systemd.
     options = getattr(scenarios, "GUEST", {})
-    guest_class = getattr(scenarios, "GUEST_CLASS", None)
-    with (guest_class(**options) if guest_class else vm.Guest(shares=[build_dir], **options)) as guest:
+    guest_class = getattr(scenarios, "GUEST_CLASS", vm.Guest)
+    with guest_class(shares=[build_dir], **options) as guest:
         print(f"booted Debian's kernel {guest.ok('uname -r').strip()} in {time.monotonic() - started:.1f} s")
         guest.modprobe(*scenarios.MODULES)
         tools = Tools(guest, build_dir)

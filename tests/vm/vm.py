@@ -64,32 +64,42 @@ def share_list(folders):
     return shared
 
 
-def make_initramfs(directory, modules_dir, shares):
+def make_initramfs(directory, modules_dir, shares, init="init", files=None):
+    """The initramfs: busybox, the modules that mounting the host's root
+    needs, the init `init` of guest/ with the script that mounts the shares
+    (guest/mount-shares), the list of `shares` and `files` (its path in the
+    image: its text)."""
     root = os.path.join(directory, "initramfs")
-    os.makedirs(os.path.join(root, "bin"))
-    os.makedirs(os.path.join(root, "modules"))
-    for d in ("proc", "sys", "dev", "lower", "rw", "newroot"):
+    for d in ("bin", "modules", "proc", "sys", "dev", "lower", "rw", "newroot"):
         os.makedirs(os.path.join(root, d))
     shutil.copy("/bin/busybox", os.path.join(root, "bin", "busybox"))
-    shutil.copy(os.path.join(HERE, "guest", "init"), os.path.join(root, "init"))
+    shutil.copy(os.path.join(HERE, "guest", init), os.path.join(root, "init"))
     os.chmod(os.path.join(root, "init"), 0o755)
+    shutil.copy(os.path.join(HERE, "guest", "mount-shares"), os.path.join(root, "mount-shares"))
     for name in BOOT_MODULES:
         found = glob.glob(os.path.join(modules_dir, "kernel", "**", name + ".ko"), recursive=True)
         if not found:
             raise Unavailable(f"module {name} missing in {modules_dir}")
         shutil.copy(found[0], os.path.join(root, "modules", name + ".ko"))
-    with open(os.path.join(root, "modules.order"), "w") as f:
-        f.write("\n".join(BOOT_MODULES) + "\n")
-    with open(os.path.join(root, "agent.path"), "w") as f:
-        f.write(os.path.join(HERE, "guest", "agent.py"))
     # One line a share: its mount tag, a blank, its path (blanks and all).
-    with open(os.path.join(root, "shares"), "w") as f:
-        f.writelines(f"share{i} {path}\n" for i, path in enumerate(shares))
+    texts = {"modules.order": "\n".join(BOOT_MODULES) + "\n",
+             "agent.path": os.path.join(HERE, "guest", "agent.py"),
+             "shares": "".join(f"{tag} {path}\n" for tag, path in share_tags(shares)),
+             **(files or {})}
+    for name, text in texts.items():
+        os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
+        with open(os.path.join(root, name), "w") as f:
+            f.write(text)
     image = os.path.join(directory, "initramfs.cpio")
     with open(image, "wb") as out:
-        files = subprocess.run(["find", "."], cwd=root, check=True, capture_output=True).stdout
-        subprocess.run(["cpio", "-o", "-H", "newc", "--quiet"], cwd=root, input=files, stdout=out, check=True)
+        listed = subprocess.run(["find", "."], cwd=root, check=True, capture_output=True).stdout
+        subprocess.run(["cpio", "-o", "-H", "newc", "--quiet"], cwd=root, input=listed, stdout=out, check=True)
     return image
+
+
+def share_tags(shares):
+    """(mount tag, path) of each share, as QEMU and the guest's init name it."""
+    return [(f"share{i}", path) for i, path in enumerate(shares)]
 
 
 def check_host():
@@ -148,8 +158,8 @@ class Guest:
 
     def _base_command(self, initramfs, qmp_path, agent_path, memory, cpus, append):
         """What every guest's QEMU has: the kernel on the host's root, the
-        serial console, QMP and the agent's channel."""
-        return [
+        shared trees, the serial console, QMP and the agent's channel."""
+        command = [
             "qemu-system-x86_64", "-accel", "tcg,thread=multi", "-m", memory, "-smp", cpus,
             "-nodefaults", "-no-user-config", "-no-reboot", "-display", "none",
             "-kernel", self.kernel, "-initrd", initramfs,
@@ -161,16 +171,17 @@ class Guest:
             "-chardev", f"socket,id=agent,path={agent_path},server=on,wait=off",
             "-device", "virtserialport,chardev=agent,name=drev.agent",
         ]
+        for tag, path in share_tags(self.shares):
+            # In a QEMU option value a comma is written twice.
+            command += ["-virtfs", f"local,path={path.replace(',', ',,')},mount_tag={tag},"
+                                   "security_model=none,readonly=on,multidevs=remap"]
+        return command
 
     def _qemu_command(self, qmp_path, agent_path):
         initramfs = make_initramfs(self.dir, self.modules_dir, self.shares)
         command = self._base_command(initramfs, qmp_path, agent_path, "1024", "2",
                                      "console=ttyS0 panic=-1 rdinit=/init loglevel=4")
         command += ["-device", "qemu-xhci,id=xhci", "-chardev", "null,id=pp0", "-device", "isa-parallel,chardev=pp0"]
-        for i, path in enumerate(self.shares):
-            # In a QEMU option value a comma is written twice.
-            command += ["-virtfs", f"local,path={path.replace(',', ',,')},mount_tag=share{i},"
-                                   "security_model=none,readonly=on,multidevs=remap"]
         for screen in self.SCREENS.values():
             command += ["-device", f"bochs-display,id={screen}"]
         if self.virtio_keyboard:

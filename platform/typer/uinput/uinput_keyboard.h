@@ -60,9 +60,12 @@ public:
     struct Options {
         EventPacer::Limits pacing;
         // A new keyboard is only read once the desktop has noticed it, and
-        // events still queued when it goes away are lost.
+        // events still queued when it goes away are lost (the kernel drops
+        // what its readers have not read yet): a compositor busy for more
+        // than 100 ms lost whole lines (KWin under an emulated CPU, 16 of 16
+        // lines at 100 ms, none at 500 ms). It costs only the time to exit.
         std::chrono::milliseconds settleAfterCreate{500};
-        std::chrono::milliseconds drainBeforeDestroy{100};
+        std::chrono::milliseconds drainBeforeDestroy{500};
         PacingClock* clock = nullptr;  // nullptr: the steady clock
         // An input method that answers each key some time after the
         // compositor has taken it (IBus in GNOME Shell) has the key go to
