@@ -6,18 +6,11 @@
 # Prints "ready" once the name is owned.
 import sys
 
-from gi.repository import Gio, GLib
+from gi.repository import GLib
+
+import fake_bus_service
 
 address, asked = sys.argv[1], sys.argv[2]
-interface = Gio.DBusNodeInfo.new_for_xml(
-    '<node><interface name="org.gnome.Shell">'
-    '<property name="ShellVersion" type="s" access="read"/>'
-    "</interface></node>").interfaces[0]
-
-bus = Gio.DBusConnection.new_for_address_sync(
-    address,
-    Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
-    None, None)
 
 
 def get_property(connection, sender, path, interface_name, name):
@@ -26,8 +19,7 @@ def get_property(connection, sender, path, interface_name, name):
     return GLib.Variant("s", "43.9")
 
 
-bus.register_object("/org/gnome/Shell", interface, None, get_property, None)
-loop = GLib.MainLoop()
-Gio.bus_own_name_on_connection(bus, "org.gnome.Shell", Gio.BusNameOwnerFlags.NONE,
-                               lambda *_: print("ready", flush=True), lambda *_: loop.quit())
-loop.run()
+fake_bus_service.serve(address, "org.gnome.Shell", "/org/gnome/Shell",
+                       '<node><interface name="org.gnome.Shell">'
+                       '<property name="ShellVersion" type="s" access="read"/>'
+                       "</interface></node>", get_property=get_property)

@@ -6,20 +6,11 @@
 # Prints "ready" once the name is owned.
 import sys
 
-from gi.repository import Gio, GLib
+from gi.repository import GLib
+
+import fake_bus_service
 
 address, current = sys.argv[1], int(sys.argv[2])
-interface = Gio.DBusNodeInfo.new_for_xml(
-    '<node><interface name="org.kde.KeyboardLayouts">'
-    '<method name="getLayout"><arg type="u" direction="out"/></method>'
-    '<method name="setLayout"><arg type="u" direction="in"/><arg type="b" direction="out"/></method>'
-    '<signal name="layoutChanged"><arg type="u"/></signal>'
-    "</interface></node>").interfaces[0]
-
-bus = Gio.DBusConnection.new_for_address_sync(
-    address,
-    Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
-    None, None)
 
 
 def call(connection, sender, path, interface_name, method, parameters, invocation):
@@ -32,8 +23,9 @@ def call(connection, sender, path, interface_name, method, parameters, invocatio
     connection.emit_signal(None, path, interface_name, "layoutChanged", GLib.Variant("(u)", (current,)))
 
 
-bus.register_object("/Layouts", interface, call, None, None)
-loop = GLib.MainLoop()
-Gio.bus_own_name_on_connection(bus, "org.kde.keyboard", Gio.BusNameOwnerFlags.NONE,
-                               lambda *_: print("ready", flush=True), lambda *_: loop.quit())
-loop.run()
+fake_bus_service.serve(address, "org.kde.keyboard", "/Layouts",
+                       '<node><interface name="org.kde.KeyboardLayouts">'
+                       '<method name="getLayout"><arg type="u" direction="out"/></method>'
+                       '<method name="setLayout"><arg type="u" direction="in"/><arg type="b" direction="out"/></method>'
+                       '<signal name="layoutChanged"><arg type="u"/></signal>'
+                       "</interface></node>", method_call=call)
