@@ -165,6 +165,19 @@ KeyCode KeycodeCarrying(Display* display, KeySym keysym) {
     return found;
 }
 
+// The keycodes that carry no keysym at all, read from the server now.
+std::vector<int> EmptyKeycodes(Display* display) {
+    int min, max, width;
+    XDisplayKeycodes(display, &min, &max);
+    KeySym* syms = XGetKeyboardMapping(display, static_cast<KeyCode>(min), max - min + 1, &width);
+    std::vector<int> empty;
+    for (int k = 0; k <= max - min; ++k)
+        if (std::all_of(&syms[k * width], &syms[(k + 1) * width], [](KeySym s) { return s == NoSymbol; }))
+            empty.push_back(min + k);
+    XFree(syms);
+    return empty;
+}
+
 bool AnyKeyDown(Display* display) {
     char keys[32];
     XQueryKeymap(display, keys);
@@ -914,14 +927,7 @@ TEST_F(XTestTyperTest, ATyperTakesOverOnlyTheRestorersKeycodesItsKeyStringNeeds)
 TEST_F(XTestTyperTest, ATyperTakesOverTheRestorersKeycodesRatherThanWaitForItsOwnPlaces) {
     // Four layouts: no media key lends a group instead.
     ASSERT_NO_FATAL_FAILURE(LoadLayoutsAndLockGroup("us,ru,de,fr", 0));
-    int min = 0, max = 0, width = 0;
-    XDisplayKeycodes(control_, &min, &max);
-    KeySym* syms = XGetKeyboardMapping(control_, static_cast<KeyCode>(min), max - min + 1, &width);
-    std::vector<int> spare;
-    for (int k = 0; k <= max - min; ++k)
-        if (std::all_of(&syms[k * width], &syms[(k + 1) * width], [](KeySym s) { return s == NoSymbol; }))
-            spare.push_back(min + k);
-    XFree(syms);
+    const std::vector<int> spare = EmptyKeycodes(control_);
     ASSERT_GE(spare.size(), 2u);
     const int own = spare.front();
     {
@@ -1226,13 +1232,7 @@ TEST_F(XTestTyperTest, ATyperToldNeverToWaitNeverWaits) {
 // character that waited used to be written alone, two writes per batch).
 TEST_F(XTestTyperTest, PastThePlacesTheRestOfTheTextIsBoundInBatchesOfOneWriteEach) {
     ASSERT_NO_FATAL_FAILURE(LoadLayoutsAndLockGroup("us,ru,de,fr", 0));
-    int min = 0, max = 0, width = 0;
-    XDisplayKeycodes(control_, &min, &max);
-    KeySym* syms = XGetKeyboardMapping(control_, static_cast<KeyCode>(min), max - min + 1, &width);
-    int spare = 0;
-    for (int k = 0; k <= max - min; ++k)
-        spare += std::all_of(&syms[k * width], &syms[(k + 1) * width], [](KeySym s) { return s == NoSymbol; });
-    XFree(syms);
+    const int spare = static_cast<int>(EmptyKeycodes(control_).size());
     ASSERT_GT(spare, 0);
     // Four groups of four levels where the keymap has AltGr, else of two.
     const int places = spare * 4 * (XKeysymToKeycode(control_, XK_ISO_Level3_Shift) != 0 ? 4 : 2);
