@@ -166,6 +166,43 @@ TEST_F(UinputTyperTest, AKeyboardThatTypedStaysHalfASecondAfterItsLastKey) {
     EXPECT_GE(clock_.Now() - typed, 500ms);
 }
 
+// A new keyboard's first keys reach the desktop only once it has opened
+// the device (KWin under load took more than a second): where the desktop
+// lists what it has taken, the keyboard waits to be listed, within a
+// bound; elsewhere, or with its event node unknown, the settle time alone.
+TEST_F(UinputTyperTest, ANewKeyboardWaitsUntilTheDesktopHasTakenIt) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        std::string eventNode;
+        bool watched;
+        std::chrono::milliseconds takenAfter;  // when the desktop lists it
+        std::chrono::milliseconds ready;       // when the typer may type
+    };
+    for (const Case& c : {Case{"taken late", "event9", true, 1200ms, 1200ms},
+                          Case{"taken within the settle time", "event9", true, 100ms, 500ms},
+                          Case{"never taken", "event9", true, 60000ms, 5000ms},
+                          Case{"no desktop that tells", "event9", false, 1200ms, 500ms},
+                          Case{"event node unknown", "", true, 1200ms, 500ms}}) {
+        SCOPED_TRACE(c.name);
+        NewDevice();
+        device_->eventNode = c.eventNode;
+        const PacingClock::TimePoint start = clock_.Now();
+        std::vector<std::string> asked;
+        options_.device.desktopHasTaken = nullptr;
+        if (c.watched)
+            options_.device.desktopHasTaken = [&](const std::string& node) {
+                asked.push_back(node);
+                return clock_.Now() - start >= c.takenAfter;
+            };
+        Open();
+        EXPECT_GE(clock_.Now() - start, c.ready);
+        EXPECT_LT(clock_.Now() - start, c.ready + options_.device.takenPoll);
+        for (const std::string& node : asked) EXPECT_EQ(node, "event9");
+        typer_.reset();
+    }
+}
+
 // udev tags a device ID_INPUT_KEYBOARD only with all of keys 1 to 31; on
 // German and French the layout's own keys lack some (the dead keys).
 TEST_F(UinputTyperTest, EveryLayoutAnnouncesKeys1To31AndTheKeysOfItsNamedKeys) {

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -32,6 +34,18 @@ public:
             if (errno == EINTR) continue;
             return errno == EAGAIN ? 0 : -errno;
         }
+    }
+
+    std::string EventNode() const override {
+        char name[64]{};
+        if (ioctl(fd_, UI_GET_SYSNAME(sizeof name - 1), name) < 0) return {};
+        std::error_code failed;
+        for (const auto& entry :
+             std::filesystem::directory_iterator("/sys/devices/virtual/input/" + std::string(name), failed)) {
+            const std::string node = entry.path().filename().string();
+            if (node.starts_with("event")) return node;
+        }
+        return {};
     }
 
 private:

@@ -31,6 +31,9 @@ public:
     // ...and up to `capacity` of those events: how many, 0 when none waits,
     // or -errno.
     virtual int ReadFeedback(input_event*, int) { return 0; }
+    // The name of the device's event node once it exists ("event7"), as the
+    // desktop's input library names it; empty where it is not known.
+    virtual std::string EventNode() const { return {}; }
 };
 
 constexpr const char* UinputPath = "/dev/uinput";

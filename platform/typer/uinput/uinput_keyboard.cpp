@@ -81,7 +81,14 @@ std::shared_ptr<UinputKeyboard> UinputKeyboard::Create(std::unique_ptr<UinputDev
             return nullptr;
         }
     }
-    keyboard->clock_.SleepUntil(keyboard->clock_.Now() + options.settleAfterCreate);
+    PacingClock& clock = keyboard->clock_;
+    const PacingClock::TimePoint made = clock.Now();
+    clock.SleepUntil(made + options.settleAfterCreate);
+    if (options.desktopHasTaken) {
+        const std::string node = keyboard->device_->EventNode();
+        while (!node.empty() && clock.Now() < made + options.takenWithin && !options.desktopHasTaken(node))
+            clock.SleepUntil(clock.Now() + options.takenPoll);
+    }
     return keyboard;
 }
 

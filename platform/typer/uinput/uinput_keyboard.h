@@ -66,6 +66,13 @@ public:
         // lines at 100 ms, none at 500 ms). It costs only the time to exit.
         std::chrono::milliseconds settleAfterCreate{500};
         std::chrono::milliseconds drainBeforeDestroy{500};
+        // Where the desktop tells which devices it has taken
+        // (kwin_input_devices.h), the keyboard also waits until it is
+        // among them, asking every `takenPoll`, at most `takenWithin`
+        // after it was made.
+        std::function<bool(const std::string& eventNode)> desktopHasTaken;
+        std::chrono::milliseconds takenPoll{20};
+        std::chrono::milliseconds takenWithin{5000};
         PacingClock* clock = nullptr;  // nullptr: the steady clock
         // An input method that answers each key some time after the
         // compositor has taken it (IBus in GNOME Shell) has the key go to

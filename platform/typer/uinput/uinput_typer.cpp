@@ -3,6 +3,7 @@
 #include "platform/typer/layout/compositor_keyboard.h"
 #include "engine/text/cp1252.h"
 #include "platform/typer/layout/system_keyboard_settings.h"
+#include "platform/typer/uinput/kwin_input_devices.h"
 #include "platform/typer/uinput/shell_round_trip.h"
 
 #include <algorithm>
@@ -51,6 +52,7 @@ UinputTyper::Options UinputTyper::OptionsForSession() {
     if (options.keyboard.ibusInKeyPath)
         if (std::function<void()> roundTrip = GnomeShellRoundTrip())
             options.device.inputMethod = {ShellIbusPerEvent, ShellIbusSettle, std::move(roundTrip)};
+    options.device.desktopHasTaken = KwinInputDevices();
     return options;
 }
 

@@ -32,6 +32,7 @@ public:
 
     int failSetupWith = 0;
     int failWriteNumber = 0;  // 1-based write that fails once with EIO
+    std::string eventNode;    // what EventNode says once the device exists
 
     int SetEventBit(int type) override { record_.eventBits.insert(type); return 0; }
     int SetKeyBit(int code) override { record_.keyBits.insert(code); return 0; }
@@ -49,6 +50,7 @@ public:
         deliver_(events, count);
         return 0;
     }
+    std::string EventNode() const override { return record_.creates > 0 ? eventNode : std::string(); }
 
 private:
     DeviceRecord& record_;
