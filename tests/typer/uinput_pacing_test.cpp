@@ -171,7 +171,7 @@ TEST(UinputPacing, AModifierChangeWaitsForTheShellsBusyLoop) {
         SCOPED_TRACE(std::to_string(stall.count()) + " ms busy");
         EXPECT_EQ(ThroughIbus(German(true), options, keyString, {1ms, 8ms, stall}), text);
     }
-    EXPECT_NE(ThroughIbus(German(true), timeOnly, keyString, {1ms, 8ms, 30ms}), text) << "the model shows the loss";
+    EXPECT_NE(ThroughIbus(German(true), timeOnly, keyString, {1ms, 8ms, 300ms}), text) << "the model shows the loss";
 }
 
 // Keys that need no change of modifier go out at once through IBus too

@@ -71,12 +71,14 @@ public:
     // (shell_round_trip.h). Of 100-character texts with 20 capitals, 4 of 4
     // arrived whole with the round trips, 3 ms per event and 20 ms (2 ms
     // per event lost one, the same without the round trips two), and then
-    // 5 of 5 twice at 20 ms per character; without them 5 ms per event and
-    // 40 ms, 4 of 4 at 28.5 ms. A real CPU is several times faster.
+    // 5 of 5 twice at 20 ms per character, but later 1 of 3; with the round
+    // trips, 5 ms per event and 40 ms, 10 of 10 at 31.5 ms per character;
+    // without them the same, 4 of 4 at 28.5 ms. A real CPU is several
+    // times faster.
     static constexpr std::chrono::milliseconds IbusPerEvent{5};
     static constexpr std::chrono::milliseconds IbusSettle{40};
-    static constexpr std::chrono::milliseconds ShellIbusPerEvent{3};
-    static constexpr std::chrono::milliseconds ShellIbusSettle{20};
+    static constexpr std::chrono::milliseconds ShellIbusPerEvent{5};
+    static constexpr std::chrono::milliseconds ShellIbusSettle{40};
     // There, keys typed within a second of a new keyboard's arrival lost
     // their modifiers even so (the Shell takes a while over a new device):
     // the virtual keyboard waits this long before its first key.
