@@ -7,6 +7,7 @@
 #include "platform/session/pause_while_inactive.h"
 #include "tests/evdev/source_rig.h"
 #include "tests/support/child_process.h"
+#include "tests/support/private_bus.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -19,24 +20,7 @@ namespace {
 
 class SessionPauseTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/drev-logind-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        directory = name;
-        bus.emplace(std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork",
-                                             "--address=unix:path=" + (directory / "bus").string(),
-                                             "--print-address=1"},
-                    true);
-        address = bus->FirstLine();
-        ASSERT_FALSE(address.empty()) << "dbus-daemon did not start";
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
-    }
-    void TearDown() override {
-        logind.reset();
-        bus.reset();
-        unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
-        std::filesystem::remove_all(directory);
-    }
+    void SetUp() override { ASSERT_FALSE(address.empty()) << "dbus-daemon did not start"; }
 
     void StartLogind() {
         logind.emplace(std::vector<std::string>{"/usr/bin/python3", FAKE_LOGIND, address});
@@ -66,10 +50,9 @@ protected:
         return poll(&readable, 1, 10000) == 1;
     }
 
-    std::filesystem::path directory;
-    std::string address;
-    std::optional<Child> bus;
-    std::optional<Child> logind;
+    PrivateBus bus{"DBUS_SYSTEM_BUS_ADDRESS"};
+    const std::string& address = bus.Address();
+    std::optional<Child> logind;  // ends before the bus
 };
 
 TEST_F(SessionPauseTest, KeyboardsGoBackWhileAnotherSessionIsActiveAndAreTakenAgain) {

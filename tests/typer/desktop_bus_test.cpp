@@ -8,6 +8,7 @@
 #include "platform/typer/uinput/uinput_typer.h"
 
 #include "tests/support/child_process.h"
+#include "tests/support/private_bus.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ namespace drev {
 namespace {
 
 using testing::Child;
+using testing::PrivateBus;
 
 int LinesIn(const std::filesystem::path& path) {
     std::ifstream file(path);
@@ -30,29 +32,14 @@ int LinesIn(const std::filesystem::path& path) {
     return lines;
 }
 
-// A session bus of the test's own, in a folder of its own.
+// A session bus of the test's own.
 class DesktopBusTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/drev-bus-XXXXXX";
-        directory_ = mkdtemp(name);
-        bus_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork",
-                                                                "--address=unix:path=" + (directory_ / "bus").string(),
-                                                                "--print-address=1"},
-                                       true);
-        address_ = bus_->FirstLine();
-        ASSERT_FALSE(address_.empty()) << "dbus-daemon did not start";
-        setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
-    }
-    void TearDown() override {
-        bus_.reset();
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        std::filesystem::remove_all(directory_);
-    }
+    void SetUp() override { ASSERT_FALSE(address_.empty()) << "dbus-daemon did not start"; }
 
-    std::filesystem::path directory_;
-    std::unique_ptr<Child> bus_;
-    std::string address_;
+    PrivateBus bus_{"DBUS_SESSION_BUS_ADDRESS"};
+    const std::string& address_ = bus_.Address();
+    const std::filesystem::path& directory_ = bus_.Folder();
 };
 
 TEST_F(DesktopBusTest, TheShellsRoundTripIsAnsweredByItsOwnObjectAndPacesTheSessionsTyperOnlyWhereAShellRuns) {
