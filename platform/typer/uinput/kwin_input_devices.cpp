@@ -1,30 +1,19 @@
 #include "platform/typer/uinput/kwin_input_devices.h"
 
-#include <gio/gio.h>
+#include "platform/typer/uinput/session_bus.h"
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <vector>
 
 namespace drev {
 namespace {
 
-constexpr int TimeoutMs = 1000;
-
-struct BusUnref {
-    void operator()(GDBusConnection* bus) const { g_object_unref(bus); }
-};
-
 // The event nodes KWin has taken; nothing when it does not answer.
 std::optional<std::vector<std::string>> TakenDevices(GDBusConnection* bus) {
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.kde.KWin", "/org/kde/KWin/InputDevice", "org.freedesktop.DBus.Properties", "Get",
-        g_variant_new("(ss)", "org.kde.KWin.InputDeviceManager", "devicesSysNames"), G_VARIANT_TYPE("(v)"),
-        G_DBUS_CALL_FLAGS_NO_AUTO_START, TimeoutMs, nullptr, nullptr);
-    if (reply == nullptr) return std::nullopt;
-    GVariant* value = nullptr;
-    g_variant_get(reply, "(v)", &value);
+    GVariant* value = PropertyOf(bus, "org.kde.KWin", "/org/kde/KWin/InputDevice", "org.kde.KWin.InputDeviceManager",
+                                 "devicesSysNames");
+    if (value == nullptr) return std::nullopt;
     std::optional<std::vector<std::string>> names;
     if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING_ARRAY)) {
         names.emplace();
@@ -34,14 +23,13 @@ std::optional<std::vector<std::string>> TakenDevices(GDBusConnection* bus) {
         g_free(strings);
     }
     g_variant_unref(value);
-    g_variant_unref(reply);
     return names;
 }
 
 }  // namespace
 
 std::function<bool(const std::string&)> KwinInputDevices() {
-    std::shared_ptr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr), BusUnref{});
+    BusConnection bus = SessionBus();
     if (!bus || !TakenDevices(bus.get())) return {};
     return [bus](const std::string& eventNode) {
         const std::optional<std::vector<std::string>> taken = TakenDevices(bus.get());
